@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Sets up a fresh machine, builds with warnings as errors, and runs every test:
+# the Linux build (window headless), then the 32-bit Windows build under Wine.
+#   scripts/test.sh             everything
+#   scripts/test.sh --sanitize  the Linux build only, with AddressSanitizer and UBSan
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+mode=${1:-all}
+case "$mode" in
+  all|--sanitize) ;;
+  *) echo "usage: $0 [--sanitize]" >&2; exit 2 ;;
+esac
+
+if [ "$mode" = all ]; then
+  "$root/scripts/setup.sh" linux windows
+else
+  "$root/scripts/setup.sh" linux
+fi
+
+run_linux() {  # build dir, extra cmake options...
+  local dir=$1; shift
+  cmake -S "$root" -B "$dir" -G Ninja -DVORNELIK_WERROR=ON "$@" >/dev/null
+  cmake --build "$dir" -j"$(nproc)"
+  QT_QPA_PLATFORM=offscreen ctest --test-dir "$dir" --output-on-failure -j"$(nproc)"
+}
+
+if [ "$mode" = --sanitize ]; then
+  # Qt and fontconfig keep caches for the life of the process; those are not our leaks.
+  export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  run_linux "$root/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DVORNELIK_SANITIZE=ON -DVORNELIK_BENCH=OFF
+  exit 0
+fi
+
+run_linux "$root/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+"$root/scripts/test-windows.sh"
