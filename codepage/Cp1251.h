@@ -13,9 +13,13 @@ namespace codepage {
 class ConversionError : public std::runtime_error {
 public:
     ConversionError(const std::string& what, std::size_t line, std::size_t column)
-        : std::runtime_error(what), Line(line), Column(column) {}
+        : std::runtime_error(what), Line(line), Column(column), Reason(what) {}
+    // what() reads "line L, column C: reason"; Reason alone is for callers
+    // that state the place in their own form, such as FILE:LINE:COLUMN.
+    static ConversionError At(const std::string& reason, std::size_t line, std::size_t column);
     std::size_t Line;
     std::size_t Column;
+    std::string Reason;
 };
 
 // Every byte has a character: 0x98, empty in the code page, maps to U+0098.
@@ -23,6 +27,8 @@ char16_t Cp1251ToUnicode(unsigned char byte);
 
 std::u16string Cp1251ToUtf16(std::string_view ansi);
 std::string Cp1251ToUtf8(std::string_view ansi);
+// The same, appended to utf8; never fails, so a stream may call it per piece.
+void AppendCp1251AsUtf8(std::string& utf8, std::string_view ansi);
 
 // Throw ConversionError for a character with no windows-1251 form (and, for
 // UTF-16, an unpaired surrogate; for UTF-8, an invalid sequence).

@@ -1,0 +1,24 @@
+// LuaEscapeDecoder: turns decimal escapes back into the bytes they stand for, piece by piece.
+#pragma once
+
+#include <string_view>
+
+#include "AnsiText.h"
+
+// Reads escapes as Lua reads decimal ones: the marker followed by one to three
+// digits whose value is at most 255 becomes that byte; anything else is copied
+// unchanged. An escape cut off at the end of one piece is finished by the next.
+class LuaEscapeDecoder {
+public:
+    void Feed(std::string_view input, AnsiText& output);
+    // Completes an escape still open at the very end of the text.
+    void Finish(AnsiText& output);
+
+private:
+    void FlushPending(AnsiText& output);
+
+    // The marker has been seen and pendingDigits_ digits after it (0..2).
+    bool inEscape_ = false;
+    int pendingDigits_ = 0;
+    int pendingValue_ = 0;
+};
