@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "Cp1251.h"
+#include "Utf8ToCp1251Converter.h"
+
+namespace {
+
+struct Outcome {
+    std::string text;
+    std::optional<std::string> reason = std::nullopt;
+    std::size_t line = 0;
+    std::size_t column = 0;
+    bool operator==(const Outcome&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Outcome& o) {
+    return out << '"' << o.text << "\" " << o.reason.value_or("ok") << " at " << o.line << ':' << o.column;
+}
+
+// Feeds the text cut at the given places; what was converted before a fault
+// is kept so that a test can see a fault does not move with the cuts.
+Outcome Convert(std::string_view text, std::size_t cutA, std::size_t cutB) {
+    codepage::Utf8ToCp1251Converter converter;
+    Outcome outcome;
+    try {
+        converter.Feed(text.substr(0, cutA), outcome.text);
+        converter.Feed(text.substr(cutA, cutB - cutA), outcome.text);
+        converter.Feed(text.substr(cutB), outcome.text);
+        converter.Finish();
+    } catch (const codepage::ConversionError& e) {
+        outcome.text.clear();
+        outcome.reason = e.Reason;
+        outcome.line = e.Line;
+        outcome.column = e.Column;
+    }
+    return outcome;
+}
+
+struct Row {
+    const char* name;
+    std::string input;
+    Outcome expected;
+};
+
+const Row Rows[] = {
+    {"Russian and Latin", "Привет, world!", {"\xCF\xF0\xE8\xE2\xE5\xF2, world!"}},
+    {"outside the letter block", "Ёё№€\u00A0\u0098", {"\xA8\xB8\xB9\x88\xA0\x98"}},
+    {"CR LF kept", "a\r\nб", {"a\r\n\xE1"}},
+    {"no form", "ab\n\u00E9", {"", "U+00E9 has no windows-1251 form", 2, 1}},
+    {"no form, four bytes", "ж\U0001F600", {"", "U+1F600 has no windows-1251 form", 1, 2}},
+    {"column counts characters", "жжж\u4E2D", {"", "U+4E2D has no windows-1251 form", 1, 4}},
+    {"stray continuation", "ok\x80", {"", "invalid UTF-8 sequence 80", 1, 3}},
+    {"broken pair", "\xC3(", {"", "invalid UTF-8 sequence C3 28", 1, 1}},
+    {"overlong two bytes", "\xC0\x80", {"", "invalid UTF-8 sequence C0", 1, 1}},
+    {"overlong three bytes", "\xE0\x80\x80", {"", "invalid UTF-8 sequence E0 80", 1, 1}},
+    {"surrogate", "x\n\n\xED\xA0\x80", {"", "invalid UTF-8 sequence ED A0", 3, 1}},
+    {"past U+10FFFF", "\xF4\x90\x80\x80", {"", "invalid UTF-8 sequence F4 90", 1, 1}},
+    {"not a lead", "\xFF", {"", "invalid UTF-8 sequence FF", 1, 1}},
+    {"third byte wrong", "я\xE2\x82z", {"", "invalid UTF-8 sequence E2 82 7A", 1, 2}},
+    {"cut off at the end", "line\nя\xE2\x82", {"", "incomplete UTF-8 sequence E2 82 at the end of the text", 2, 2}},
+    {"empty", "", {""}},
+};
+
+}  // namespace
+
+TEST(Utf8ToCp1251, Rows) {
+    for (const Row& row : Rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(Convert(row.input, 0, 0), row.expected);
+        if (!row.expected.reason) {
+            EXPECT_EQ(codepage::Utf8ToCp1251(row.input), row.expected.text);
+        } else {
+            EXPECT_THROW(codepage::Utf8ToCp1251(row.input), codepage::ConversionError);
+        }
+    }
+}
+
+TEST(Utf8ToCp1251, CutsAnywhereChangeNothing) {
+    for (const Row& row : Rows) {
+        SCOPED_TRACE(row.name);
+        const std::string& text = row.input;
+        for (std::size_t a = 0; a <= text.size(); ++a)
+            for (std::size_t b = a; b <= text.size(); ++b)
+                ASSERT_EQ(Convert(text, a, b), row.expected) << "cut at " << a << " and " << b;
+    }
+}
+
+TEST(Utf8ToCp1251, LongTextAcrossTheFastPath) {
+    // Runs of ASCII long enough for the word-at-a-time copy, with letters and a
+    // fault placed at odd offsets inside and after them.
+    std::string text;
+    std::string expected;
+    for (int i = 0; i < 50; ++i) {
+        text += std::string(static_cast<std::size_t>(i), 'a') + "б\r\n";
+        expected += std::string(static_cast<std::size_t>(i), 'a') + "\xE1\r\n";
+    }
+    EXPECT_EQ(Convert(text, 333, 1000), (Outcome{expected}));
+    EXPECT_EQ(Convert(text + std::string(13, 'z') + "\xF0\x9F", 0, 0),
+              (Outcome{"", "incomplete UTF-8 sequence F0 9F at the end of the text", 51, 14}));
+}
