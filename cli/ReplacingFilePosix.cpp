@@ -1,0 +1,100 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+#include "Output.h"
+
+namespace {
+
+// An interrupted run must not leave its half-written file behind; the handler
+// may only use what is safe in a signal, so the name waits in a fixed buffer.
+char PendingTemp[4096];
+
+extern "C" void RemovePendingTemp(int signal) {
+    if (PendingTemp[0] != '\0') ::unlink(PendingTemp);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+void GuardTemp(const std::string& temp) {
+    if (temp.size() >= sizeof PendingTemp) return;
+    std::memcpy(PendingTemp, temp.c_str(), temp.size() + 1);
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, RemovePendingTemp);
+}
+
+void Unguard() { PendingTemp[0] = '\0'; }
+
+std::string Reason(const std::string& path) { return path + ": " + std::strerror(errno); }
+
+// Mode for the new file: an existing file keeps its own; a new one gets what
+// the umask allows, as if created directly.
+mode_t ModeFor(const std::string& path) {
+    struct stat existing {};
+    if (::stat(path.c_str(), &existing) == 0) return existing.st_mode & 07777;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+class ReplacingFile : public Output {
+public:
+    explicit ReplacingFile(std::string path) : path_(std::move(path)) {
+        const std::size_t slash = path_.rfind('/');
+        const std::string folder = slash == std::string::npos ? "." : path_.substr(0, slash + 1);
+        const std::string name = slash == std::string::npos ? path_ : path_.substr(slash + 1);
+        temp_ = folder + (slash == std::string::npos ? "/" : "") + "." + name + ".XXXXXX";
+        const int fd = ::mkstemp(temp_.data());
+        if (fd < 0) throw OutputError(Reason(path_));
+        GuardTemp(temp_);
+        file_ = ::fdopen(fd, "wb");
+        if (file_ == nullptr) {
+            const int error = errno;
+            ::close(fd);
+            Discard();
+            errno = error;
+            throw OutputError(Reason(path_));
+        }
+    }
+
+    ~ReplacingFile() override {
+        if (file_ != nullptr) std::fclose(file_);
+        if (!committed_) Discard();
+    }
+
+    void Write(std::string_view bytes) override {
+        if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) throw OutputError(Reason(path_));
+    }
+
+    void Commit() override {
+        const int fd = ::fileno(file_);
+        if (std::fflush(file_) != 0 || ::fchmod(fd, ModeFor(path_)) != 0 || ::fsync(fd) != 0)
+            throw OutputError(Reason(path_));
+        const int closed = std::fclose(file_);
+        file_ = nullptr;
+        if (closed != 0 || std::rename(temp_.c_str(), path_.c_str()) != 0) throw OutputError(Reason(path_));
+        committed_ = true;
+        Unguard();
+    }
+
+private:
+    void Discard() {
+        ::unlink(temp_.c_str());
+        Unguard();
+    }
+
+    std::string path_;
+    std::string temp_;
+    std::FILE* file_ = nullptr;
+    bool committed_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Output> OpenReplacingFile(const std::string& path) { return std::make_unique<ReplacingFile>(path); }
+
+void UseBinaryStandardStreams() {}
