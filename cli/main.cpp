@@ -37,7 +37,9 @@ const char HelpText[] =
     "  --version    show the version\n"
     "\n"
     "Errors name the place as FILE:LINE:COLUMN, with <stdin> for standard\n"
-    "input; lines end at LF and columns count characters from 1.\n"
+    "input; lines end at LF and columns count characters from 1. The output\n"
+    "is streamed, so after an error standard output may hold the part that\n"
+    "came before it; a FILE given with -o is left as it was.\n"
     "Exit status: 0 success, 1 conversion or file error, 2 usage error.\n";
 
 struct Arguments {

@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Cp1251.h"
+#include "Filter.h"
+
+namespace {
+
+constexpr FilterOptions Utf8{Encoding::Utf8, Encoding::Utf8, false};
+constexpr FilterOptions Ansi{Encoding::Cp1251, Encoding::Cp1251, false};
+constexpr FilterOptions AnsiToUtf8{Encoding::Cp1251, Encoding::Utf8, false};
+constexpr FilterOptions Utf8ToAnsi{Encoding::Utf8, Encoding::Cp1251, false};
+constexpr FilterOptions DecodeUtf8{Encoding::Utf8, Encoding::Utf8, true};
+constexpr FilterOptions DecodeAnsi{Encoding::Cp1251, Encoding::Cp1251, true};
+
+struct Row {
+    const char* name;
+    FilterOptions options;
+    std::string input;
+    std::string expected;  // empty with a fault
+    const char* fault = nullptr;
+};
+
+const Row Rows[] = {
+    {"UTF-8 with CR LF and numero", Utf8, "Привет,\r\n№5 ё", "\\207\\240\\232\\226\\229\\242,\\013\\010№5 \\184"},
+    {"windows-1251 throughout", Ansi, "\xCF\xF0\r\n\xB9", "\\207\\240\\013\\010\xB9"},
+    {"windows-1251 in, UTF-8 out", AnsiToUtf8, "\xB9\x98\xC0", "№\\152\\192"},
+    {"UTF-8 in, windows-1251 out", Utf8ToAnsi, "№я", "\xB9\\255"},
+    {"decode to UTF-8", DecodeUtf8, "\\207\\240\\013\\010\\152 №\\9999", "Пр\r\n\u0098 №\\9999"},
+    {"decode in windows-1251", DecodeAnsi, "\\2551\\1", "\xFF" "1\x01"},
+    {"invalid UTF-8", Utf8, "ab\n\xC3(", "", "2:1: invalid UTF-8 sequence C3 28"},
+    {"cut off at the end", DecodeUtf8, "я\xD1", "", "1:2: incomplete UTF-8 sequence D1 at the end of the text"},
+};
+
+std::string FilterPieces(const Row& row, std::size_t cutA, std::size_t cutB) {
+    Filter filter(row.options);
+    std::string output;
+    const std::string_view input = row.input;
+    try {
+        filter.Feed(input.substr(0, cutA), output);
+        filter.Feed(input.substr(cutA, cutB - cutA), output);
+        filter.Feed(input.substr(cutB), output);
+        filter.Finish(output);
+    } catch (const codepage::ConversionError& e) {
+        return std::to_string(e.Line) + ":" + std::to_string(e.Column) + ": " + e.Reason;
+    }
+    return output;
+}
+
+}  // namespace
+
+TEST(Filter, EveryModeCutAnywhere) {
+    for (const Row& row : Rows) {
+        SCOPED_TRACE(row.name);
+        const std::string expected = row.fault != nullptr ? row.fault : row.expected;
+        for (std::size_t a = 0; a <= row.input.size(); ++a)
+            for (std::size_t b = a; b <= row.input.size(); ++b)
+                ASSERT_EQ(FilterPieces(row, a, b), expected) << "cut at " << a << " and " << b;
+    }
+}
