@@ -1,0 +1,114 @@
+#include "QtControls.h"
+
+#include <QKeyEvent>
+#include <QTextDocument>
+#include <new>
+
+#include "QtText.h"
+
+namespace platform::qt {
+namespace {
+
+bool IsEnter(const QKeyEvent& event) { return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter; }
+
+}  // namespace
+
+MemoWidget::MemoWidget(QWidget* parent) : QPlainTextEdit(parent) {
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTabChangesFocus(true);
+    setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+    setFocusPolicy(Qt::StrongFocus);
+    // An unfocused box shows its selection as plain text.
+    QPalette colours = palette();
+    colours.setColor(QPalette::Inactive, QPalette::Highlight, colours.color(QPalette::Inactive, QPalette::Base));
+    colours.setColor(QPalette::Inactive, QPalette::HighlightedText, colours.color(QPalette::Inactive, QPalette::Text));
+    setPalette(colours);
+}
+
+// Every Enter, Shift+Enter included, starts a new paragraph, so each line
+// break typed reads back as CR LF; Alt+Enter is left to the window.
+void MemoWidget::keyPressEvent(QKeyEvent* event) {
+    if (IsEnter(*event) && !(event->modifiers() & Qt::AltModifier) && !isReadOnly()) {
+        textCursor().insertBlock();
+        ensureCursorVisible();
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+ButtonWidget::ButtonWidget(QWidget* parent) : QPushButton(parent) {
+    setAutoDefault(false);
+    setDefault(false);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void ButtonWidget::keyPressEvent(QKeyEvent* event) {
+    const auto held = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (IsEnter(*event) && held == Qt::NoModifier) {
+        event->accept();
+        click();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
+}
+
+void WidgetControl::SetBounds(const Bounds& bounds) {
+    widget_.setGeometry(bounds.Left, bounds.Top, bounds.Width, bounds.Height);
+}
+
+Bounds WidgetControl::GetBounds() const {
+    const QRect place = widget_.geometry();
+    return {place.x(), place.y(), place.width(), place.height()};
+}
+
+void WidgetControl::SetFocus() { widget_.setFocus(Qt::OtherFocusReason); }
+
+std::u16string LabelControl::Text() const { return ToU16(label_.text()); }
+
+bool LabelControl::SetText(std::u16string_view text) {
+    label_.setText(WithLineFeeds(text));
+    label_.resize(label_.sizeHint());
+    return true;
+}
+
+void LabelControl::SetBounds(const Bounds& bounds) {
+    label_.move(bounds.Left, bounds.Top);
+    label_.resize(label_.sizeHint());
+}
+
+std::u16string ButtonControl::Text() const { return ToU16(button_.text()); }
+
+bool ButtonControl::SetText(std::u16string_view text) {
+    button_.setText(ToQString(text));
+    return true;
+}
+
+std::u16string MemoControl::Text() const {
+    QString raw = memo_.document()->toRawText();
+    std::u16string text;
+    text.reserve(static_cast<std::size_t>(raw.size()) + static_cast<std::size_t>(memo_.document()->blockCount()));
+    for (const QChar c : raw) {
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator) {
+            text += u"\r\n";
+        } else {
+            text += static_cast<char16_t>(c.unicode());
+        }
+    }
+    return text;
+}
+
+bool MemoControl::SetText(std::u16string_view text) {
+    if (text.size() > Capacity) return false;
+    try {
+        memo_.setPlainText(WithLineFeeds(text));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace platform::qt

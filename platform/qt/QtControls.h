@@ -1,0 +1,84 @@
+// QtControls: the label, the multi-line box and the push button as Qt widgets.
+#pragma once
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <cstddef>
+
+#include "Toolkit.h"
+
+namespace platform::qt {
+
+// The box of a Windows form: wraps at its width, shows no scroll bars, lets
+// Tab move the focus, hides its selection while unfocused.
+class MemoWidget : public QPlainTextEdit {
+public:
+    explicit MemoWidget(QWidget* parent);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// Enter with no Shift, Ctrl or Alt clicks the focused button, as Space does;
+// Qt gives that only to buttons in dialogs.
+class ButtonWidget : public QPushButton {
+public:
+    explicit ButtonWidget(QWidget* parent);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// The common part: place, size and focus of any widget.
+class WidgetControl : public NativeControl {
+public:
+    explicit WidgetControl(QWidget& widget) : widget_(widget) {}
+    void SetBounds(const Bounds& bounds) override;
+    Bounds GetBounds() const override;
+    void SetFocus() override;
+    QWidget& Widget() const { return widget_; }
+
+private:
+    QWidget& widget_;
+};
+
+class LabelControl : public WidgetControl {
+public:
+    explicit LabelControl(QLabel& label) : WidgetControl(label), label_(label) {}
+    std::u16string Text() const override;
+    // A label sizes itself to its caption, keeping its top-left corner.
+    bool SetText(std::u16string_view text) override;
+    void SetBounds(const Bounds& bounds) override;
+
+private:
+    QLabel& label_;
+};
+
+class ButtonControl : public WidgetControl {
+public:
+    explicit ButtonControl(QPushButton& button) : WidgetControl(button), button_(button) {}
+    std::u16string Text() const override;
+    bool SetText(std::u16string_view text) override;
+
+private:
+    QPushButton& button_;
+};
+
+class MemoControl : public WidgetControl {
+public:
+    // A text document counts its positions in int, with one more for the
+    // final paragraph end, so longer texts cannot be held.
+    static constexpr std::size_t Capacity = 0x7FFFFFFE;
+
+    explicit MemoControl(MemoWidget& memo) : WidgetControl(memo), memo_(memo) {}
+    // Read from the raw document text: the plain-text view would turn every
+    // no-break space into a space and so change the windows-1251 bytes.
+    std::u16string Text() const override;
+    bool SetText(std::u16string_view text) override;
+
+private:
+    MemoWidget& memo_;
+};
+
+}  // namespace platform::qt
