@@ -1,0 +1,441 @@
+// Tests of the form library: descriptions, scaling, memo text, errors, and the Qt peers.
+#include <QPlainTextEdit>
+#include <QTest>
+#include <new>
+
+#include "Application.h"
+#include "Cp1251.h"
+#include "Exceptions.h"
+#include "FakeToolkit.h"
+#include "FormDescription.h"
+#include "Forms.h"
+#include "MemoText.h"
+#include "Scaling.h"
+#include "StartUp.h"
+#include "Unicode.h"
+
+using namespace platform;
+
+namespace {
+
+std::unique_ptr<Toolkit> QtToolkit;
+
+// A form of its own, so the tests do not depend on the program's window.
+class TTestForm : public TForm {
+public:
+    explicit TTestForm(TComponent& Owner) : TForm(Owner, "TTestForm") {
+        SeenByGlobal = (Current == this);
+        PublishField("Label1", Label1);
+        PublishField("Memo1", Memo1);
+        PublishField("Button1", Button1);
+        PublishMethod("Button1Click", &TTestForm::Button1Click);
+        ReadResource();
+    }
+    void Button1Click(TObject*) { ++Clicks; }
+
+    TLabel* Label1{};
+    TMemo* Memo1{};
+    TButton* Button1{};
+    int Clicks = 0;
+    bool SeenByGlobal = false;
+    static inline TTestForm* Current = nullptr;
+};
+
+const char* const GoodForm = R"(object Form1: TTestForm
+  Caption = 'It''s '#1042'!'
+  ClientWidth = 300
+  ClientHeight = 200
+  Font.Name = 'Tahoma'
+  Font.Height = -11
+  Font.Style = []
+  BorderIcons = [biSystemMenu, biMinimize]
+  PixelsPerInch = 96
+  TextHeight = 13
+  object Label1: TLabel
+    Left = 8
+    Top = 8
+    Width = 50
+    Height = 13
+    Caption = 'Метка'
+  end
+  object Memo1: TMemo
+    Left = 8
+    Top = 30
+    Width = 100
+    Height = 40
+    TabOrder = 1
+  end
+  object Button1: TButton
+    Left = 8
+    Top = 80
+    Width = 75
+    Height = 25
+    Caption = 'Go'
+    TabOrder = 0
+    OnClick = Button1Click
+  end
+end
+)";
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+    text.replace(text.find(from), from.size(), to);
+    return text;
+}
+
+struct FakeApplication {
+    fake::Toolkit* toolkit = new fake::Toolkit;
+    TApplication application{std::unique_ptr<Toolkit>(toolkit)};
+    std::vector<std::pair<std::u16string, std::u16string>> boxes;
+    FakeApplication() {
+        toolkit->Resources["TTESTFORM"] = GoodForm;
+        application.ErrorBox = [this](std::u16string_view caption, std::u16string_view text) {
+            boxes.emplace_back(caption, text);
+        };
+    }
+};
+
+QString Q(std::u16string_view text) { return QString::fromStdU16String(std::u16string(text)); }
+
+}  // namespace
+
+class PlatformTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void ParsesNestedObjects() {
+        const ObjectDescription root = ParseFormDescription(GoodForm);
+        QCOMPARE(root.Name, std::string("Form1"));
+        QCOMPARE(root.ClassName, std::string("TTestForm"));
+        QCOMPARE(root.Properties[0].Value.Text, std::string("It's \xD0\x92!"));
+        QCOMPARE(root.Properties[4].Value.Integer, -11LL);
+        QCOMPARE(root.Properties[5].Value.Items.size(), std::size_t(0));
+        QCOMPARE(root.Properties[6].Value.Items, (std::vector<std::string>{"biSystemMenu", "biMinimize"}));
+        QCOMPARE(root.Children.size(), std::size_t(3));
+        QCOMPARE(root.Children[2].Properties.back().Value.Text, std::string("Button1Click"));
+        QCOMPARE(root.Children[2].Where.Line, 25);
+    }
+
+    void ParseErrorsNamePlace_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing equals") << QByteArray("object A: T\n  Left 1\nend")
+                                        << "line 2, column 8: '=' expected";
+        QTest::newRow("unterminated string") << QByteArray("object A: T\n  Caption = 'abc\nend")
+                                             << "line 2, column 17: unterminated string";
+        QTest::newRow("no end") << QByteArray("object A: T\n  Left = 1\n") << "'end' expected for object A";
+        QTest::newRow("text after end") << QByteArray("object A: T\nend\nx") << "line 3, column 1: text after";
+        QTest::newRow("number too large") << QByteArray("object A: T\n  Left = 99999999999\nend")
+                                          << "line 2, column 10: number out of range";
+        QTest::newRow("bad set") << QByteArray("object A: T\n  S = [a b]\nend") << "line 2, column 10: ',' expected";
+        QTest::newRow("empty") << QByteArray("") << "line 1, column 1: 'object' expected";
+    }
+    void ParseErrorsNamePlace() {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, message);
+        try {
+            ParseFormDescription(text.toStdString());
+            QFAIL("no error");
+        } catch (const EReadError& error) {
+            QVERIFY2(QString::fromUtf8(error.what()).contains(message), error.what());
+        }
+    }
+
+    void MulDivRoundsHalfAwayFromZero_data() {
+        QTest::addColumn<int>("value");
+        QTest::addColumn<int>("numerator");
+        QTest::addColumn<int>("denominator");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("exact") << 604 << 26 << 13 << 1208;
+        QTest::newRow("half up") << 5 << 1 << 2 << 3;
+        QTest::newRow("half away below zero") << -5 << 1 << 2 << -3;
+        QTest::newRow("font at 120 dpi") << -11 << 120 << 96 << -14;
+        QTest::newRow("font at 144 dpi") << -11 << 144 << 96 << -17;
+        QTest::newRow("shrink") << 537 << 11 << 13 << 454;
+    }
+    void MulDivRoundsHalfAwayFromZero() {
+        QFETCH(int, value);
+        QFETCH(int, numerator);
+        QFETCH(int, denominator);
+        QFETCH(int, expected);
+        QCOMPARE(MulDiv(value, numerator, denominator), expected);
+    }
+
+    // Edges are scaled, not sizes: two controls that touch still touch.
+    void ScalingKeepsEdgesTogether() {
+        const Scaling scaling(16, 13);
+        const Bounds upper = scaling.Scale({24, 56, 537, 105});
+        const Bounds lower = scaling.Scale({24, 161, 537, 20});
+        QCOMPARE(upper, (Bounds{30, 69, 660, 129}));
+        QCOMPARE(upper.Top + upper.Height, lower.Top);
+        QVERIFY(Scaling(13, 13).IsIdentity());
+        QCOMPARE(Scaling(0, 13).Scale(Bounds{1, 2, 3, 4}), (Bounds{1, 2, 3, 4}));
+    }
+
+    void LoneBreaksBecomeCrLf_data() {
+        QTest::addColumn<QByteArray>("written");
+        QTest::addColumn<QByteArray>("held");
+        QTest::newRow("empty") << QByteArray("") << QByteArray("");
+        QTest::newRow("crlf kept") << QByteArray("a\r\nb") << QByteArray("a\r\nb");
+        QTest::newRow("lone lf") << QByteArray("a\nb\n") << QByteArray("a\r\nb\r\n");
+        QTest::newRow("lone cr") << QByteArray("\ra\r") << QByteArray("\r\na\r\n");
+        QTest::newRow("lf cr is two") << QByteArray("a\n\rb") << QByteArray("a\r\n\r\nb");
+        QTest::newRow("cr cr lf") << QByteArray("\r\r\n") << QByteArray("\r\n\r\n");
+    }
+    void LoneBreaksBecomeCrLf() {
+        QFETCH(QByteArray, written);
+        QFETCH(QByteArray, held);
+        QCOMPARE(QByteArray::fromStdString(NormalizeLineBreaks(written.toStdString())), held);
+    }
+
+    void FullStopRule_data() {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("word") << "Text exceeds memo capacity" << "Text exceeds memo capacity.";
+        QTest::newRow("full stop") << "Done." << "Done.";
+        QTest::newRow("exclamation") << "Wow!" << "Wow!";
+        QTest::newRow("comma") << "a," << "a,";
+        QTest::newRow("parenthesis") << "(x)" << "(x)";
+        QTest::newRow("space") << "trail " << "trail ";
+        QTest::newRow("percent is below the full stop") << "100%" << "100%";
+        QTest::newRow("slash is above") << "path/" << "path/.";
+        QTest::newRow("cyrillic") << "Ошибка" << "Ошибка.";
+        QTest::newRow("empty") << "" << "";
+    }
+    void FullStopRule() {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QCOMPARE(Q(WithFullStop(message.toStdU16String())), shown);
+    }
+
+    void StartupErrorTextLines_data() {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("text");
+        const QString head = "Exception EReadError in module vornelik at 00001A2B.\r\n";
+        QTest::newRow("word") << "Bad" << head + "Bad.\r\n";
+        QTest::newRow("full stop") << "Bad." << head + "Bad.\r\n";
+        QTest::newRow("only a full stop counts") << "Bad!" << head + "Bad!.\r\n";
+        QTest::newRow("empty") << "" << head + "\r\n";
+    }
+    void StartupErrorTextLines() {
+        QFETCH(QString, message);
+        QFETCH(QString, text);
+        QCOMPARE(Q(StartupErrorText("EReadError", "vornelik", 0x1A2B, message.toStdString())), text);
+    }
+
+    void ClassNames() {
+        QCOMPARE(ExceptionClassName(EReadError("x")), std::string("EReadError"));
+        QCOMPARE(ExceptionClassName(EResNotFound("x")), std::string("EResNotFound"));
+        QCOMPARE(ExceptionClassName(std::bad_alloc()), std::string("std::bad_alloc"));
+        QCOMPARE(ExceptionClassName(codepage::ConversionError("x", 1, 1)), std::string("codepage::ConversionError"));
+    }
+
+    void FormBindsAndPlacesControls_data() {
+        QTest::addColumn<int>("measured");
+        QTest::addColumn<int>("pixelsPerInch");
+        QTest::addColumn<int>("fontHeight");
+        QTest::addColumn<int>("clientWidth");
+        QTest::addColumn<int>("buttonTop");
+        // The fake measures a font as its height plus two, as Tahoma is measured.
+        QTest::newRow("as designed") << 0 << 96 << -11 << 300 << 80;
+        QTest::newRow("larger text") << 26 << 96 << -11 << 600 << 160;
+        QTest::newRow("120 dpi") << 0 << 120 << -14 << 369 << 98;
+    }
+    void FormBindsAndPlacesControls() {
+        QFETCH(int, measured);
+        QFETCH(int, pixelsPerInch);
+        QFETCH(int, fontHeight);
+        QFETCH(int, clientWidth);
+        QFETCH(int, buttonTop);
+        FakeApplication fake;
+        fake.toolkit->PixelsPerInch = pixelsPerInch;
+        if (measured) fake.application.MeasureZeroHeight = [measured](const FontSpec&) { return measured; };
+        TTestForm* form = nullptr;
+        fake.application.CreateForm(form);
+        QVERIFY(form);
+        QCOMPARE(fake.application.MainForm(), form);
+        QCOMPARE(form->Name, std::string("Form1"));
+        QCOMPARE(form->Caption(), std::string("It's \xD0\x92!"));
+        const auto& spec = fake.toolkit->LastForm->Spec;
+        QCOMPARE(spec.Font.Height, fontHeight);
+        QCOMPARE(spec.ClientArea.Width, clientWidth);
+        const auto controls = form->Controls();
+        QCOMPARE(controls.size(), std::size_t(3));
+        QCOMPARE(controls[0], form->Label1);
+        QCOMPARE(controls[1], form->Memo1);
+        QCOMPARE(controls[2], form->Button1);
+        QCOMPARE(form->Label1->Caption(), std::string("Метка"));
+        QCOMPARE(form->Button1->BoundsRect().Top, buttonTop);
+        QCOMPARE(form->Button1->TabOrder(), 0);
+        QCOMPARE(form->Label1->TabOrder(), -1);
+        // Focus starts on the first control in tab order.
+        QVERIFY(fake.toolkit->LastForm->Controls[2]->Focused);
+        QVERIFY(!fake.toolkit->LastForm->Controls[1]->Focused);
+        fake.toolkit->LastForm->Controls[2]->Spec.OnClick();
+        QCOMPARE(form->Clicks, 1);
+    }
+
+    void FormReferenceDuringAndAfterBuilding() {
+        FakeApplication fake;
+        TTestForm*& reference = TTestForm::Current;
+        fake.application.CreateForm(reference);
+        QVERIFY(reference && reference->SeenByGlobal);
+
+        TTestForm* broken = reinterpret_cast<TTestForm*>(&fake);
+        fake.toolkit->Resources["TTESTFORM"] = "object Form1: TTestForm\n";
+        QVERIFY_THROWS_EXCEPTION(EReadError, fake.application.CreateForm(broken));
+        QVERIFY(!broken);
+        QCOMPARE(fake.application.MainForm(), reference);
+    }
+
+    void BadDescriptionsAreReadErrors_data() {
+        QTest::addColumn<QByteArray>("description");
+        QTest::addColumn<QString>("message");
+        const std::string good = GoodForm;
+        const auto row = [&](const char* name, const std::string& text, const char* message) {
+            QTest::newRow(name) << QByteArray::fromStdString(text) << message;
+        };
+        row("unknown class", Replace(good, "Memo1: TMemo", "Memo1: TEdit"), "Class TEdit not found at line 18, column 3");
+        row("unknown property", Replace(good, "Top = 30", "Tap = 30"),
+            "Error reading Memo1.Tap at line 20, column 5: Property Tap does not exist");
+        row("unknown field", Replace(good, "Label1: TLabel", "Label9: TLabel"), "Field Form1.Label9 not found");
+        row("wrong class for field", Replace(good, "Memo1: TMemo", "Memo1: TLabel"), "Field Form1.Memo1 is not a TLabel");
+        row("unknown method", Replace(good, "= Button1Click", "= Button2Click"), "Method Button2Click not found");
+        row("caption not a string", Replace(good, "Caption = 'Go'", "Caption = 5"), "Button1.Caption");
+        row("unsupported value", Replace(good, "Font.Style = []", "Font.Style = [fsBold]"),
+            "Invalid property value fsBold");
+        row("other form's class", Replace(good, "Form1: TTestForm", "Form1: TForm2"),
+            "The description is of TForm2, not of TTestForm");
+        row("label takes no tab order", Replace(good, "Height = 13\n    Caption", "TabOrder = 3\n    Caption"),
+            "Property TabOrder does not exist");
+    }
+    void BadDescriptionsAreReadErrors() {
+        QFETCH(QByteArray, description);
+        QFETCH(QString, message);
+        FakeApplication fake;
+        fake.toolkit->Resources["TTESTFORM"] = description.toStdString();
+        TTestForm* form = nullptr;
+        try {
+            fake.application.CreateForm(form);
+            QFAIL("no error");
+        } catch (const EReadError& error) {
+            QVERIFY2(QString::fromUtf8(error.what()).contains(message), error.what());
+        }
+        QVERIFY(!form);
+    }
+
+    void MissingFieldAndResource() {
+        FakeApplication fake;
+        fake.toolkit->Resources["TTESTFORM"] = Replace(GoodForm, "object Label1: TLabel", "object Label2: TLabel");
+        TTestForm* form = nullptr;
+        QVERIFY_THROWS_EXCEPTION(EReadError, fake.application.CreateForm(form));
+        fake.toolkit->Resources.clear();
+        QVERIFY_THROWS_EXCEPTION(EResNotFound, fake.application.CreateForm(form));
+    }
+
+    void MemoWritesOnlyChangesAndReportsCapacity() {
+        FakeApplication fake;
+        TTestForm* form = nullptr;
+        fake.application.CreateForm(form);
+        fake::Control& native = *fake.toolkit->LastForm->Controls[1];
+        form->Memo1->SetText("a\nb");
+        QCOMPARE(native.Held, std::u16string(u"a\r\nb"));
+        QCOMPARE(native.Writes, 1);
+        form->Memo1->Lines->SetText("a\r\nb");
+        QCOMPARE(native.Writes, 1);
+        form->Memo1->SetText("\xCF\xF0\xE8\xE2\xE5\xF2\xA0!");  // "Привет" and a no-break space
+        QCOMPARE(native.Held, std::u16string(u"Привет\u00A0!"));
+        QCOMPARE(form->Memo1->Text(), AnsiText("\xCF\xF0\xE8\xE2\xE5\xF2\xA0!"));
+
+        native.Capacity = 3;
+        try {
+            form->Memo1->SetText("abcd");
+            QFAIL("no error");
+        } catch (const EInvalidOperation& error) {
+            QCOMPARE(std::string(error.what()), std::string("Text exceeds memo capacity"));
+        }
+        QCOMPARE(native.Held, std::u16string(u"Привет\u00A0!"));
+
+        native.Held = u"a\U0001F600";
+        try {
+            (void)form->Memo1->Lines->Text();
+            QFAIL("no error");
+        } catch (const codepage::ConversionError& error) {
+            QVERIFY2(std::string(error.what()).find("U+1F600") != std::string::npos, error.what());
+        }
+    }
+
+    void HandlerErrorsShowTheBoxAndGoOn() {
+        FakeApplication fake;
+        fake.application.Title = "Title";
+        TTestForm* form = nullptr;
+        fake.application.CreateForm(form);
+        form->Button1->OnClick = [](TObject*) { throw EInvalidOperation("Text exceeds memo capacity"); };
+        form->Button1->Click();
+        form->Button1->OnClick = [](TObject*) { throw 42; };
+        form->Button1->Click();
+        QCOMPARE(fake.boxes.size(), std::size_t(2));
+        QCOMPARE(Q(fake.boxes[0].first), QString("Title"));
+        QCOMPARE(Q(fake.boxes[0].second), QString("Text exceeds memo capacity."));
+        QCOMPARE(Q(fake.boxes[1].second), QString("Unknown exception."));
+        QCOMPARE(fake.toolkit->Title, std::u16string(u"Title"));
+    }
+
+    void StartupErrorEndsWithStatusOne() {
+        FakeApplication fake;
+        fake.toolkit->Resources["TTESTFORM"] = "object Form1: TTestForm\n  Left = x\nend\n";
+        TTestForm* form = nullptr;
+        const int status = RunProgram(fake.application, [&] {
+            fake.application.CreateForm(form);
+            fake.application.Run();
+        });
+        QCOMPARE(status, 1);
+        QVERIFY(fake.toolkit->Shown.empty());
+        QCOMPARE(fake.boxes.size(), std::size_t(1));
+        QCOMPARE(Q(fake.boxes[0].first), QString("Application Error"));
+        const QString text = Q(fake.boxes[0].second);
+        QVERIFY2(QRegularExpression("^Exception EReadError in module vornelik at [0-9A-F]{8,16}\\.\r\n"
+                                    "Error reading Form1\\.Left at line 2, column 3: Invalid property value\\.\r\n$")
+                     .match(text)
+                     .hasMatch(),
+                 qPrintable(text));
+
+        fake.toolkit->Resources["TTESTFORM"] = GoodForm;
+        QCOMPARE(RunProgram(fake.application, [&] {
+            fake.application.CreateForm(form);
+            fake.application.Run();
+        }),
+                 0);
+        QCOMPARE(fake.toolkit->Shown, std::vector<ShowCommand>{ShowCommand::Normal});
+    }
+
+    // The Qt box keeps what windows-1251 needs: no-break spaces and every line break as CR LF.
+    void QtMemoKeepsTheText_data() {
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("read");
+        QTest::newRow("no-break space") << QString::fromUtf8("a\u00A0b") << QString::fromUtf8("a\u00A0b");
+        QTest::newRow("paragraphs") << "one\r\ntwo\r\n" << "one\r\ntwo\r\n";
+        QTest::newRow("empty lines") << "\r\n\r\n" << "\r\n\r\n";
+        QTest::newRow("tab and quotes") << "\t'\"\\" << "\t'\"\\";
+    }
+    void QtMemoKeepsTheText() {
+        QFETCH(QString, written);
+        QFETCH(QString, read);
+        auto form = QtToolkit->CreateForm(FormSpec{"Test", u"Test", {0, 0, 200, 100}, {"Tahoma", -11}});
+        ControlSpec spec;
+        spec.Kind = ControlKind::Memo;
+        spec.Place = {0, 0, 100, 50};
+        NativeControl& memo = form->AddControl(spec);
+        QVERIFY(memo.SetText(written.toStdU16String()));
+        QCOMPARE(Q(memo.Text()), read);
+    }
+};
+
+int main(int argc, char** argv) {
+    QtToolkit = CreateToolkit(argc, argv);
+    PlatformTest test;
+    const int status = QTest::qExec(&test, argc, argv);
+    QtToolkit.reset();
+    return status;
+}
+
+#include "PlatformTest.moc"
