@@ -1,0 +1,315 @@
+// Tests of the main window as the user meets it: loaded from TFORM1, typed into, clicked.
+#include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+#include "EncodeForLua.h"
+#include "QtControls.h"
+#include "QtForm.h"
+#include "StartUp.h"
+#include "Unit1.h"
+
+using namespace platform;
+
+namespace {
+
+int Argc = 0;
+char** Argv = nullptr;
+
+template <class W>
+W& WidgetOf(const TControl& control) {
+    return static_cast<W&>(dynamic_cast<qt::WidgetControl&>(*control.Handle()).Widget());
+}
+
+QWidget& WindowOf(const TForm& form) { return dynamic_cast<qt::QtForm&>(form.Native()).Window(); }
+
+QRect Rect(const Bounds& b) { return {b.Left, b.Top, b.Width, b.Height}; }
+
+// A form whose stored description names a property no form has.
+class TBrokenForm : public TForm {
+public:
+    explicit TBrokenForm(TComponent& Owner) : TForm(Owner, "TBrokenForm") { ReadResource(); }
+};
+
+// Each test gets a fresh window and reads the error boxes instead of showing them.
+struct Window {
+    std::vector<std::pair<QString, QString>> boxes;
+    std::unique_ptr<TForm1> form;
+    int clicks = 0;
+
+    explicit Window(int measured = 0) {
+        if (measured) Application->MeasureZeroHeight = [measured](const FontSpec&) { return measured; };
+        Application->ErrorBox = [this](std::u16string_view caption, std::u16string_view text) {
+            boxes.emplace_back(QString::fromStdU16String(std::u16string(caption)),
+                               QString::fromStdU16String(std::u16string(text)));
+        };
+        form = std::make_unique<TForm1>(*Application);
+        Application->MeasureZeroHeight = [](const FontSpec& font) { return Application->Widgets().MeasureZeroHeight(font); };
+        auto handler = form->Button1->OnClick;
+        form->Button1->OnClick = [this, handler](TObject* Sender) {
+            ++clicks;
+            handler(Sender);
+        };
+    }
+    bool Show() {
+        QWidget& window = WindowOf(*form);
+        window.show();
+        window.activateWindow();
+        return QTest::qWaitForWindowActive(&window);
+    }
+    QPlainTextEdit& Memo1() const { return WidgetOf<QPlainTextEdit>(*form->Memo1); }
+    QPlainTextEdit& Memo2() const { return WidgetOf<QPlainTextEdit>(*form->Memo2); }
+    QPushButton& Button1() const { return WidgetOf<QPushButton>(*form->Button1); }
+    QByteArray Output() const { return QByteArray::fromStdString(form->Memo2->Text()); }
+};
+
+// '\n' in a typed text stands for a press of Enter. Each character goes as a
+// key with its text, as a keyboard layout would send it, Cyrillic included.
+void Type(QWidget& widget, const QString& text) {
+    for (const QChar c : text) {
+        if (c == '\n') {
+            QTest::keyClick(&widget, Qt::Key_Return);
+        } else {
+            QTest::sendKeyEvent(QTest::Click, &widget, Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
+        }
+    }
+}
+
+}  // namespace
+
+class UiTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { Application->ErrorBox = nullptr; }
+
+    void WindowAsLoaded_data() {
+        QTest::addColumn<int>("measured");
+        QTest::addColumn<int>("scale");
+        QTest::newRow("designed text height") << 13 << 1;
+        QTest::newRow("twice the text height") << 26 << 2;
+    }
+    void WindowAsLoaded() {
+        QFETCH(int, measured);
+        QFETCH(int, scale);
+        Window w(measured);
+        TForm1& form = *w.form;
+        QCOMPARE(form.Name, std::string("Form1"));
+        QCOMPARE(form.ClassName(), std::string("TForm1"));
+        QCOMPARE(form.Caption(), std::string("Ворнелик 0.9 by Quorvel"));
+        QCOMPARE(WindowOf(form).size(), QSize(604 * scale, 401 * scale));
+
+        struct Expected {
+            TControl* control;
+            const char* name;
+            const char* className;
+            QRect place;
+            int tabOrder;
+        };
+        const Expected controls[] = {
+            {form.Label1, "Label1", "TLabel", {24, 24, 155, 13}, -1},
+            {form.Memo1, "Memo1", "TMemo", {24, 56, 537, 105}, 0},
+            {form.Button1, "Button1", "TButton", {24, 184, 105, 41}, 1},
+            {form.Memo2, "Memo2", "TMemo", {24, 256, 545, 121}, 2},
+        };
+        const auto loaded = form.Controls();
+        QCOMPARE(loaded.size(), std::size(controls));
+        for (std::size_t i = 0; i < loaded.size(); ++i) {
+            const Expected& e = controls[i];
+            QCOMPARE(loaded[i], e.control);
+            QCOMPARE(e.control->Name, std::string(e.name));
+            QCOMPARE(e.control->ClassName(), std::string(e.className));
+            QCOMPARE(e.control->TabOrder(), e.tabOrder);
+            const QRect place = Rect(e.control->BoundsRect());
+            const QRect scaled(e.place.topLeft() * scale, e.place.size() * scale);
+            // The label sizes itself to its caption, so only its corner is designed.
+            if (e.control == form.Label1) QCOMPARE(place.topLeft(), scaled.topLeft());
+            else QCOMPARE(place, scaled);
+        }
+        QCOMPARE(form.Label1->Caption(), std::string("Введите текст для кодировки"));
+        QCOMPARE(form.Button1->Caption(), std::string("Кодировать!"));
+        QVERIFY(form.Memo1->Text().empty());
+        QVERIFY(form.Memo2->Text().empty());
+
+        const QFont font = WindowOf(form).font();
+        QCOMPARE(font.family(), QString("Tahoma"));
+        QCOMPARE(font.pixelSize(), 11);
+        QVERIFY(!w.Button1().isDefault() && !w.Button1().autoDefault());
+        QCOMPARE(w.Memo1().horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QCOMPARE(w.Memo1().verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QCOMPARE(w.Memo2().lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        QVERIFY(w.Memo1().tabChangesFocus() && !w.Memo2().isReadOnly());
+    }
+
+    // Tahoma from the project's own set-up measures as the form was designed.
+    void RealFontKeepsTheDesign() {
+        Window w;
+        QCOMPARE(QFontInfo(WindowOf(*w.form).font()).family(), QString("Tahoma"));
+        QCOMPARE(WindowOf(*w.form).size(), QSize(604, 401));
+        QCOMPARE(Rect(w.form->Memo2->BoundsRect()), QRect(24, 256, 545, 121));
+    }
+
+    void FocusStartsInMemo1AndTabFollowsTheOrder() {
+        Window w;
+        QVERIFY(w.Show());
+        QCOMPARE(QApplication::focusWidget(), &w.Memo1());
+        QTest::keyClick(&w.Memo1(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), &w.Button1());
+        QTest::keyClick(&w.Button1(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), &w.Memo2());
+        QVERIFY(w.form->Memo1->Text().empty());
+    }
+
+    void Button1Click_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QByteArray>("read");
+        QTest::newRow("empty") << "" << QByteArray("");
+        QTest::newRow("sentence") << "Привет, world!" << QByteArray("\xCF\xF0\xE8\xE2\xE5\xF2, world!");
+        QTest::newRow("lines typed with Enter") << "ab\ncd" << QByteArray("ab\r\ncd");
+        QTest::newRow("Enter after the last line") << "x\n" << QByteArray("x\r\n");
+        QTest::newRow("no-break space") << QString::fromUtf8("a\u00A0b") << QByteArray("a\xA0" "b");
+    }
+    void Button1Click() {
+        QFETCH(QString, typed);
+        QFETCH(QByteArray, read);
+        Window w;
+        Type(w.Memo1(), typed);
+        QCOMPARE(QByteArray::fromStdString(w.form->Memo1->Text()), read);
+        QTest::mouseClick(&w.Button1(), Qt::LeftButton);
+        QCOMPARE(w.clicks, 1);
+        QCOMPARE(w.Output(), QByteArray::fromStdString(EncodeForLua(read.toStdString())));
+        QCOMPARE(QByteArray::fromStdString(w.form->Memo1->Text()), read);
+        QVERIFY(w.boxes.empty());
+    }
+
+    void OutputIsReplacedNotAppended() {
+        Window w;
+        Type(w.Memo1(), "я1");
+        w.form->Button1->Click();
+        w.form->Button1->Click();
+        QCOMPARE(w.Output(), QByteArray("\\2551"));
+        Type(w.Memo2(), "typed here");
+        w.form->Button1->Click();
+        QCOMPARE(w.Output(), QByteArray("\\2551"));
+    }
+
+    void KeysThatPressTheButton_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("clicks");
+        QTest::newRow("space") << int(Qt::Key_Space) << int(Qt::NoModifier) << 1;
+        QTest::newRow("return") << int(Qt::Key_Return) << int(Qt::NoModifier) << 1;
+        QTest::newRow("keypad enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 1;
+        QTest::newRow("shift return") << int(Qt::Key_Return) << int(Qt::ShiftModifier) << 0;
+        QTest::newRow("ctrl return") << int(Qt::Key_Return) << int(Qt::ControlModifier) << 0;
+        QTest::newRow("alt return") << int(Qt::Key_Return) << int(Qt::AltModifier) << 0;
+    }
+    void KeysThatPressTheButton() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, clicks);
+        Window w;
+        QVERIFY(w.Show());
+        w.form->Button1->SetFocus();
+        QTest::keyClick(&w.Button1(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(w.clicks, clicks);
+    }
+
+    void EnterInMemo1NeverPressesTheButton() {
+        Window w;
+        QVERIFY(w.Show());
+        for (auto modifiers : {Qt::NoModifier, Qt::ShiftModifier, Qt::ControlModifier})
+            QTest::keyClick(&w.Memo1(), Qt::Key_Return, modifiers);
+        QCOMPARE(w.clicks, 0);
+        QCOMPARE(QByteArray::fromStdString(w.form->Memo1->Text()), QByteArray("\r\n\r\n\r\n"));
+    }
+
+    // A character windows-1251 lacks stops the click with a box that names
+    // it; the output box is already empty and the window goes on working.
+    void UnmappableCharacterShowsTheBox() {
+        Window w;
+        w.Memo2().setPlainText("old output");
+        w.Memo1().setPlainText(QString::fromUtf8("ok \U0001F600"));
+        QTest::mouseClick(&w.Button1(), Qt::LeftButton);
+        QCOMPARE(w.boxes.size(), std::size_t(1));
+        QCOMPARE(w.boxes[0].first, QString("Ворнелик 0.9 by Quorvel"));
+        QVERIFY2(w.boxes[0].second.contains("U+1F600"), qPrintable(w.boxes[0].second));
+        QVERIFY(w.boxes[0].second.endsWith('.'));
+        QCOMPARE(w.Output(), QByteArray(""));
+        QCOMPARE(w.Memo1().toPlainText(), QString::fromUtf8("ok \U0001F600"));
+
+        w.Memo1().setPlainText("А");
+        QTest::mouseClick(&w.Button1(), Qt::LeftButton);
+        QCOMPARE(w.Output(), QByteArray("\\192"));
+        QCOMPARE(w.boxes.size(), std::size_t(1));
+    }
+
+    void ResizingMovesNoControl() {
+        Window w;
+        QVERIFY(w.Show());
+        const QRect memo2 = Rect(w.form->Memo2->BoundsRect());
+        const QRect button1 = Rect(w.form->Button1->BoundsRect());
+        for (const QSize size : {QSize(200, 150), QSize(1000, 800)}) {
+            WindowOf(*w.form).resize(size);
+            QTest::qWait(1);
+            QCOMPARE(Rect(w.form->Memo2->BoundsRect()), memo2);
+            QCOMPARE(Rect(w.form->Button1->BoundsRect()), button1);
+        }
+        WindowOf(*w.form).showMaximized();
+        QTest::qWait(1);
+        QCOMPARE(Rect(w.form->Button1->BoundsRect()), button1);
+    }
+
+    void BrokenDescriptionAtStartUp() {
+        QString caption, text;
+        TApplication application(CreateToolkit(Argc, Argv));
+        application.ErrorBox = [&](std::u16string_view c, std::u16string_view t) {
+            caption = QString::fromStdU16String(std::u16string(c));
+            text = QString::fromStdU16String(std::u16string(t));
+        };
+        TBrokenForm* broken = nullptr;
+        bool ran = false;
+        const int status = RunProgram(application, [&] {
+            application.CreateForm(broken);
+            ran = true;
+            application.Run();
+        });
+        QCOMPARE(status, 1);
+        QVERIFY(!ran && !broken);
+        QCOMPARE(caption, QString("Application Error"));
+        QVERIFY2(QRegularExpression("^Exception EReadError in module ui_test at [0-9A-F]{8,}\\.\r\n"
+                                    "Error reading Form1\\.Colour at line 5, column 3: "
+                                    "Property Colour does not exist\\.\r\n$")
+                     .match(text)
+                     .hasMatch(),
+                 qPrintable(text));
+    }
+
+    // Closing the main form ends the loop, and the program with 0.
+    void ClosingTheWindowEndsTheProgram() {
+        TApplication application(CreateToolkit(Argc, Argv));
+        TForm1* form = nullptr;
+        const int status = RunProgram(application, [&] {
+            application.CreateForm(form);
+            QTimer::singleShot(50, [&] { WindowOf(*form).close(); });
+            application.Run();
+        });
+        QCOMPARE(status, 0);
+    }
+};
+
+int main(int argc, char** argv) {
+    Argc = argc;
+    Argv = argv;
+    TApplication application(CreateToolkit(argc, argv));
+    application.Title = "Ворнелик 0.9 by Quorvel";
+    UiTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "UiTest.moc"
