@@ -21,6 +21,13 @@ MemoWidget::MemoWidget(QWidget* parent) : QPlainTextEdit(parent) {
     setTabChangesFocus(true);
     setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
     setFocusPolicy(Qt::StrongFocus);
+    // An edit control draws each character on its own, with no kerning or
+    // ligatures; skipping the shaper for such text keeps a keystroke in a
+    // long paragraph fast.
+    QFont plain = font();
+    plain.setStyleStrategy(QFont::PreferNoShaping);
+    plain.setKerning(false);
+    setFont(plain);
     // An unfocused box shows its selection as plain text.
     QPalette colours = palette();
     colours.setColor(QPalette::Inactive, QPalette::Highlight, colours.color(QPalette::Inactive, QPalette::Base));
