@@ -50,7 +50,8 @@ public:
 struct ControlSpec {
     ControlKind Kind = ControlKind::Label;
     std::string Name;         // the field name, for tests and accessibility
-    Bounds Place;             // already scaled
+    Bounds Place;             // already scaled; a label sizes itself to its
+                              // caption from this corner, as it would on Windows
     std::u16string Caption;   // label and button text; memos start empty
     int TabOrder = -1;        // -1: takes no focus
     std::function<void()> OnClick;  // buttons only; already guarded against exceptions
