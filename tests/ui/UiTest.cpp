@@ -165,6 +165,52 @@ private slots:
         QVERIFY(w.form->Memo1->Text().empty());
     }
 
+    // A box shows its selection only while it has the focus.
+    void SelectionHiddenWithoutFocus() {
+        Window w;
+        QVERIFY(w.Show());
+        w.Memo1().setPlainText("selected text");
+        w.Memo1().selectAll();
+        const QColor highlight = w.Memo1().palette().color(QPalette::Active, QPalette::Highlight);
+        const auto highlighted = [&] {
+            const QImage image = w.Memo1().viewport()->grab().toImage();
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (image.pixelColor(x, y) == highlight) return true;
+            return false;
+        };
+        w.Memo1().setFocus();
+        QTRY_VERIFY(highlighted());
+        w.Memo2().setFocus();
+        QTRY_VERIFY(!highlighted());
+    }
+
+    void ShowCommands_data() {
+        QTest::addColumn<int>("show");
+        QTest::addColumn<int>("state");
+        QTest::newRow("normal") << int(ShowCommand::Normal) << int(Qt::WindowNoState);
+        QTest::newRow("maximised") << int(ShowCommand::Maximized) << int(Qt::WindowMaximized);
+        QTest::newRow("minimised") << int(ShowCommand::MinimizedNoActivate) << int(Qt::WindowMinimized);
+    }
+    // The loop shows the main form as it was told, controls at their designed places.
+    void ShowCommands() {
+        QFETCH(int, show);
+        QFETCH(int, state);
+        TApplication application(CreateToolkit(Argc, Argv));
+        TForm1* form = nullptr;
+        application.CreateForm(form);
+        Qt::WindowStates seen;
+        QRect memo2;
+        QTimer::singleShot(50, [&] {
+            seen = WindowOf(*form).windowState();
+            memo2 = Rect(form->Memo2->BoundsRect());
+            WindowOf(*form).close();
+        });
+        application.Run(ShowCommand(show));
+        QCOMPARE(int(seen & (Qt::WindowMaximized | Qt::WindowMinimized)), state);
+        QCOMPARE(memo2, QRect(24, 256, 545, 121));
+    }
+
     void Button1Click_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QByteArray>("read");
