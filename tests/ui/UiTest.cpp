@@ -144,6 +144,7 @@ private slots:
         QCOMPARE(w.Memo1().verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         QCOMPARE(w.Memo2().lineWrapMode(), QPlainTextEdit::WidgetWidth);
         QVERIFY(w.Memo1().tabChangesFocus() && !w.Memo2().isReadOnly());
+        QCOMPARE(QApplication::windowIcon().availableSizes().size(), 8);
     }
 
     // Tahoma from the project's own set-up measures as the form was designed.
