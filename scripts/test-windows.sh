@@ -24,7 +24,8 @@ if ! locale -a 2>/dev/null | grep -qix 'ru_RU.utf8'; then
   fi
   export LOCPATH="$build/locale"
 fi
-export LC_ALL=ru_RU.UTF-8
+# Given to Wine's processes only: this shell's own locale may not know it.
+in_russian=(env LC_ALL=ru_RU.UTF-8)
 
 export WINEPREFIX="$build/wineprefix"
 export WINEARCH=win32
@@ -50,8 +51,14 @@ done
 export DISPLAY=":$(head -n1 "$build/xvfb.display")"
 
 rm -rf "$WINEPREFIX"
-wineboot -i >/dev/null 2>&1
+"${in_russian[@]}" wineboot -i >/dev/null 2>&1
+# Without a window manager on Xvfb, Wine waits two seconds on every hidden
+# window for one to answer; unmanaged windows need no answer.
+"${in_russian[@]}" wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+# Debian's Wine lists its own Tahoma (fonts-wine) only from the prefix's
+# Fonts folder; without it the form would be measured in a substitute.
+cp /usr/share/wine/fonts/tahoma*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
 wineserver -w
 
 # One test at a time: the window tests share the desktop's focus.
-ctest --test-dir "$build" --output-on-failure
+"${in_russian[@]}" ctest --test-dir "$build" --output-on-failure

@@ -1,0 +1,311 @@
+// Win32Control and Win32Form: the standard controls and the top-level form window.
+#include "Win32Toolkit.h"
+
+#include <algorithm>
+
+namespace platform::win32 {
+
+namespace {
+
+constexpr wchar_t FormClassName[] = L"VornelikForm";
+
+std::wstring Wide(std::u16string_view text) { return {text.begin(), text.end()}; }
+
+std::wstring WideFromUtf8(const std::string& text) {
+    if (text.empty()) return {};
+    int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+    return wide;
+}
+
+std::u16string WindowText(HWND handle) {
+    int length = GetWindowTextLengthW(handle);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    int copied = GetWindowTextW(handle, text.data(), length + 1);
+    return {text.begin(), text.begin() + copied};
+}
+
+struct ControlStyle {
+    const wchar_t* ClassName;
+    DWORD Style;
+    DWORD ExStyle;
+};
+
+ControlStyle StyleOf(ControlKind kind) {
+    switch (kind) {
+    case ControlKind::Label:
+        // A label is one line that may run past its box, never a wrapped block.
+        return {L"STATIC", SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0};
+    case ControlKind::Memo:
+        // No ES_AUTOHSCROLL: lines wrap at the box's width. ES_WANTRETURN keeps
+        // Enter a line break even if the form is ever run as a dialog.
+        return {L"EDIT", WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, WS_EX_CLIENTEDGE};
+    case ControlKind::Button:
+        return {L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, 0};
+    }
+    return {L"STATIC", 0, 0};
+}
+
+void RegisterFormClass() {
+    static const bool registered = [] {
+        HINSTANCE instance = GetModuleHandleW(nullptr);
+        WNDCLASSEXW windowClass{};
+        windowClass.cbSize = sizeof windowClass;
+        windowClass.style = CS_DBLCLKS;
+        windowClass.lpfnWndProc = DefWindowProcW;  // replaced per window once its object exists
+        windowClass.hInstance = instance;
+        windowClass.hIcon = LoadIconW(instance, L"MAINICON");
+        windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+        windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        windowClass.lpszClassName = FormClassName;
+        return RegisterClassExW(&windowClass) != 0;
+    }();
+    (void)registered;
+}
+
+}  // namespace
+
+HFONT CreateFormFont(const FontSpec& font) {
+    return CreateFontW(font.Height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                       DEFAULT_PITCH | FF_DONTCARE, WideFromUtf8(font.Name).c_str());
+}
+
+// --- Win32Control -----------------------------------------------------------
+
+Win32Control::Win32Control(HWND parent, const ControlSpec& spec, HFONT font, int id)
+    : kind_(spec.Kind), tabOrder_(spec.TabOrder), onClick_(spec.OnClick) {
+    ControlStyle style = StyleOf(spec.Kind);
+    std::wstring caption = spec.Kind == ControlKind::Memo ? std::wstring() : Wide(spec.Caption);
+    handle_ = CreateWindowExW(style.ExStyle, style.ClassName, caption.c_str(),
+                              WS_CHILD | WS_VISIBLE | style.Style, spec.Place.Left, spec.Place.Top,
+                              spec.Place.Width, spec.Place.Height, parent,
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                              GetModuleHandleW(nullptr), nullptr);
+    SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    // Zero asks the edit control for the largest text it can hold.
+    if (spec.Kind == ControlKind::Memo) SendMessageW(handle_, EM_LIMITTEXT, 0, 0);
+    if (spec.Kind == ControlKind::Label) FitToCaption();
+}
+
+// A label keeps its top-left corner and takes the size its caption needs in
+// its font, so a longer translation or a larger font never cuts it off.
+void Win32Control::FitToCaption() {
+    std::u16string caption = Text();
+    std::wstring wide(caption.begin(), caption.end());
+    HDC dc = GetDC(handle_);
+    HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(handle_, WM_GETFONT, 0, 0)));
+    RECT rect{};
+    DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &rect, DT_CALCRECT | DT_EXPANDTABS | DT_NOPREFIX);
+    SelectObject(dc, previous);
+    ReleaseDC(handle_, dc);
+    SetWindowPos(handle_, nullptr, 0, 0, rect.right - rect.left, rect.bottom - rect.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+Win32Control::~Win32Control() {
+    if (IsWindow(handle_)) DestroyWindow(handle_);
+}
+
+void Win32Control::SetBounds(const Bounds& bounds) {
+    MoveWindow(handle_, bounds.Left, bounds.Top, bounds.Width, bounds.Height, TRUE);
+}
+
+Bounds Win32Control::GetBounds() const {
+    RECT rect{};
+    GetWindowRect(handle_, &rect);
+    MapWindowPoints(HWND_DESKTOP, GetParent(handle_), reinterpret_cast<POINT*>(&rect), 2);
+    return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+}
+
+std::u16string Win32Control::Text() const { return WindowText(handle_); }
+
+bool Win32Control::SetText(std::u16string_view text) {
+    if (kind_ == ControlKind::Label) {
+        std::wstring wide = Wide(text);
+        bool set = SetWindowTextW(handle_, wide.c_str()) != FALSE;
+        FitToCaption();
+        return set;
+    }
+    std::u16string before = Text();
+    std::wstring wide = Wide(text);
+    // An edit control that cannot grow its buffer either fails the call or
+    // keeps only part of the text; both are a refusal, and the box keeps its
+    // old content rather than a truncated one.
+    if (!SetWindowTextW(handle_, wide.c_str())) return false;
+    if (static_cast<std::size_t>(GetWindowTextLengthW(handle_)) == text.size()) return true;
+    std::wstring old = Wide(before);
+    SetWindowTextW(handle_, old.c_str());
+    return false;
+}
+
+void Win32Control::SetFocus() { ::SetFocus(handle_); }
+
+void Win32Control::Click() const {
+    if (onClick_) onClick_();
+}
+
+// --- Win32Form --------------------------------------------------------------
+
+namespace {
+
+constexpr DWORD FormStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+constexpr DWORD FormExStyle = 0;
+
+SIZE WindowSizeFor(int clientWidth, int clientHeight) {
+    RECT rect{0, 0, clientWidth, clientHeight};
+    AdjustWindowRectEx(&rect, FormStyle, FALSE, FormExStyle);
+    return {rect.right - rect.left, rect.bottom - rect.top};
+}
+
+}  // namespace
+
+Win32Form::Win32Form(Win32Toolkit& toolkit, HWND owner, const FormSpec& spec)
+    : toolkit_(toolkit), owner_(owner) {
+    RegisterFormClass();
+    font_ = CreateFormFont(spec.Font);
+    SIZE size = WindowSizeFor(spec.ClientArea.Width, spec.ClientArea.Height);
+    std::wstring caption = Wide(spec.Caption);
+    handle_ = CreateWindowExW(FormExStyle, FormClassName, caption.c_str(), FormStyle, CW_USEDEFAULT,
+                              CW_USEDEFAULT, size.cx, size.cy, owner, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
+    SetWindowLongPtrW(handle_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Win32Form::WindowProc));
+    SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+}
+
+Win32Form::~Win32Form() {
+    toolkit_.FormDestroyed(*this);
+    controls_.clear();
+    if (IsWindow(handle_)) DestroyWindow(handle_);
+    DeleteObject(font_);
+}
+
+void Win32Form::SetBounds(const Bounds& bounds) {
+    SIZE size = WindowSizeFor(bounds.Width, bounds.Height);
+    SetWindowPos(handle_, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+Bounds Win32Form::GetBounds() const {
+    RECT window{};
+    RECT client{};
+    GetWindowRect(handle_, &window);
+    GetClientRect(handle_, &client);
+    return {window.left, window.top, client.right, client.bottom};
+}
+
+std::u16string Win32Form::Text() const { return WindowText(handle_); }
+
+bool Win32Form::SetText(std::u16string_view text) {
+    std::wstring wide = Wide(text);
+    return SetWindowTextW(handle_, wide.c_str()) != FALSE;
+}
+
+void Win32Form::SetFocus() { ::SetFocus(handle_); }
+
+NativeControl& Win32Form::AddControl(const ControlSpec& spec) {
+    int id = static_cast<int>(controls_.size()) + 1;
+    controls_.push_back(std::make_unique<Win32Control>(handle_, spec, font_, id));
+    return *controls_.back();
+}
+
+Win32Control* Win32Form::ControlOf(HWND handle) const {
+    for (const auto& control : controls_)
+        if (control->Handle() == handle) return control.get();
+    return nullptr;
+}
+
+std::vector<Win32Control*> Win32Form::TabStops() const {
+    std::vector<Win32Control*> stops;
+    for (const auto& control : controls_)
+        if (control->TabOrder() >= 0 && IsWindowVisible(control->Handle()) &&
+            IsWindowEnabled(control->Handle()))
+            stops.push_back(control.get());
+    std::stable_sort(stops.begin(), stops.end(),
+                     [](auto* a, auto* b) { return a->TabOrder() < b->TabOrder(); });
+    return stops;
+}
+
+bool Win32Form::FocusNext(HWND from, bool backwards) {
+    std::vector<Win32Control*> stops = TabStops();
+    if (stops.empty()) return false;
+    auto at = std::find_if(stops.begin(), stops.end(), [&](auto* c) { return c->Handle() == from; });
+    std::size_t count = stops.size();
+    std::size_t index = at == stops.end() ? (backwards ? count - 1 : 0)
+                        : backwards       ? (static_cast<std::size_t>(at - stops.begin()) + count - 1) % count
+                                          : (static_cast<std::size_t>(at - stops.begin()) + 1) % count;
+    stops[index]->SetFocus();
+    return true;
+}
+
+void Win32Form::FocusFirst() { FocusNext(nullptr, false); }
+
+void Win32Form::RememberFocus(HWND control) {
+    if (control && IsChild(handle_, control)) lastFocus_ = control;
+}
+
+Win32Form* Win32Form::OfWindow(HWND handle) {
+    HWND root = handle ? GetAncestor(handle, GA_ROOT) : nullptr;
+    if (!root || GetWindowLongPtrW(root, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(&Win32Form::WindowProc))
+        return nullptr;
+    return reinterpret_cast<Win32Form*>(GetWindowLongPtrW(root, GWLP_USERDATA));
+}
+
+LRESULT CALLBACK Win32Form::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* form = reinterpret_cast<Win32Form*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!form) return DefWindowProcW(hwnd, message, wParam, lParam);
+    return form->OnMessage(message, wParam, lParam);
+}
+
+LRESULT Win32Form::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_COMMAND:
+        if (HIWORD(wParam) == BN_CLICKED) {
+            if (Win32Control* control = ControlOf(reinterpret_cast<HWND>(lParam))) control->Click();
+            return 0;
+        }
+        break;
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(font_);
+    case WM_ACTIVATE:
+        // Like a dialog: the focus leaves with the form and comes back to the
+        // same control, or to the first in tab order the first time.
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            RememberFocus(GetFocus());
+        } else if (!HIWORD(wParam)) {
+            if (lastFocus_ && IsWindow(lastFocus_)) ::SetFocus(lastFocus_);
+            else FocusFirst();
+        }
+        return 0;
+    case WM_SETFOCUS:
+        if (lastFocus_ && IsWindow(lastFocus_)) ::SetFocus(lastFocus_);
+        else FocusFirst();
+        return 0;
+    case WM_SYSCOMMAND:
+        // The application window carries the taskbar button, so minimising
+        // the form minimises that window and hides the form until restored.
+        if ((wParam & 0xFFF0) == SC_MINIMIZE && owner_) {
+            ShowWindow(owner_, SW_MINIMIZE);
+            ShowWindow(handle_, SW_HIDE);
+            return 0;
+        }
+        break;
+    case WM_CLOSE:
+        if (OnClose) OnClose();
+        ShowWindow(handle_, SW_HIDE);
+        if (EndsLoopOnClose) PostQuitMessage(0);
+        return 0;
+    case WM_QUERYENDSESSION:
+        return TRUE;
+    case WM_ENDSESSION:
+        // The session ends: leave at once, saving nothing and closing nothing.
+        if (wParam) ExitProcess(0);
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcW(handle_, message, wParam, lParam);
+}
+
+}  // namespace platform::win32

@@ -1,0 +1,133 @@
+// Win32Toolkit: the form library's toolkit over plain user32 and gdi32 windows, in UTF-16 only.
+#pragma once
+
+#include "Toolkit.h"
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform::win32 {
+
+class Win32Form;
+class Win32Toolkit;
+
+// A child control: a static text, a multi-line edit or a push button.
+class Win32Control : public NativeControl {
+public:
+    Win32Control(HWND parent, const ControlSpec& spec, HFONT font, int id);
+    ~Win32Control() override;
+    Win32Control(const Win32Control&) = delete;
+    Win32Control& operator=(const Win32Control&) = delete;
+
+    void SetBounds(const Bounds& bounds) override;
+    Bounds GetBounds() const override;
+    std::u16string Text() const override;
+    bool SetText(std::u16string_view text) override;
+    void SetFocus() override;
+
+    HWND Handle() const { return handle_; }
+    ControlKind Kind() const { return kind_; }
+    int TabOrder() const { return tabOrder_; }
+    void Click() const;
+
+private:
+    void FitToCaption();
+
+    HWND handle_{};
+    ControlKind kind_;
+    int tabOrder_;
+    std::function<void()> onClick_;
+};
+
+// A top-level form owned by the application window, so that the taskbar
+// shows one button for the program whose text is the application title.
+class Win32Form : public NativeForm {
+public:
+    Win32Form(Win32Toolkit& toolkit, HWND owner, const FormSpec& spec);
+    ~Win32Form() override;
+    Win32Form(const Win32Form&) = delete;
+    Win32Form& operator=(const Win32Form&) = delete;
+
+    void SetBounds(const Bounds& bounds) override;
+    Bounds GetBounds() const override;
+    std::u16string Text() const override;
+    bool SetText(std::u16string_view text) override;
+    void SetFocus() override;
+    NativeControl& AddControl(const ControlSpec& spec) override;
+
+    HWND Handle() const { return handle_; }
+    // Tab and Shift+Tab walk the controls that take the focus, in tab order;
+    // false when there is none to go to.
+    bool FocusNext(HWND from, bool backwards);
+    void FocusFirst();
+    // Where the focus goes back to when the form is next activated.
+    void RememberFocus(HWND control);
+    Win32Control* ControlOf(HWND handle) const;
+    // The form a window of ours belongs to, or null.
+    static Win32Form* OfWindow(HWND handle);
+
+    // Set while the form is the main form of a running loop, so that closing it ends the loop.
+    bool EndsLoopOnClose = false;
+
+private:
+    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    std::vector<Win32Control*> TabStops() const;
+
+    Win32Toolkit& toolkit_;
+    HWND handle_{};
+    HWND owner_{};
+    HFONT font_{};
+    HWND lastFocus_{};
+    std::vector<std::unique_ptr<Win32Control>> controls_;
+};
+
+// The application object's window system: the hidden application window,
+// forms, the message loop and the message boxes.
+class Win32Toolkit : public Toolkit {
+public:
+    Win32Toolkit();
+    ~Win32Toolkit() override;
+    Win32Toolkit(const Win32Toolkit&) = delete;
+    Win32Toolkit& operator=(const Win32Toolkit&) = delete;
+
+    std::optional<std::string> Resource(std::string_view name) override;
+    int ScreenPixelsPerInch() override;
+    int MeasureZeroHeight(const FontSpec& font) override;
+    std::unique_ptr<NativeForm> CreateForm(const FormSpec& spec) override;
+    void SetTitle(std::u16string_view title) override;
+    ShowCommand StartupShowCommand() override;
+    int Run(NativeForm& mainForm, ShowCommand show) override;
+    void ShowErrorBox(std::u16string_view caption, std::u16string_view text) override;
+    std::string ModuleFileName() override;
+    std::uintptr_t ModuleBase() override;
+
+    HWND ApplicationWindow() const { return appWindow_; }
+    void FormDestroyed(const Win32Form& form);
+
+    // Run, in two halves, so that a test can look at the shown form before
+    // the loop takes over.
+    void ShowMainForm(Win32Form& mainForm, ShowCommand show);
+    int Loop();
+    // Takes and dispatches what is queued now, without waiting.
+    void ProcessMessages();
+    // The keys the forms handle themselves before a control sees them:
+    // Tab moves the focus, Enter on a button clicks it. True when handled.
+    bool HandleNavigationKey(const MSG& msg);
+
+private:
+    static LRESULT CALLBACK AppWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    void Dispatch(MSG& msg);
+
+    HWND appWindow_{};
+    Win32Form* mainForm_{};
+};
+
+// Builds the font the forms and the measurement share; the caller deletes it.
+HFONT CreateFormFont(const FontSpec& font);
+
+}  // namespace platform::win32

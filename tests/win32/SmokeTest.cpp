@@ -1,0 +1,137 @@
+// The real vornelik.exe started as Windows starts it, looked at from outside and closed.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+#include "TestSupport.h"
+
+namespace {
+
+// The executable under test, given on the command line; a Unix path is
+// reached through Wine's Z: drive.
+std::wstring ExecutablePath() {
+    std::string path = SmokeExecutable;
+    std::wstring wide(path.begin(), path.end());
+    if (!wide.empty() && wide.front() == L'/') wide = L"Z:" + wide;
+    for (wchar_t& c : wide)
+        if (c == L'/') c = L'\\';
+    return wide;
+}
+
+struct Found {
+    DWORD ProcessId;
+    HWND Form;
+};
+
+BOOL CALLBACK FindForm(HWND hwnd, LPARAM lParam) {
+    auto* found = reinterpret_cast<Found*>(lParam);
+    DWORD processId = 0;
+    GetWindowThreadProcessId(hwnd, &processId);
+    wchar_t className[64]{};
+    GetClassNameW(hwnd, className, 64);
+    if (processId != found->ProcessId || std::wstring(className) != L"VornelikForm") return TRUE;
+    found->Form = hwnd;
+    return FALSE;
+}
+
+HWND WaitForForm(DWORD processId) {
+    for (int i = 0; i < 400; ++i) {
+        Found found{processId, nullptr};
+        EnumWindows(FindForm, reinterpret_cast<LPARAM>(&found));
+        if (found.Form) return found.Form;
+        Sleep(50);
+    }
+    return nullptr;
+}
+
+// Once the window is up, a few more rounds let its first messages settle.
+void Settle(HANDLE process) {
+    WaitForInputIdle(process, 5000);
+    Sleep(300);
+}
+
+enum class Closer { FormCloseBox, TaskbarMenu, SessionEnd };
+
+void Close(HWND form, Closer closer) {
+    switch (closer) {
+    case Closer::FormCloseBox:
+        PostMessageW(form, WM_SYSCOMMAND, SC_CLOSE, 0);
+        break;
+    case Closer::TaskbarMenu:
+        PostMessageW(GetWindow(form, GW_OWNER), WM_SYSCOMMAND, SC_CLOSE, 0);
+        break;
+    case Closer::SessionEnd: {
+        DWORD_PTR result = 0;
+        SendMessageTimeoutW(form, WM_QUERYENDSESSION, 0, 0, SMTO_ABORTIFHUNG, 5000, &result);
+        EXPECT_EQ(result, static_cast<DWORD_PTR>(TRUE)) << "the program agrees to end the session";
+        SendMessageTimeoutW(form, WM_ENDSESSION, TRUE, 0, SMTO_ABORTIFHUNG, 5000, &result);
+        break;
+    }
+    }
+}
+
+struct LaunchRow {
+    const char* name;
+    WORD show;
+    Closer closer;
+    bool formShown;
+    bool maximized;
+    bool appMinimized;
+};
+
+const LaunchRow LaunchRows[] = {
+    {"normal, closed by its close box", SW_SHOWNORMAL, Closer::FormCloseBox, true, false, false},
+    {"maximised, closed from the taskbar menu", SW_SHOWMAXIMIZED, Closer::TaskbarMenu, true, true, false},
+    {"minimised without activating, then restored", SW_SHOWMINNOACTIVE, Closer::FormCloseBox, false, false, true},
+    {"other show commands open it normally", SW_SHOWMINIMIZED, Closer::FormCloseBox, true, false, false},
+    {"session ends", SW_SHOWNORMAL, Closer::SessionEnd, true, false, false},
+};
+
+TEST(Executable, StartsShowsTitleAndExitsZero) {
+    ASSERT_FALSE(SmokeExecutable.empty()) << "pass the path of vornelik.exe";
+    std::wstring path = ExecutablePath();
+    for (const LaunchRow& row : LaunchRows) {
+        SCOPED_TRACE(row.name);
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESHOWWINDOW;
+        startup.wShowWindow = row.show;
+        PROCESS_INFORMATION process{};
+        std::wstring commandLine = L"\"" + path + L"\"";
+        ASSERT_TRUE(CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                   nullptr, &startup, &process))
+            << "error " << GetLastError();
+        HWND form = WaitForForm(process.dwProcessId);
+        ASSERT_NE(form, nullptr) << "no window appeared";
+        Settle(process.hProcess);
+
+        HWND app = GetWindow(form, GW_OWNER);
+        EXPECT_EQ(WindowText(form), Title);
+        EXPECT_EQ(WindowText(app), Title) << "the taskbar button carries the title";
+        EXPECT_EQ(IsWindowVisible(form) != FALSE, row.formShown);
+        EXPECT_EQ(IsZoomed(form) != FALSE, row.maximized);
+        EXPECT_EQ(IsIconic(app) != FALSE, row.appMinimized);
+        if (row.formShown) {
+            GUITHREADINFO info{};
+            info.cbSize = sizeof info;
+            GetGUIThreadInfo(process.dwThreadId, &info);
+            EXPECT_EQ(GetDlgCtrlID(info.hwndFocus), 2) << "Memo1 has the focus";
+        } else {
+            PostMessageW(app, WM_SYSCOMMAND, SC_RESTORE, 0);
+            Settle(process.hProcess);
+            EXPECT_TRUE(IsWindowVisible(form)) << "restoring the application shows the form";
+        }
+
+        Close(form, row.closer);
+        ASSERT_EQ(WaitForSingleObject(process.hProcess, 20000), WAIT_OBJECT_0) << "it did not end";
+        DWORD exitCode = 99;
+        GetExitCodeProcess(process.hProcess, &exitCode);
+        EXPECT_EQ(exitCode, 0u);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+}
+
+}  // namespace
