@@ -1,6 +1,7 @@
 // Filter: one input's bytes, piece by piece, to the filter's output form.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -22,20 +23,25 @@ struct FilterOptions {
 // input was cut. Memory is bounded by the largest piece, not by the input.
 class Filter {
 public:
-    explicit Filter(const FilterOptions& options) : options_(options) {}
+    explicit Filter(const FilterOptions& options);
 
-    // Appends the output for this piece. Throws codepage::ConversionError,
-    // after which the filter is spent.
-    void Feed(std::string_view input, std::string& output);
-    // Appends what was held back; throws if the input ended inside a character.
-    void Finish(std::string& output);
+    // The output for this piece, valid until the next call. Throws
+    // codepage::ConversionError, after which the filter is spent.
+    std::string_view Feed(std::string_view input);
+    // What was held back; throws if the input ended inside a character.
+    std::string_view Finish();
 
 private:
-    void Emit(std::string& output);
+    std::string_view Emit();
 
     FilterOptions options_;
     codepage::Utf8ToCp1251Converter converter_;
     LuaEscapeDecoder decoder_;
-    AnsiText ansi_;       // the piece in windows-1251; reused to spare allocations
+    AnsiText ansi_;       // the piece in windows-1251
     AnsiText converted_;  // encoded or decoded, still windows-1251
+    std::string output_;
+    // For UTF-8 in, the converter writes here directly; kept between pieces
+    // so that it is neither allocated nor cleared again for each one.
+    std::unique_ptr<char[]> room_;
+    std::size_t roomSize_ = 0;
 };

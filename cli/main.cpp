@@ -116,8 +116,7 @@ std::variant<Arguments, int> Parse(const std::vector<std::string>& args) {
 
 // Streams one input through a fresh filter, so that each file's lines and
 // columns count from its own start. Returns false after reporting a failure.
-bool Convert(const std::string& input, const FilterOptions& options, Output& output, std::vector<char>& buffer,
-             std::string& converted) {
+bool Convert(const std::string& input, const FilterOptions& options, Output& output, std::vector<char>& buffer) {
     const bool standard = input == "-";
     const std::string name = standard ? std::string(StandardInputName) : input;
     std::FILE* file = standard ? stdin : std::fopen(input.c_str(), "rb");
@@ -130,19 +129,16 @@ bool Convert(const std::string& input, const FilterOptions& options, Output& out
     try {
         for (;;) {
             const std::size_t count = std::fread(buffer.data(), 1, buffer.size(), file);
-            converted.clear();
-            if (count > 0) filter.Feed(std::string_view(buffer.data(), count), converted);
+            if (count > 0) output.Write(filter.Feed(std::string_view(buffer.data(), count)));
             if (count < buffer.size()) {
                 if (std::ferror(file)) {
                     Complain(name + ": " + std::strerror(errno));
                     ok = false;
-                    break;
+                } else {
+                    output.Write(filter.Finish());
                 }
-                filter.Finish(converted);
-                output.Write(converted);
                 break;
             }
-            output.Write(converted);
         }
     } catch (const codepage::ConversionError& e) {
         Complain(name + ":" + std::to_string(e.Line) + ":" + std::to_string(e.Column) + ": " + e.Reason);
@@ -156,9 +152,8 @@ int Run(const Arguments& arguments) {
     std::unique_ptr<Output> output =
         arguments.OutputPath ? OpenReplacingFile(*arguments.OutputPath) : OpenStandardOutput();
     std::vector<char> buffer(ChunkSize);
-    std::string converted;
     for (const std::string& input : arguments.Inputs)
-        if (!Convert(input, arguments.Filter, *output, buffer, converted)) return ExitFailure;
+        if (!Convert(input, arguments.Filter, *output, buffer)) return ExitFailure;
     output->Commit();
     return 0;
 }

@@ -1,49 +1,76 @@
 #include "EncodeForLua.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "CharTables.h"
 
 namespace {
 
+// EncodedBytes packed for the hot loop: the four bytes in the low half (in
+// memory order on a little-endian machine), the length above them, so that
+// one load gives both.
+constexpr std::array<std::uint64_t, 256> PackedBytes = [] {
+    std::array<std::uint64_t, 256> packed{};
+    for (std::size_t c = 0; c < packed.size(); ++c) {
+        std::uint64_t entry = EncodedBytes[c].Length;
+        for (int k = 3; k >= 0; --k)
+            entry = (entry << 8) | static_cast<unsigned char>(EncodedBytes[c].Bytes[static_cast<std::size_t>(k)]);
+        packed[c] = entry;
+    }
+    return packed;
+}();
+
 // Zero-filling by resize is cheap only while it stays in the first-level
 // cache, so the output grows by this many input bytes' worth at a time.
 constexpr std::size_t BlockSize = 4096;
 
-std::size_t EncodedSize(std::string_view input) {
-    std::size_t size = 0;
-    for (char c : input) size += EncodedBytes[static_cast<unsigned char>(c)].Length;
-    return size;
+// Writes four bytes for every input byte and steps on by the encoded length,
+// so there is no branch on what kind of byte it is. out needs room for four
+// bytes per input byte.
+char* EncodeBlock(const char* in, std::size_t count, char* out) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint64_t entry = PackedBytes[static_cast<unsigned char>(in[i])];
+        const auto bytes = static_cast<std::uint32_t>(entry);
+        std::memcpy(out, &bytes, 4);
+        out += entry >> 32;
+    }
+    return out;
+}
+
+// The same without relying on byte order, for a big-endian machine.
+char* EncodeBlockPortable(const char* in, std::size_t count, char* out) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const EncodedByte& encoded = EncodedBytes[static_cast<unsigned char>(in[i])];
+        std::memcpy(out, encoded.Bytes.data(), 4);
+        out += encoded.Length;
+    }
+    return out;
 }
 
 }  // namespace
 
 void AppendEncodedForLua(AnsiText& output, std::string_view input) {
+    constexpr bool littleEndian = std::endian::native == std::endian::little;
     for (std::size_t done = 0; done < input.size();) {
         const std::size_t count = std::min(BlockSize, input.size() - done);
         const std::size_t start = output.size();
-        // No byte grows past four, and four are always written, so the
-        // block's room is four times its input.
-        output.resize(start + 4 * count);
+        output.resize(start + 4 * count);  // no byte grows past four
         char* const first = output.data() + start;
-        char* out = first;
-        const char* in = input.data() + done;
-        for (std::size_t i = 0; i < count; ++i) {
-            const EncodedByte& encoded = EncodedBytes[static_cast<unsigned char>(in[i])];
-            std::memcpy(out, encoded.Bytes.data(), 4);
-            out += encoded.Length;
-        }
-        output.resize(start + static_cast<std::size_t>(out - first));
+        char* const last = littleEndian ? EncodeBlock(input.data() + done, count, first)
+                                        : EncodeBlockPortable(input.data() + done, count, first);
+        output.resize(start + static_cast<std::size_t>(last - first));
         done += count;
     }
 }
 
 AnsiText EncodeForLua(const AnsiText& input) {
     AnsiText output;
-    // One exact allocation: a text of letters grows fourfold, and reserving
-    // that much blindly would waste as much again for plain Latin text.
-    output.reserve(EncodedSize(input));
+    // Room for the worst case, all letters. Only the pages written are ever
+    // touched, so for plain Latin text the rest costs address space, not memory.
+    output.reserve(4 * input.size());
     AppendEncodedForLua(output, input);
     return output;
 }

@@ -38,10 +38,10 @@ std::string FilterPieces(const Row& row, std::size_t cutA, std::size_t cutB) {
     std::string output;
     const std::string_view input = row.input;
     try {
-        filter.Feed(input.substr(0, cutA), output);
-        filter.Feed(input.substr(cutA, cutB - cutA), output);
-        filter.Feed(input.substr(cutB), output);
-        filter.Finish(output);
+        output += filter.Feed(input.substr(0, cutA));
+        output += filter.Feed(input.substr(cutA, cutB - cutA));
+        output += filter.Feed(input.substr(cutB));
+        output += filter.Finish();
     } catch (const codepage::ConversionError& e) {
         return std::to_string(e.Line) + ":" + std::to_string(e.Column) + ": " + e.Reason;
     }

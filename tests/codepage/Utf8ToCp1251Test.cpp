@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <random>
 #include <string>
 
 #include "Cp1251.h"
@@ -37,6 +38,12 @@ Outcome Convert(std::string_view text, std::size_t cutA, std::size_t cutB) {
         outcome.column = e.Column;
     }
     return outcome;
+}
+
+// А..я in UTF-8: D0 90..D0 BF, then D1 80..D1 8F.
+std::string Utf8Letter(std::size_t index) {
+    const unsigned code = 0x410 + static_cast<unsigned>(index);
+    return {static_cast<char>(0xC0 | (code >> 6)), static_cast<char>(0x80 | (code & 0x3F))};
 }
 
 struct Row {
@@ -100,4 +107,50 @@ TEST(Utf8ToCp1251, LongTextAcrossTheFastPath) {
     EXPECT_EQ(Convert(text, 333, 1000), (Outcome{expected}));
     EXPECT_EQ(Convert(text + std::string(13, 'z') + "\xF0\x9F", 0, 0),
               (Outcome{"", "incomplete UTF-8 sequence F0 9F at the end of the text", 51, 14}));
+}
+
+namespace {
+
+// Random texts of every kind of character, half of them with one fault put
+// in at a random place.
+std::string RandomText(std::mt19937& random) {
+    static const char* const Others[] = {"Ё", "ё", "№", "—", "«", "»", "€", "\u0098", "\u00A0", "Ў", "ґ"};
+    static const char* const Faults[] = {"é", "中", "\U0001F600", "\x80", "\xD0" "a", "\xC0\xAF", "\xFF",
+                                         "\xED\xA0\x80", "\xD1\xD1", "\xE2\x82"};
+    std::string text;
+    const auto pick = [&random](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    const std::size_t length = 20 + pick(300);
+    const std::size_t faultAt = pick(2) == 0 ? pick(length) : length;
+    for (std::size_t i = 0; i < length; ++i) {
+        if (i == faultAt) text += Faults[pick(std::size(Faults))];
+        const std::size_t kind = pick(10);
+        if (kind < 4)
+            text += "ab \n.,!"[pick(7)];
+        else if (kind < 9)
+            text += Utf8Letter(pick(64));
+        else
+            text += Others[pick(std::size(Others))];
+    }
+    return text;
+}
+
+}  // namespace
+
+// Pieces of one byte never reach the block-wise path, so they are the
+// character-by-character reference for it.
+TEST(Utf8ToCp1251, BlocksAgreeWithCharacterByCharacter) {
+    std::mt19937 random(1251);
+    for (int i = 0; i < 400; ++i) {
+        const std::string text = RandomText(random);
+        Outcome whole = Convert(text, 0, 0);
+        codepage::Utf8ToCp1251Converter converter;
+        Outcome single;
+        try {
+            for (char c : text) converter.Feed(std::string_view(&c, 1), single.text);
+            converter.Finish();
+        } catch (const codepage::ConversionError& e) {
+            single = {"", e.Reason, e.Line, e.Column};
+        }
+        ASSERT_EQ(whole, single) << "text " << i;
+    }
 }

@@ -1,0 +1,176 @@
+// Timings of EncodeForLua against a naive transcription and the memory-copy ceiling.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "CharTables.h"
+#include "Cp1251.h"
+#include "Corpus.h"
+#include "EncodeForLua.h"
+
+namespace {
+
+constexpr std::size_t CorpusSize = 64 << 20;
+
+const AnsiText& Corpus() {
+    static const AnsiText corpus = MakeCorpus(CorpusSize);
+    return corpus;
+}
+
+// The rule written the obvious way, byte by byte, as the yardstick: search
+// each table, and turn the number into text with the standard library.
+AnsiText NaiveEncodeForLua(const AnsiText& input) {
+    AnsiText output;
+    for (char c : input) {
+        if (PassThroughSymbols.find(c) != std::string_view::npos) {
+            output += c;
+        } else if (PassThroughLatin.find(c) != std::string_view::npos) {
+            output += c;
+        } else {
+            const auto* found = std::find(CyrillicLetters.begin(), CyrillicLetters.end(), c);
+            const int position = found == CyrillicLetters.end() ? 0 : static_cast<int>(found - CyrillicLetters.begin()) + 1;
+            const int number = position != 0 ? position + LetterEscapeOffset : static_cast<unsigned char>(c);
+            const std::string digits = std::to_string(number);
+            output += EscapeMarker;
+            output += std::string(3 - digits.size(), '0') + digits;
+        }
+    }
+    return output;
+}
+
+void SetInputBytes(benchmark::State& state) {
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(Corpus().size()));
+}
+
+void BM_EncodeForLua(benchmark::State& state) {
+    const AnsiText& input = Corpus();
+    for (auto _ : state) {
+        AnsiText output = EncodeForLua(input);
+        benchmark::DoNotOptimize(output.data());
+    }
+    SetInputBytes(state);
+}
+
+// The same loop into a buffer kept from one run to the next, as the filter
+// uses it: no new memory to be handed over by the system.
+void BM_AppendEncodedForLua(benchmark::State& state) {
+    const AnsiText& input = Corpus();
+    AnsiText output;
+    output.reserve(4 * input.size());
+    for (auto _ : state) {
+        output.clear();
+        AppendEncodedForLua(output, input);
+        benchmark::DoNotOptimize(output.data());
+    }
+    SetInputBytes(state);
+}
+
+void BM_NaiveTranscription(benchmark::State& state) {
+    const AnsiText& input = Corpus();
+    for (auto _ : state) {
+        AnsiText output = NaiveEncodeForLua(input);
+        benchmark::DoNotOptimize(output.data());
+    }
+    SetInputBytes(state);
+}
+
+// The ceiling: copying as many bytes as the encoder writes, into memory that
+// is already there. Counted per input byte so that the figures compare.
+void BM_MemcpyOfOutputSize(benchmark::State& state) {
+    const std::size_t outputSize = EncodeForLua(Corpus()).size();
+    std::vector<char> source(outputSize, 'x');
+    std::vector<char> target(outputSize);
+    for (auto _ : state) {
+        std::memcpy(target.data(), source.data(), outputSize);
+        benchmark::DoNotOptimize(target.data());
+        benchmark::ClobberMemory();
+    }
+    SetInputBytes(state);
+}
+
+// A copy into a new string, which like EncodeForLua's result is memory the
+// system has to hand over page by page on first touch.
+void BM_MemcpyIntoNewString(benchmark::State& state) {
+    const std::string source(EncodeForLua(Corpus()).size(), 'x');
+    for (auto _ : state) {
+        std::string target(source);
+        benchmark::DoNotOptimize(target.data());
+    }
+    SetInputBytes(state);
+}
+
+// The filter's other hot step, for UTF-8 input.
+void BM_Utf8ToCp1251(benchmark::State& state) {
+    const std::string utf8 = codepage::Cp1251ToUtf8(Corpus());
+    for (auto _ : state) {
+        std::string ansi = codepage::Utf8ToCp1251(utf8);
+        benchmark::DoNotOptimize(ansi.data());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(utf8.size()));
+}
+
+BENCHMARK(BM_EncodeForLua)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppendEncodedForLua)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NaiveTranscription)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemcpyOfOutputSize)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemcpyIntoNewString)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Utf8ToCp1251)->Unit(benchmark::kMillisecond);
+
+// Keeps each benchmark's input rate so the ratios can be printed at the end.
+class RateReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            const auto found = run.counters.find("bytes_per_second");
+            if (!run.error_occurred && found != run.counters.end())
+                rates[run.run_name.function_name] = found->second.value;
+        }
+    }
+    std::map<std::string, double> rates;
+};
+
+void PrintCorpus() {
+    const AnsiText& corpus = Corpus();
+    const auto letters = std::count_if(corpus.begin(), corpus.end(),
+                                       [](char c) { return static_cast<unsigned char>(c) >= 0xC0; });
+    const std::size_t output = EncodeForLua(corpus).size();
+    std::printf("corpus: %zu MB windows-1251, %.1f%% letters, output %.2f times the input\n", corpus.size() >> 20,
+                100.0 * static_cast<double>(letters) / static_cast<double>(corpus.size()),
+                static_cast<double>(output) / static_cast<double>(corpus.size()));
+    if (NaiveEncodeForLua(corpus.substr(0, 1 << 20)) != EncodeForLua(corpus.substr(0, 1 << 20)))
+        std::printf("WARNING: the naive transcription and EncodeForLua disagree\n");
+}
+
+void PrintRatio(const std::map<std::string, double>& rates, const char* what, const char* a, const char* b,
+                const char* bar) {
+    const auto ra = rates.find(a), rb = rates.find(b);
+    if (ra == rates.end() || rb == rates.end() || rb->second == 0) return;
+    std::printf("%-48s %6.2f  (%s)\n", what, ra->second / rb->second, bar);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    PrintCorpus();
+    RateReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto& rates = reporter.rates;
+    for (const auto& [name, rate] : rates) std::printf("%-26s %9.1f MB/s of input\n", name.c_str(), rate / 1e6);
+    PrintRatio(rates, "EncodeForLua / naive transcription", "BM_EncodeForLua", "BM_NaiveTranscription",
+               "bar: at least 30");
+    PrintRatio(rates, "memcpy of output size / EncodeForLua", "BM_MemcpyOfOutputSize", "BM_EncodeForLua",
+               "bar: at most 3");
+    PrintRatio(rates, "memcpy of output size / AppendEncodedForLua", "BM_MemcpyOfOutputSize",
+               "BM_AppendEncodedForLua", "both into memory already there");
+    PrintRatio(rates, "copy into new string / EncodeForLua", "BM_MemcpyIntoNewString", "BM_EncodeForLua",
+               "both into new memory");
+    benchmark::Shutdown();
+}
