@@ -88,7 +88,10 @@ void Store(char* out, std::uint64_t packed) {
 // well as a lead without its continuation.
 constexpr std::uint64_t Unsure = std::uint64_t{1} << 32;
 constexpr int LengthShift = 56;
-constexpr std::size_t BlockSize = 16;
+// A block the fast path cannot vouch for is done again carefully, and a
+// dash or № comes every few hundred bytes: small blocks waste the least.
+constexpr std::size_t BlockSize = 8;
+static_assert(BlockSize % 8 == 0);
 
 bool IsTwoByteLead(unsigned char b) { return b >= 0xC2 && b <= 0xDF; }
 

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "Cp1251.h"
+#include "EncodeForLua.h"
 #include "Filter.h"
 
 namespace {
@@ -57,5 +59,34 @@ TEST(Filter, EveryModeCutAnywhere) {
         for (std::size_t a = 0; a <= row.input.size(); ++a)
             for (std::size_t b = a; b <= row.input.size(); ++b)
                 ASSERT_EQ(FilterPieces(row, a, b), expected) << "cut at " << a << " and " << b;
+    }
+}
+
+// Pieces of one byte take the filter's slow paths only; whole texts take the
+// fast ones. Long random texts in every mode must come out the same.
+TEST(Filter, WholeTextsAgreeWithByteByByte) {
+    std::mt19937 random(866);
+    const auto pick = [&random](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    const char* const pieces[] = {"Привет", ", ", "world", "\r\n", "№", "—", "ё", "\\2", "55", "\t", "'_", "«»"};
+    for (const FilterOptions& options : {Utf8, Ansi, AnsiToUtf8, Utf8ToAnsi, DecodeUtf8, DecodeAnsi}) {
+        for (int i = 0; i < 30; ++i) {
+            std::string text;
+            for (std::size_t k = 20 + pick(200); k > 0; --k) text += pieces[pick(std::size(pieces))];
+            if (options.From == Encoding::Cp1251) text = codepage::Utf8ToCp1251(text);
+            Filter whole(options);
+            std::string expected(whole.Feed(text));
+            expected += whole.Finish();
+            Filter bytes(options);
+            std::string actual;
+            for (char c : text) actual += bytes.Feed(std::string_view(&c, 1));
+            actual += bytes.Finish();
+            ASSERT_EQ(actual, expected) << "text " << i;
+            if (!options.Decode) {
+                // The one-pass UTF-8 path against the steps it stands for.
+                const AnsiText ansi = options.From == Encoding::Utf8 ? codepage::Utf8ToCp1251(text) : text;
+                const AnsiText encoded = EncodeForLua(ansi);
+                ASSERT_EQ(expected, options.To == Encoding::Utf8 ? codepage::Cp1251ToUtf8(encoded) : encoded);
+            }
+        }
     }
 }
