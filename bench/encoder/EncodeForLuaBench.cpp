@@ -94,7 +94,9 @@ void BM_MemcpyOfOutputSize(benchmark::State& state) {
 }
 
 // A copy into a new string, which like EncodeForLua's result is memory the
-// system has to hand over page by page on first touch.
+// system has to hand over page by page on first touch. At 200 MB that costs
+// as much as the encoding itself; GLIBC_TUNABLES=glibc.malloc.hugetlb=1 lets
+// malloc ask for huge pages and shows how much of the time it is.
 void BM_MemcpyIntoNewString(benchmark::State& state) {
     const std::string source(EncodeForLua(Corpus()).size(), 'x');
     for (auto _ : state) {
@@ -172,5 +174,7 @@ int main(int argc, char** argv) {
                "BM_AppendEncodedForLua", "both into memory already there");
     PrintRatio(rates, "copy into new string / EncodeForLua", "BM_MemcpyIntoNewString", "BM_EncodeForLua",
                "both into new memory");
+    PrintRatio(rates, "AppendEncodedForLua / naive transcription", "BM_AppendEncodedForLua", "BM_NaiveTranscription",
+               "the loop alone");
     benchmark::Shutdown();
 }
