@@ -28,6 +28,7 @@ const char HelpText[] =
     "Writes each FILE (none, or -, means standard input) as a Lua string\n"
     "literal's contents: the Russian letters as \\192..\\255, other bytes outside\n"
     "the copied set as three-digit escapes of their windows-1251 value.\n"
+    "Each FILE is converted on its own, the results one after another.\n"
     "\n"
     "  --from ENC   encoding of the input: utf-8 (default) or cp1251 (windows-1251)\n"
     "  --to ENC     encoding of the output; defaults to the input's\n"
