@@ -55,9 +55,10 @@ rm -rf "$WINEPREFIX"
 # Without a window manager on Xvfb, Wine waits two seconds on every hidden
 # window for one to answer; unmanaged windows need no answer.
 "${in_russian[@]}" wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
-# Debian's Wine lists its own Tahoma (fonts-wine) only from the prefix's
-# Fonts folder; without it the form would be measured in a substitute.
-cp /usr/share/wine/fonts/tahoma*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+# Debian's Wine finds its own TrueType fonts (fonts-wine: Tahoma, Marlett for
+# the caption buttons) only in the prefix's Fonts folder; without them the
+# form would be measured in a substitute.
+cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
 wineserver -w
 
 # One test at a time: the window tests share the desktop's focus.

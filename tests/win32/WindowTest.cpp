@@ -474,6 +474,19 @@ TEST_F(Window, ShowCommandsAndClosing) {
     }
 }
 
+TEST_F(Window, MinimisingTheFormLeavesOnlyTheTaskbarButtonUntilRestored) {
+    Show();
+    SendMessageW(formWindow, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    Toolkit().ProcessMessages();
+    EXPECT_FALSE(IsWindowVisible(formWindow));
+    EXPECT_TRUE(IsIconic(appWindow));
+    SendMessageW(appWindow, WM_SYSCOMMAND, SC_RESTORE, 0);
+    Toolkit().ProcessMessages();
+    EXPECT_TRUE(IsWindowVisible(formWindow));
+    EXPECT_FALSE(IsIconic(appWindow));
+    EXPECT_FALSE(IsIconic(formWindow));
+}
+
 TEST(StartUp, AnErrorBeforeTheLoopShowsApplicationErrorAndExitsWithOne) {
     std::vector<std::pair<std::wstring, std::wstring>> shown;
     auto previous = platform::Application->ErrorBox;
