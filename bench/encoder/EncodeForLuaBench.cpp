@@ -10,6 +10,7 @@
 
 #include "CharTables.h"
 #include "Cp1251.h"
+#include "Utf8ToCp1251Converter.h"
 #include "Corpus.h"
 #include "EncodeForLua.h"
 
@@ -106,12 +107,31 @@ void BM_MemcpyIntoNewString(benchmark::State& state) {
     SetInputBytes(state);
 }
 
-// The filter's other hot step, for UTF-8 input.
+// UTF-8 to windows-1251 alone, into a new string.
 void BM_Utf8ToCp1251(benchmark::State& state) {
     const std::string utf8 = codepage::Cp1251ToUtf8(Corpus());
     for (auto _ : state) {
         std::string ansi = codepage::Utf8ToCp1251(utf8);
         benchmark::DoNotOptimize(ansi.data());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(utf8.size()));
+}
+
+// The filter's pass for UTF-8 input: converted and encoded at once, piece by
+// piece into one reused buffer, as vornelik-encode does it between reads.
+void BM_Utf8ToLuaEscapes(benchmark::State& state) {
+    const std::string utf8 = codepage::Cp1251ToUtf8(Corpus());
+    codepage::ExpansionTable escapes{};
+    for (std::size_t b = 0; b < escapes.size(); ++b) escapes[b] = {EncodedBytes[b].Bytes, EncodedBytes[b].Length};
+    constexpr std::size_t Piece = 64 * 1024;
+    for (auto _ : state) {
+        codepage::Utf8ToCp1251Converter converter(escapes);
+        std::vector<char> room(converter.Room(Piece));
+        for (std::size_t at = 0; at < utf8.size(); at += Piece) {
+            converter.Feed(std::string_view(utf8).substr(at, Piece), room.data());
+            benchmark::DoNotOptimize(room.data());
+        }
+        converter.Finish();
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(utf8.size()));
 }
@@ -122,6 +142,7 @@ BENCHMARK(BM_NaiveTranscription)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemcpyOfOutputSize)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemcpyIntoNewString)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Utf8ToCp1251)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Utf8ToLuaEscapes)->Unit(benchmark::kMillisecond);
 
 // Keeps each benchmark's input rate so the ratios can be printed at the end.
 class RateReporter : public benchmark::ConsoleReporter {
@@ -142,7 +163,9 @@ void PrintCorpus() {
     const auto letters = std::count_if(corpus.begin(), corpus.end(),
                                        [](char c) { return static_cast<unsigned char>(c) >= 0xC0; });
     const std::size_t output = EncodeForLua(corpus).size();
-    std::printf("corpus: %zu MB windows-1251, %.1f%% letters, output %.2f times the input\n", corpus.size() >> 20,
+    std::printf("corpus: %zu MB windows-1251 (%zu MB as UTF-8, the input of the two Utf8 rows), "
+                "%.1f%% letters, output %.2f times the input\n",
+                corpus.size() >> 20, codepage::Cp1251ToUtf8(corpus).size() >> 20,
                 100.0 * static_cast<double>(letters) / static_cast<double>(corpus.size()),
                 static_cast<double>(output) / static_cast<double>(corpus.size()));
     if (NaiveEncodeForLua(corpus.substr(0, 1 << 20)) != EncodeForLua(corpus.substr(0, 1 << 20)))
