@@ -33,8 +33,10 @@ export WINEDEBUG=-all
 # No Mono or Gecko: nothing here needs them, and their installers would ask.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
+dpi_prefix="$build/wineprefix-120dpi"
 cleanup() {
   wineserver -k 2>/dev/null || true
+  WINEPREFIX="$dpi_prefix" wineserver -k 2>/dev/null || true
   [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
 }
 trap cleanup EXIT
@@ -60,6 +62,12 @@ rm -rf "$WINEPREFIX"
 # form would be measured in a substitute.
 cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
 wineserver -w
+# A copy of the prefix whose screen has 120 dots per inch, for the window tests once more.
+rm -rf "$dpi_prefix"
+cp -a "$WINEPREFIX" "$dpi_prefix"
+WINEPREFIX="$dpi_prefix" "${in_russian[@]}" \
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 120 /f >/dev/null 2>&1
+WINEPREFIX="$dpi_prefix" wineserver -w
 
 # One test at a time: the window tests share the desktop's focus.
 "${in_russian[@]}" ctest --test-dir "$build" --output-on-failure

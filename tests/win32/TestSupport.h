@@ -8,8 +8,11 @@
 // The text both the form's caption and the application title carry.
 inline const std::wstring Title = L"Ворнелик 0.9 by Quorvel";
 
-// Set by main from its argument; empty when the run is in-process only.
+// Set by main from its arguments: the executable to start (empty when the
+// run is in-process only), and the screen's dots per inch the run was set up
+// for (0: whatever the screen has).
 inline std::string SmokeExecutable;
+inline int ExpectedPixelsPerInch = 0;
 
 inline std::wstring WindowText(HWND hwnd) {
     auto length = static_cast<std::size_t>(SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0));

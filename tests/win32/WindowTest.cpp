@@ -509,9 +509,21 @@ TEST(StartUp, AnErrorBeforeTheLoopShowsApplicationErrorAndExitsWithOne) {
 
 }  // namespace
 
+TEST(Screen, HasThePixelsPerInchTheRunWasSetUpFor) {
+    if (!ExpectedPixelsPerInch) GTEST_SKIP() << "any screen will do";
+    HDC screen = GetDC(nullptr);
+    EXPECT_EQ(GetDeviceCaps(screen, LOGPIXELSY), ExpectedPixelsPerInch);
+    ReleaseDC(nullptr, screen);
+}
+
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
-    if (argc > 1) SmokeExecutable = argv[1];
+    const std::string dpiOption = "--pixels-per-inch=";
+    for (int i = 1; i < argc; ++i) {
+        std::string argument = argv[i];
+        if (argument.rfind(dpiOption, 0) == 0) ExpectedPixelsPerInch = std::stoi(argument.substr(dpiOption.size()));
+        else SmokeExecutable = argument;
+    }
     platform::TApplication application(platform::CreateToolkit(argc, argv));
     application.Title = "Ворнелик 0.9 by Quorvel";
     return RUN_ALL_TESTS();
