@@ -2,6 +2,8 @@
 #include "Win32Toolkit.h"
 
 #include <algorithm>
+#include <iterator>
+#include <string_view>
 
 namespace platform::win32 {
 
@@ -35,7 +37,7 @@ struct ControlStyle {
 ControlStyle StyleOf(ControlKind kind) {
     switch (kind) {
     case ControlKind::Label:
-        // A label is one line that may run past its box, never a wrapped block.
+        // A label sizes itself to its caption, so it never needs to wrap.
         return {L"STATIC", SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0};
     case ControlKind::Memo:
         // No ES_AUTOHSCROLL: lines wrap at the box's width. ES_WANTRETURN keeps
@@ -47,13 +49,13 @@ ControlStyle StyleOf(ControlKind kind) {
     return {L"STATIC", 0, 0};
 }
 
-void RegisterFormClass() {
-    static const bool registered = [] {
+void RegisterFormClass(WNDPROC windowProc) {
+    static const bool registered = [windowProc] {
         HINSTANCE instance = GetModuleHandleW(nullptr);
         WNDCLASSEXW windowClass{};
         windowClass.cbSize = sizeof windowClass;
         windowClass.style = CS_DBLCLKS;
-        windowClass.lpfnWndProc = DefWindowProcW;  // replaced per window once its object exists
+        windowClass.lpfnWndProc = windowProc;
         windowClass.hInstance = instance;
         windowClass.hIcon = LoadIconW(instance, L"MAINICON");
         windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
@@ -163,20 +165,20 @@ SIZE WindowSizeFor(int clientWidth, int clientHeight) {
 
 Win32Form::Win32Form(Win32Toolkit& toolkit, HWND owner, const FormSpec& spec)
     : toolkit_(toolkit), owner_(owner) {
-    RegisterFormClass();
+    RegisterFormClass(&Win32Form::WindowProc);
     font_ = CreateFormFont(spec.Font);
     SIZE size = WindowSizeFor(spec.ClientArea.Width, spec.ClientArea.Height);
     std::wstring caption = Wide(spec.Caption);
     handle_ = CreateWindowExW(FormExStyle, FormClassName, caption.c_str(), FormStyle, CW_USEDEFAULT,
                               CW_USEDEFAULT, size.cx, size.cy, owner, nullptr,
-                              GetModuleHandleW(nullptr), nullptr);
-    SetWindowLongPtrW(handle_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Win32Form::WindowProc));
+                              GetModuleHandleW(nullptr), this);
     SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
 }
 
 Win32Form::~Win32Form() {
     toolkit_.FormDestroyed(*this);
+    // The messages a dying window still gets must not reach a half-destroyed form.
+    if (IsWindow(handle_)) SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);
     controls_.clear();
     if (IsWindow(handle_)) DestroyWindow(handle_);
     DeleteObject(font_);
@@ -247,13 +249,21 @@ void Win32Form::RememberFocus(HWND control) {
 
 Win32Form* Win32Form::OfWindow(HWND handle) {
     HWND root = handle ? GetAncestor(handle, GA_ROOT) : nullptr;
-    if (!root || GetWindowLongPtrW(root, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(&Win32Form::WindowProc))
+    wchar_t className[std::size(FormClassName)]{};
+    if (!root || !GetClassNameW(root, className, static_cast<int>(std::size(className))) ||
+        std::wstring_view(className) != FormClassName)
         return nullptr;
     return reinterpret_cast<Win32Form*>(GetWindowLongPtrW(root, GWLP_USERDATA));
 }
 
 LRESULT CALLBACK Win32Form::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* creating = static_cast<Win32Form*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        creating->handle_ = hwnd;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(creating));
+    }
     auto* form = reinterpret_cast<Win32Form*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    // A few messages come before WM_NCCREATE, when the form is not yet known.
     if (!form) return DefWindowProcW(hwnd, message, wParam, lParam);
     return form->OnMessage(message, wParam, lParam);
 }
