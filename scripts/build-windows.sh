@@ -32,5 +32,13 @@ if ! locale -a 2>/dev/null | grep -qix 'ru_RU.utf8'; then
   [ -e "$build/locale/ru_RU.UTF-8/LC_CTYPE" ] || localedef -i ru_RU -f UTF-8 "$build/locale/ru_RU.UTF-8"
   export LOCPATH="$build/locale"
 fi
-export WINEARCH=win32 WINEPREFIX=${WINEPREFIX:-$build/wineprefix-run}
+export WINEARCH=win32
+if [ -z "${WINEPREFIX:-}" ]; then
+  export WINEPREFIX="$build/wineprefix-run"
+  if [ ! -d "$WINEPREFIX/drive_c/windows/Fonts" ]; then
+    env LC_ALL=ru_RU.UTF-8 wineboot -i >/dev/null 2>&1
+    # Debian's Wine finds its own Tahoma only in the prefix's Fonts folder.
+    cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+  fi
+fi
 exec env LC_ALL=ru_RU.UTF-8 wine "$dist/vornelik/vornelik.exe"
