@@ -118,6 +118,13 @@ TEST(Executable, StartsShowsTitleAndExitsZero) {
             info.cbSize = sizeof info;
             GetGUIThreadInfo(process.dwThreadId, &info);
             EXPECT_EQ(GetDlgCtrlID(info.hwndFocus), 2) << "Memo1 has the focus";
+            // One press end to end: the executable's own TFORM1 binds the handler.
+            HWND memo1 = GetDlgItem(form, 2);
+            HWND button1 = GetDlgItem(form, 3);
+            HWND memo2 = GetDlgItem(form, 4);
+            SendMessageW(memo1, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Привет, world!"));
+            SendMessageW(button1, BM_CLICK, 0, 0);
+            EXPECT_EQ(WindowText(memo2), L"\\207\\240\\232\\226\\229\\242, world!");
         } else {
             PostMessageW(app, WM_SYSCOMMAND, SC_RESTORE, 0);
             Settle(process.hProcess);
