@@ -57,6 +57,23 @@ void BM_EncodeForLua(benchmark::State& state) {
     SetInputBytes(state);
 }
 
+// The corpus a megabyte a call, the sizes the window hands over: results that
+// size are recycled by malloc from one call to the next instead of coming
+// fresh from the system, so this is EncodeForLua's rate as the window sees it.
+void BM_EncodeForLuaMegabyteCalls(benchmark::State& state) {
+    const AnsiText& input = Corpus();
+    constexpr std::size_t Piece = 1 << 20;
+    std::vector<AnsiText> pieces;
+    for (std::size_t at = 0; at < input.size(); at += Piece) pieces.push_back(input.substr(at, Piece));
+    for (auto _ : state) {
+        for (const AnsiText& piece : pieces) {
+            AnsiText output = EncodeForLua(piece);
+            benchmark::DoNotOptimize(output.data());
+        }
+    }
+    SetInputBytes(state);
+}
+
 // The same loop into a buffer kept from one run to the next, as the filter
 // uses it: no new memory to be handed over by the system.
 void BM_AppendEncodedForLua(benchmark::State& state) {
@@ -137,6 +154,7 @@ void BM_Utf8ToLuaEscapes(benchmark::State& state) {
 }
 
 BENCHMARK(BM_EncodeForLua)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeForLuaMegabyteCalls)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AppendEncodedForLua)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NaiveTranscription)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemcpyOfOutputSize)->Unit(benchmark::kMillisecond);
@@ -197,6 +215,10 @@ int main(int argc, char** argv) {
                "BM_AppendEncodedForLua", "both into memory already there");
     PrintRatio(rates, "copy into new string / EncodeForLua", "BM_MemcpyIntoNewString", "BM_EncodeForLua",
                "both into new memory");
+    PrintRatio(rates, "EncodeForLua in 1 MB calls / naive transcription", "BM_EncodeForLuaMegabyteCalls",
+               "BM_NaiveTranscription", "bar: at least 30");
+    PrintRatio(rates, "memcpy of output size / EncodeForLua in 1 MB calls", "BM_MemcpyOfOutputSize",
+               "BM_EncodeForLuaMegabyteCalls", "bar: at most 3");
     PrintRatio(rates, "AppendEncodedForLua / naive transcription", "BM_AppendEncodedForLua", "BM_NaiveTranscription",
                "the loop alone");
     benchmark::Shutdown();
