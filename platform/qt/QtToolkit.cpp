@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QRawFont>
 #include <QScreen>
+#include <QSettings>
 #include <QStyleFactory>
 #include <dlfcn.h>
 
@@ -58,14 +59,25 @@ int WindowsTextHeight(const QRawFont& font) {
     return qRound(pixels * word(74) / unitsPerEm) + qRound(pixels * word(76) / unitsPerEm);
 }
 
+// The program's name, version and maker come from the version record it
+// carries, as on Windows, so that the layer knows nothing of the program.
+void ApplyVersionRecord() {
+    const QSettings record(ResourceRoot + QStringLiteral("VERSIONINFO"), QSettings::IniFormat);
+    const auto field = [&record](const char* key) {
+        return record.value(QStringLiteral("StringFileInfo/") + QLatin1String(key)).toString();
+    };
+    if (const QString name = field("ProductName"); !name.isEmpty()) QApplication::setApplicationName(name);
+    if (const QString version = field("ProductVersion"); !version.isEmpty())
+        QApplication::setApplicationVersion(version);
+    if (const QString maker = field("CompanyName"); !maker.isEmpty()) QApplication::setOrganizationName(maker);
+    QGuiApplication::setDesktopFileName(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
+}
+
 class QtToolkit : public Toolkit {
 public:
     QtToolkit(int& argc, char** argv) {
         if (!QApplication::instance()) application_ = std::make_unique<QApplication>(argc, argv);
-        QApplication::setApplicationName(QStringLiteral("Ворнелик"));
-        QApplication::setApplicationVersion(QStringLiteral("0.9"));
-        QApplication::setOrganizationName(QStringLiteral("Quorvel"));
-        QGuiApplication::setDesktopFileName(QStringLiteral("vornelik"));
+        ApplyVersionRecord();
         if (QStyle* classic = QStyleFactory::create(QStringLiteral("Windows"))) QApplication::setStyle(classic);
         EnsureTahoma();
         const QIcon icon = MainIcon();

@@ -145,6 +145,9 @@ private slots:
         QCOMPARE(w.Memo2().lineWrapMode(), QPlainTextEdit::WidgetWidth);
         QVERIFY(w.Memo1().tabChangesFocus() && !w.Memo2().isReadOnly());
         QCOMPARE(QApplication::windowIcon().availableSizes().size(), 8);
+        // The version record the executable carries.
+        QCOMPARE(QApplication::applicationName(), QString("Ворнелик"));
+        QCOMPARE(QApplication::applicationVersion(), QString("0.9"));
     }
 
     // Tahoma from the project's own set-up measures as the form was designed.
