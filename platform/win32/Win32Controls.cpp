@@ -5,6 +5,8 @@
 #include <iterator>
 #include <string_view>
 
+#include "Unicode.h"
+
 namespace platform::win32 {
 
 namespace {
@@ -12,14 +14,6 @@ namespace {
 constexpr wchar_t FormClassName[] = L"VornelikForm";
 
 std::wstring Wide(std::u16string_view text) { return {text.begin(), text.end()}; }
-
-std::wstring WideFromUtf8(const std::string& text) {
-    if (text.empty()) return {};
-    int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
-    return wide;
-}
 
 std::u16string WindowText(HWND handle) {
     int length = GetWindowTextLengthW(handle);
@@ -71,7 +65,7 @@ void RegisterFormClass(WNDPROC windowProc) {
 HFONT CreateFormFont(const FontSpec& font) {
     return CreateFontW(font.Height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                       DEFAULT_PITCH | FF_DONTCARE, WideFromUtf8(font.Name).c_str());
+                       DEFAULT_PITCH | FF_DONTCARE, Wide(Utf8ToUtf16(font.Name)).c_str());
 }
 
 // --- Win32Control -----------------------------------------------------------

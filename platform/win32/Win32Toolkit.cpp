@@ -1,6 +1,8 @@
 // Win32Toolkit: the application window, the message loop, resources and message boxes.
 #include "Win32Toolkit.h"
 
+#include "Unicode.h"
+
 namespace platform::win32 {
 
 namespace {
@@ -12,16 +14,6 @@ Win32Toolkit* ToolkitOf(HWND hwnd) {
 }
 
 bool KeyDown(int key) { return (GetKeyState(key) & 0x8000) != 0; }
-
-std::string Utf8(const std::wstring& text) {
-    if (text.empty()) return {};
-    int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                   nullptr, nullptr);
-    std::string narrow(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(), size,
-                        nullptr, nullptr);
-    return narrow;
-}
 
 void RegisterAppClass(WNDPROC windowProc) {
     HINSTANCE instance = GetModuleHandleW(nullptr);
@@ -203,7 +195,8 @@ std::string Win32Toolkit::ModuleFileName() {
         path.resize(path.size() * 2);
     }
     std::size_t slash = path.find_last_of(L"\\/");
-    return Utf8(slash == std::wstring::npos ? path : path.substr(slash + 1));
+    const std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
+    return Utf16ToUtf8(std::u16string(name.begin(), name.end()));
 }
 
 std::uintptr_t Win32Toolkit::ModuleBase() {
