@@ -301,11 +301,8 @@ LRESULT Win32Form::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         if (EndsLoopOnClose) PostQuitMessage(0);
         return 0;
     case WM_QUERYENDSESSION:
-        return TRUE;
     case WM_ENDSESSION:
-        // The session ends: leave at once, saving nothing and closing nothing.
-        if (wParam) ExitProcess(0);
-        return 0;
+        return AnswerEndSession(message, wParam);
     default:
         break;
     }

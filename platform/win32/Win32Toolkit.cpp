@@ -228,14 +228,19 @@ LRESULT CALLBACK Win32Toolkit::AppWindowProc(HWND hwnd, UINT message, WPARAM wPa
         }
         break;
     case WM_QUERYENDSESSION:
-        return TRUE;
     case WM_ENDSESSION:
-        if (wParam) ExitProcess(0);
-        return 0;
+        return AnswerEndSession(message, wParam);
     default:
         break;
     }
     return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+LRESULT AnswerEndSession(UINT message, WPARAM wParam) {
+    if (message == WM_QUERYENDSESSION) return TRUE;
+    // The session ends: leave at once, saving nothing and closing nothing.
+    if (wParam) ExitProcess(0);
+    return 0;
 }
 
 }  // namespace platform::win32

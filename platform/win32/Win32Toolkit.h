@@ -130,4 +130,7 @@ private:
 // Builds the font the forms and the measurement share; the caller deletes it.
 HFONT CreateFormFont(const FontSpec& font);
 
+// Both top-level windows agree to the session ending and then exit with 0 at once.
+LRESULT AnswerEndSession(UINT message, WPARAM wParam);
+
 }  // namespace platform::win32
