@@ -1,73 +1,73 @@
 #!/usr/bin/env bash
-# Cross-builds the 32-bit Windows programs with MinGW and runs every Windows test
-# under Wine, in a fresh Wine prefix inside the build folder, headless on Xvfb.
-#   scripts/test-windows.sh            build into build-win, test
+# Cross-builds the 32-bit and 64-bit Windows programs with MinGW, warnings as
+# errors, and runs every Windows test under Wine, in fresh Wine prefixes inside
+# the build folders, headless on Xvfb. The 64-bit tests run on every machine;
+# the 32-bit ones wherever the machine can execute 32-bit programs. Where it
+# cannot, the 32-bit programs are checked without running them (PE32, GUI or
+# console subsystem, imports, resources) and one line says the tests were skipped.
+#   scripts/test-windows.sh                     build-win/win32 and build-win/win64
 #   VORNELIK_WIN_BUILD=dir scripts/test-windows.sh
+#   VORNELIK_WIN32=run|skip scripts/test-windows.sh   take that path whatever the machine
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${VORNELIK_WIN_BUILD:-$root/build-win}
+out=${VORNELIK_WIN_BUILD:-$root/build-win}
+source "$root/scripts/windows.sh"
 
 "$root/scripts/setup.sh" windows
+probe_win32
 
-cmake -S "$root" -B "$build" -G Ninja \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DVORNELIK_WERROR=ON >/dev/null
-cmake --build "$build" -j"$(nproc)"
+for build in "${windows_builds[@]}"; do
+  windows_configure "$build" "$out/$build" -DVORNELIK_WERROR=ON
+  cmake --build "$out/$build" -j"$(nproc)"
+done
 
-# Wine takes the system's ANSI code page from the locale: ru_RU gives 1251,
-# which the program's letter table presumes. Build the locale privately when
-# the machine lacks it, so nothing outside the build folder changes.
-if ! locale -a 2>/dev/null | grep -qix 'ru_RU.utf8'; then
-  if [ ! -e "$build/locale/ru_RU.UTF-8/LC_CTYPE" ]; then
-    mkdir -p "$build/locale"
-    localedef -i ru_RU -f UTF-8 "$build/locale/ru_RU.UTF-8"
-  fi
-  export LOCPATH="$build/locale"
-fi
-# Given to Wine's processes only: this shell's own locale may not know it.
-in_russian=(env LC_ALL=ru_RU.UTF-8)
-
-export WINEPREFIX="$build/wineprefix"
-export WINEARCH=win32
-export WINEDEBUG=-all
-# No Mono or Gecko: nothing here needs them, and their installers would ask.
-export WINEDLLOVERRIDES="mscoree,mshtml="
-
-dpi_prefix="$build/wineprefix-120dpi"
+prefixes=()
 cleanup() {
-  wineserver -k 2>/dev/null || true
-  WINEPREFIX="$dpi_prefix" wineserver -k 2>/dev/null || true
+  for prefix in "${prefixes[@]}"; do WINEPREFIX=$prefix wineserver -k 2>/dev/null || true; done
   [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display itself and writes its number.
-rm -f "$build/xvfb.display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$build/xvfb.display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$build/xvfb.display" ] && break
-  sleep 0.1
-done
-[ -s "$build/xvfb.display" ] || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$build/xvfb.display")"
+start_xvfb() {
+  # Xvfb picks a free display itself and writes its number.
+  rm -f "$out/xvfb.display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$out/xvfb.display" 2>/dev/null &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [ -s "$out/xvfb.display" ] && break
+    sleep 0.1
+  done
+  [ -s "$out/xvfb.display" ] || { echo "Xvfb did not start" >&2; exit 1; }
+  export DISPLAY=":$(head -n1 "$out/xvfb.display")"
+}
 
-rm -rf "$WINEPREFIX"
-"${in_russian[@]}" wineboot -i >/dev/null 2>&1
-# Without a window manager on Xvfb, Wine waits two seconds on every hidden
-# window for one to answer; unmanaged windows need no answer.
-"${in_russian[@]}" wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
-# Debian's Wine finds its own TrueType fonts (fonts-wine: Tahoma, Marlett for
-# the caption buttons) only in the prefix's Fonts folder; without them the
-# form would be measured in a substitute.
-cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
-wineserver -w
-# A copy of the prefix whose screen has 120 dots per inch, for the window tests once more.
-rm -rf "$dpi_prefix"
-cp -a "$WINEPREFIX" "$dpi_prefix"
-WINEPREFIX="$dpi_prefix" "${in_russian[@]}" \
-  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 120 /f >/dev/null 2>&1
-WINEPREFIX="$dpi_prefix" wineserver -w
+run_tests() {  # win32|win64
+  local build=$1 dir=$out/$1
+  use_wine "$build" "$dir/wineprefix"
+  prefixes+=("$WINEPREFIX" "$dir/wineprefix-120dpi")
+  make_wine_prefix
+  # Without a window manager on Xvfb, Wine waits two seconds on every hidden
+  # window for one to answer; unmanaged windows need no answer.
+  "${in_russian[@]}" "$WINELOADER" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+  wineserver -w
+  # A copy of the prefix whose screen has 120 dots per inch, for the window tests once more.
+  rm -rf "$dir/wineprefix-120dpi"
+  cp -a "$WINEPREFIX" "$dir/wineprefix-120dpi"
+  WINEPREFIX="$dir/wineprefix-120dpi" "${in_russian[@]}" \
+    "$WINELOADER" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 120 /f >/dev/null 2>&1
+  WINEPREFIX="$dir/wineprefix-120dpi" wineserver -w
+  # One test at a time: the window tests share the desktop's focus.
+  echo "== $build: the Windows tests under $WINELOADER"
+  "${in_russian[@]}" ctest --test-dir "$dir" --output-on-failure
+}
 
-# One test at a time: the window tests share the desktop's focus.
-"${in_russian[@]}" ctest --test-dir "$build" --output-on-failure
+russian_locale "$out"
+start_xvfb
+run_tests win64
+if [ "$win32_runs" = yes ]; then
+  run_tests win32
+else
+  echo "== win32: the executables inspected without running them"
+  ctest --test-dir "$out/win32" --output-on-failure -L inspect
+  echo "32-bit Windows tests skipped: $win32_why; the 32-bit programs were built and inspected only."
+fi

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up a fresh machine, builds with warnings as errors, and runs every test:
-# the Linux build (window headless), then the 32-bit Windows build under Wine.
+# the Linux build (window headless), then both Windows builds under Wine.
 #   scripts/test.sh             everything
 #   scripts/test.sh --sanitize  the Linux build only, with AddressSanitizer and UBSan
 set -euo pipefail
