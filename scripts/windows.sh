@@ -5,43 +5,32 @@
 # win32 runs on every Windows; win64 is for Windows without the 32-bit subsystem.
 windows_builds=(win32 win64)
 
-windows_cpu() {  # win32|win64
-  case $1 in
-    win32) echo i686 ;;
-    win64) echo x86_64 ;;
-  esac
-}
-
-# Debian's /usr/bin/wine takes the 32-bit loader whenever wine32 is installed,
-# even where it cannot run, so each build names its own.
-wine_loader() {  # win32|win64
-  case $1 in
-    win32) echo /usr/lib/wine/wine ;;
-    win64) echo /usr/lib/wine/wine64 ;;
-  esac
-}
+# The MinGW CPU of each build, and Wine's loader for it: Debian's /usr/bin/wine
+# takes the 32-bit loader whenever wine32 is installed, even where it cannot
+# run, so each build names its own.
+declare -A windows_cpu=([win32]=i686 [win64]=x86_64)
+declare -A wine_loader=([win32]=/usr/lib/wine/wine [win64]=/usr/lib/wine/wine64)
 
 windows_configure() {  # win32|win64, build dir, extra cmake options...
   local build=$1 dir=$2
   shift 2
   cmake -S "$root" -B "$dir" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-$(windows_cpu "$build").cmake" \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-${windows_cpu[$build]}.cmake" \
     -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
 }
 
 # Some machines cannot execute 32-bit x86 programs at all, whatever their
 # kernel says of itself, so the 32-bit loader is simply asked to run.
 # VORNELIK_WIN32=run or =skip overrides the answer, to try either path anywhere.
-# Sets win32_runs (yes or no) and win32_why.
+# Sets win32_runs (yes or no) and, for no, win32_why.
 probe_win32() {
-  local loader output
-  loader=$(wine_loader win32)
+  local loader=${wine_loader[win32]} output
   case "${VORNELIK_WIN32:-}" in
-    run) win32_runs=yes; win32_why="VORNELIK_WIN32=run" ;;
+    run) win32_runs=yes ;;
     skip) win32_runs=no; win32_why="VORNELIK_WIN32=skip" ;;
     "")
       if output=$("$loader" --version 2>&1); then
-        win32_runs=yes; win32_why="$loader runs"
+        win32_runs=yes
       else
         win32_runs=no; win32_why="this machine cannot execute 32-bit programs ($loader: ${output##*: })"
       fi ;;
@@ -66,8 +55,7 @@ in_russian=(env LC_ALL=ru_RU.UTF-8)
 # Points Wine at a prefix of this build's kind; the prefix need not exist yet.
 use_wine() {  # win32|win64, prefix
   export WINEARCH=$1 WINEPREFIX=$2
-  WINELOADER=$(wine_loader "$1")
-  export WINELOADER
+  export WINELOADER=${wine_loader[$1]}
   export WINEDEBUG=-all
   # No Mono or Gecko: nothing here needs them, and their installers would ask.
   export WINEDLLOVERRIDES="mscoree,mshtml="
