@@ -1,9 +1,9 @@
 #include "Cp1251.h"
 
 #include <array>
-#include <cstdio>
 
 #include "Cp1251Table.h"
+#include "Utf8.h"
 #include "Utf8ToCp1251Converter.h"
 
 namespace codepage {
@@ -32,12 +32,6 @@ constexpr std::array<Utf8Form, 256> Utf8Forms = [] {
     }
     return forms;
 }();
-
-std::string CodeName(char32_t code) {
-    char name[16];
-    std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(code));
-    return name;
-}
 
 }  // namespace
 

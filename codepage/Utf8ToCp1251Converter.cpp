@@ -2,64 +2,17 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <utility>
 #include <vector>
 
 #include "Cp1251Table.h"
+#include "Utf8.h"
 
 namespace codepage {
 
 namespace {
-
-bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
-
-// Reads one character starting at a lead byte >= 0x80. Returns its length;
-// 0 when the bytes so far are a valid start but the text runs out; minus the
-// number of bytes up to and including the first that makes it invalid.
-// Overlong forms, surrogates and values past U+10FFFF are invalid.
-int DecodeOne(const unsigned char* p, std::size_t available, char32_t& code) {
-    const unsigned char lead = p[0];
-    int length = 0;
-    unsigned char low = 0x80, high = 0xBF;  // the allowed range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        code = lead & 0x1Fu;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        code = lead & 0x0Fu;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        code = lead & 0x07u;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return -1;
-    }
-    for (int i = 1; i < length; ++i) {
-        if (static_cast<std::size_t>(i) >= available) return 0;
-        const unsigned char b = p[i];
-        const bool fits = i == 1 ? (b >= low && b <= high) : IsContinuation(b);
-        if (!fits) return -(i + 1);
-        code = (code << 6) | (b & 0x3Fu);
-    }
-    return length;
-}
-
-std::string Hex(const unsigned char* bytes, std::size_t count) {
-    std::string text;
-    char buffer[4];
-    for (std::size_t i = 0; i < count; ++i) {
-        std::snprintf(buffer, sizeof buffer, "%02X", bytes[i]);
-        if (i != 0) text += ' ';
-        text += buffer;
-    }
-    return text;
-}
 
 std::uint64_t Pack(const ByteExpansion& expansion) {
     std::uint32_t bytes = 0;
@@ -101,7 +54,7 @@ std::uint64_t PairEntry(unsigned char before, unsigned char b, const std::array<
         return (entry & 0xFFFFFFFFu) | ((entry >> 32) << LengthShift);
     };
     if (IsTwoByteLead(before)) {
-        if (!IsContinuation(b)) return Unsure;
+        if (!IsUtf8Continuation(b)) return Unsure;
         const int byte = detail::FromUnicode(((before & 0x1Fu) << 6) | (b & 0x3Fu));
         return byte >= 0 ? fast(static_cast<std::size_t>(byte)) : Unsure;
     }
@@ -155,10 +108,8 @@ Utf8ToCp1251Converter::Utf8ToCp1251Converter(const ExpansionTable& expansion) {
 }
 
 void Utf8ToCp1251Converter::Fail(const unsigned char* bytes, std::size_t count, char32_t code, Place place) const {
-    if (count != 0) throw ConversionError::At("invalid UTF-8 sequence " + Hex(bytes, count), place.Line, place.Column);
-    char name[16];
-    std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(code));
-    throw ConversionError::At(std::string(name) + " has no windows-1251 form", place.Line, place.Column);
+    if (count != 0) throw ConversionError::At("invalid UTF-8 sequence " + HexBytes(bytes, count), place.Line, place.Column);
+    throw ConversionError::At(CodeName(code) + " has no windows-1251 form", place.Line, place.Column);
 }
 
 Utf8ToCp1251Converter::Place Utf8ToCp1251Converter::Locate(std::string_view input, std::size_t offset) const {
@@ -172,7 +123,7 @@ Utf8ToCp1251Converter::Place Utf8ToCp1251Converter::Locate(std::string_view inpu
         ++place.Line;
         place.Column = 1;
     }
-    for (const char* c = lineStart; c < end; ++c) place.Column += !IsContinuation(static_cast<unsigned char>(*c));
+    for (const char* c = lineStart; c < end; ++c) place.Column += !IsUtf8Continuation(static_cast<unsigned char>(*c));
     return place;
 }
 
@@ -198,7 +149,7 @@ std::size_t Utf8ToCp1251Converter::CompletePending(std::string_view input, char*
     const std::size_t taken = std::min(input.size(), 4 - pendingSize_);
     std::memcpy(bytes + pendingSize_, input.data(), taken);
     char32_t code = 0;
-    const int length = DecodeOne(bytes, pendingSize_ + taken, code);
+    const int length = DecodeUtf8(bytes, pendingSize_ + taken, code);
     // The lead byte was the last character counted before this piece.
     const Place start{line_, column_};
     if (length < 0) Fail(bytes, static_cast<std::size_t>(-length), 0, start);
@@ -270,7 +221,7 @@ std::size_t Utf8ToCp1251Converter::CarefulRun(std::string_view input, std::size_
             continue;
         }
         char32_t code = 0;
-        const int length = DecodeOne(p + i, n - i, code);
+        const int length = DecodeUtf8(p + i, n - i, code);
         if (length < 0) Fail(p + i, static_cast<std::size_t>(-length), 0, Locate(input, i));
         if (length == 0) {
             pendingSize_ = n - i;
@@ -307,7 +258,7 @@ void Utf8ToCp1251Converter::Feed(std::string_view input, std::string& output) {
 
 void Utf8ToCp1251Converter::Finish() {
     if (pendingSize_ == 0) return;
-    throw ConversionError::At("incomplete UTF-8 sequence " + Hex(pending_, pendingSize_) + " at the end of the text",
+    throw ConversionError::At("incomplete UTF-8 sequence " + HexBytes(pending_, pendingSize_) + " at the end of the text",
                               line_, column_);
 }
 
