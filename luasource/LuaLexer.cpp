@@ -1,0 +1,386 @@
+#include "LuaLexer.h"
+
+#include <array>
+
+#include "Cp1251.h"
+#include "Utf8.h"
+
+namespace luasource {
+
+namespace {
+
+using StopTable = std::array<bool, 256>;
+
+// The bytes that end a run of plain text in each state; everything else is
+// passed on in whole runs.
+constexpr StopTable Stops(std::string_view stops) {
+    StopTable table{};
+    for (char c : stops) table[static_cast<unsigned char>(c)] = true;
+    return table;
+}
+constexpr StopTable CodeStops = Stops("\"'[-\r\n");
+constexpr StopTable ShortStringStops = Stops("\"'\\\r\n");
+constexpr StopTable LongBodyStops = Stops("]\r\n");
+
+bool IsBreak(char c) { return c == '\n' || c == '\r'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+// The space \z skips, line breaks aside.
+bool IsSkippedSpace(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+
+std::size_t Utf8Length(unsigned char lead) {
+    if (lead >= 0xF0) return 4;
+    if (lead >= 0xE0) return 3;
+    if (lead >= 0xC0) return 2;
+    return 1;
+}
+
+}  // namespace
+
+LuaLexer::LuaLexer(LexerSink& sink, bool utf8) : sink_(sink), utf8_(utf8) {}
+
+void LuaLexer::Feed(std::string_view piece) {
+    if (held_.empty()) {
+        const std::size_t used = Lex(piece, false);
+        held_.assign(piece.substr(used));
+        return;
+    }
+    joined_.assign(held_);
+    joined_.append(piece);
+    const std::size_t used = Lex(joined_, false);
+    held_.assign(joined_, used);
+}
+
+void LuaLexer::Finish() {
+    joined_.swap(held_);
+    held_.clear();
+    Lex(joined_, true);
+    switch (state_) {
+        case State::ShortString:
+        case State::Spaces:
+        case State::LongStringStart:
+        case State::LongString:
+        case State::LongComment:
+            Unfinished();
+        default:
+            break;
+    }
+}
+
+std::size_t LuaLexer::Lex(std::string_view text, bool last) {
+    p_ = text.data();
+    n_ = text.size();
+    last_ = last;
+    lineStart_ = nullptr;
+    countedTo_ = nullptr;
+    std::size_t i = 0;
+    while (i < n_) {
+        std::size_t next = NeedMore;
+        switch (state_) {
+            case State::Start: next = LexStart(i); break;
+            case State::FirstLine:
+                // Lua skips a first line that starts with '#', so that a script can name its interpreter.
+                state_ = p_[i] == '#' ? State::LineComment : State::Code;
+                next = i;
+                break;
+            case State::Code: next = LexCode(i); break;
+            case State::LineComment: next = LexLineComment(i); break;
+            case State::LongComment: next = LexLongBody(i, Region::Comment); break;
+            case State::ShortString: next = LexShortString(i); break;
+            case State::Spaces: next = LexSpaces(i); break;
+            case State::LongStringStart: next = LexLongStringStart(i); break;
+            case State::LongString: next = LexLongBody(i, Region::LongString); break;
+        }
+        if (next == NeedMore) break;
+        i = next;
+    }
+    // The next text starts after what was used: carry its line's columns over.
+    const char* const end = p_ + i;
+    columnsBefore_ = lineStart_ != nullptr ? CountCharacters(lineStart_, end) : columnsBefore_ + CountCharacters(p_, end);
+    return i;
+}
+
+// A byte-order mark may open the script.
+std::size_t LuaLexer::LexStart(std::size_t i) {
+    static constexpr std::string_view Mark = "\xEF\xBB\xBF";
+    state_ = State::FirstLine;
+    if (!utf8_) return i;
+    std::size_t k = 0;
+    while (k < Mark.size() && i + k < n_ && p_[i + k] == Mark[k]) ++k;
+    if (k == Mark.size()) {
+        sink_.ByteOrderMark({p_ + i, k});
+        return i + k;
+    }
+    if (i + k == n_ && !last_) {
+        state_ = State::Start;
+        return NeedMore;
+    }
+    return i;
+}
+
+std::size_t LuaLexer::LexCode(std::size_t i) {
+    std::size_t j = i;
+    while (j < n_ && !CodeStops[static_cast<unsigned char>(p_[j])]) ++j;
+    if (j > i) return EmitText(Region::Code, i, j);
+    switch (p_[i]) {
+        case '"':
+        case '\'':
+            BeginToken(i, "string");
+            quote_ = p_[i];
+            sink_.Open(Region::ShortString, {p_ + i, 1});
+            state_ = State::ShortString;
+            return i + 1;
+        case '[': return LexOpenBracket(i);
+        case '-': return LexDashes(i);
+        default: return LexBreak(i, Region::Code);
+    }
+}
+
+// '[' opens a long string only with its level and a second '[' straight after.
+std::size_t LuaLexer::LexOpenBracket(std::size_t i) {
+    const std::size_t k = EqualsAfter(i + 1);
+    if (k == n_ && !last_) return NeedMore;
+    if (k < n_ && p_[k] == '[') {
+        BeginToken(i, "long string");
+        level_ = k - i - 1;
+        sink_.Open(Region::LongString, {p_ + i, k + 1 - i});
+        state_ = State::LongStringStart;
+        return k + 1;
+    }
+    sink_.Text(Region::Code, {p_ + i, k - i});
+    return k;
+}
+
+// "--" starts a comment; a long bracket right after it makes the comment long,
+// anything else (a lone '[', '[=' without its '[') leaves it a line comment.
+std::size_t LuaLexer::LexDashes(std::size_t i) {
+    if (i + 1 == n_ && !last_) return NeedMore;
+    if (i + 1 == n_ || p_[i + 1] != '-') {
+        sink_.Text(Region::Code, {p_ + i, 1});
+        return i + 1;
+    }
+    if (i + 2 == n_ && !last_) return NeedMore;
+    if (i + 2 < n_ && p_[i + 2] == '[') {
+        const std::size_t k = EqualsAfter(i + 3);
+        if (k == n_ && !last_) return NeedMore;
+        if (k < n_ && p_[k] == '[') {
+            BeginToken(i, "long comment");
+            level_ = k - i - 3;
+            sink_.Text(Region::Comment, {p_ + i, k + 1 - i});
+            state_ = State::LongComment;
+            return k + 1;
+        }
+    }
+    state_ = State::LineComment;
+    return i;
+}
+
+std::size_t LuaLexer::LexLineComment(std::size_t i) {
+    std::size_t j = i;
+    while (j < n_ && !IsBreak(p_[j])) ++j;
+    if (j > i) return EmitText(Region::Comment, i, j);
+    state_ = State::Code;  // the line break belongs to the code after the comment
+    return i;
+}
+
+// The inside of a long string or long comment: only its own closing bracket ends it.
+std::size_t LuaLexer::LexLongBody(std::size_t i, Region where) {
+    std::size_t j = i;
+    while (j < n_ && !LongBodyStops[static_cast<unsigned char>(p_[j])]) ++j;
+    if (j > i) return EmitText(where, i, j);
+    if (p_[i] == ']') return LexCloseBracket(i, where);
+    return LexBreak(i, where);
+}
+
+// A ']' of another level is text, and so are its '='; the next ']' may still close.
+std::size_t LuaLexer::LexCloseBracket(std::size_t i, Region where) {
+    const std::size_t k = EqualsAfter(i + 1);
+    if (k == n_ && !last_) return NeedMore;
+    const std::string_view bracket(p_ + i, k + 1 - i);
+    if (k < n_ && p_[k] == ']' && k - i - 1 == level_) {
+        if (where == Region::LongString)
+            sink_.Close(where, bracket);
+        else
+            sink_.Text(where, bracket);
+        state_ = State::Code;
+        return k + 1;
+    }
+    sink_.Text(where, {p_ + i, k - i});
+    return k;
+}
+
+// Lua drops a line break that comes right after the opening bracket.
+std::size_t LuaLexer::LexLongStringStart(std::size_t i) {
+    state_ = State::LongString;
+    if (!IsBreak(p_[i])) return i;
+    if (i + 1 == n_ && !last_) {
+        state_ = State::LongStringStart;
+        return NeedMore;
+    }
+    const std::size_t length = BreakLength(i);
+    sink_.SkippedBreak({p_ + i, length});
+    NewLine(i + length);
+    return i + length;
+}
+
+std::size_t LuaLexer::LexShortString(std::size_t i) {
+    std::size_t j = i;
+    for (;;) {
+        while (j < n_ && !ShortStringStops[static_cast<unsigned char>(p_[j])]) ++j;
+        if (j == n_ || p_[j] == '\\' || IsBreak(p_[j]) || p_[j] == quote_) break;
+        ++j;  // the other quote
+    }
+    if (j > i) return EmitText(Region::ShortString, i, j);
+    if (p_[i] == quote_) {
+        sink_.Close(Region::ShortString, {p_ + i, 1});
+        state_ = State::Code;
+        return i + 1;
+    }
+    if (p_[i] == '\\') return LexEscape(i);
+    Unfinished();  // a line break needs its backslash
+}
+
+// A backslash and what it takes: a line break (CR LF as one), up to three
+// digits, 'x' and up to two hex digits, 'z', or any one character.
+std::size_t LuaLexer::LexEscape(std::size_t i) {
+    if (i + 1 == n_) {
+        if (last_) Unfinished();
+        return NeedMore;
+    }
+    const char c = p_[i + 1];
+    std::size_t end = i + 2;
+    if (IsBreak(c)) {
+        if (i + 2 == n_ && !last_) return NeedMore;
+        end = i + 1 + BreakLength(i + 1);
+        sink_.Escape({p_ + i, end - i});
+        NewLine(end);
+        return end;
+    }
+    if (c == 'z') {
+        sink_.Escape({p_ + i, 2});
+        state_ = State::Spaces;
+        return end;
+    }
+    if (IsDigit(c) || c == 'x') {
+        const bool decimal = IsDigit(c);
+        const std::size_t limit = i + 4;  // three digits, or 'x' and two
+        while (end < n_ && end < limit && (decimal ? IsDigit(p_[end]) : IsHexDigit(p_[end]))) ++end;
+        if (end == n_ && end < limit && !last_) return NeedMore;
+    } else if (static_cast<unsigned char>(c) >= 0x80) {
+        end = i + 1 + CharacterLength(i + 1);
+        if (end > n_) {
+            if (!last_) return NeedMore;
+            end = n_;
+        }
+    }
+    sink_.Escape({p_ + i, end - i});
+    return end;
+}
+
+// The space after \z, line breaks included, is not part of the string.
+std::size_t LuaLexer::LexSpaces(std::size_t i) {
+    std::size_t j = i;
+    while (j < n_ && IsSkippedSpace(p_[j])) ++j;
+    if (j > i) {
+        sink_.Escape({p_ + i, j - i});
+        return j;
+    }
+    if (!IsBreak(p_[i])) {
+        state_ = State::ShortString;
+        return i;
+    }
+    if (i + 1 == n_ && !last_) return NeedMore;
+    const std::size_t end = i + BreakLength(i);
+    sink_.Escape({p_ + i, end - i});
+    NewLine(end);
+    return end;
+}
+
+std::size_t LuaLexer::LexBreak(std::size_t i, Region where) {
+    if (i + 1 == n_ && !last_) return NeedMore;
+    const std::size_t length = BreakLength(i);
+    sink_.LineBreak(where, {p_ + i, length});
+    NewLine(i + length);
+    return i + length;
+}
+
+// CR LF and LF CR are one line break; CR CR and LF LF are two.
+std::size_t LuaLexer::BreakLength(std::size_t i) const {
+    return i + 1 < n_ && IsBreak(p_[i + 1]) && p_[i + 1] != p_[i] ? 2 : 1;
+}
+
+// A lead byte and the continuation bytes that follow it, as far as they go;
+// past the end of the text if it was cut.
+std::size_t LuaLexer::CharacterLength(std::size_t i) const {
+    if (!utf8_) return 1;
+    const std::size_t expected = Utf8Length(static_cast<unsigned char>(p_[i]));
+    std::size_t k = 1;
+    while (k < expected && i + k < n_ && codepage::IsUtf8Continuation(static_cast<unsigned char>(p_[i + k]))) ++k;
+    return k < expected && i + k == n_ ? expected : k;
+}
+
+// Where text up to 'to' can end without cutting a character in two.
+std::size_t LuaLexer::WholeCharactersEnd(std::size_t from, std::size_t to) const {
+    if (!utf8_) return to;
+    for (std::size_t k = to; k > from && to - k < 4; --k) {
+        const auto b = static_cast<unsigned char>(p_[k - 1]);
+        if (codepage::IsUtf8Continuation(b)) continue;
+        return b >= 0xC0 && Utf8Length(b) > to - (k - 1) ? k - 1 : to;
+    }
+    return to;
+}
+
+std::size_t LuaLexer::EqualsAfter(std::size_t i) const {
+    while (i < n_ && p_[i] == '=') ++i;
+    return i;
+}
+
+// Sends text on, but keeps a character cut off by the end of the piece.
+std::size_t LuaLexer::EmitText(Region where, std::size_t from, std::size_t to) {
+    if (to == n_ && !last_) to = WholeCharactersEnd(from, to);
+    if (to == from) return NeedMore;
+    sink_.Text(where, {p_ + from, to - from});
+    return to;
+}
+
+void LuaLexer::BeginToken(std::size_t i, const char* kind) {
+    tokenPlace_ = PlaceOf(p_ + i);
+    tokenKind_ = kind;
+}
+
+void LuaLexer::NewLine(std::size_t next) {
+    ++line_;
+    lineStart_ = p_ + next;
+    countedTo_ = nullptr;
+}
+
+Place LuaLexer::PlaceOf(const char* p) const {
+    // Places are asked for in order along a line, so counting goes on from
+    // the last one rather than from the line's start each time.
+    const char* from = p_;
+    std::size_t columns = columnsBefore_;
+    if (countedTo_ != nullptr && p >= countedTo_) {
+        from = countedTo_;
+        columns = countedColumns_;
+    } else if (lineStart_ != nullptr) {
+        from = lineStart_;
+        columns = 0;
+    }
+    countedColumns_ = columns + CountCharacters(from, p);
+    countedTo_ = p;
+    return {line_, countedColumns_ + 1};
+}
+
+std::size_t LuaLexer::CountCharacters(const char* from, const char* to) const {
+    if (!utf8_) return static_cast<std::size_t>(to - from);
+    std::size_t count = 0;
+    for (const char* c = from; c < to; ++c) count += !codepage::IsUtf8Continuation(static_cast<unsigned char>(*c));
+    return count;
+}
+
+void LuaLexer::Unfinished() const {
+    throw codepage::ConversionError::At(std::string("unfinished ") + tokenKind_, tokenPlace_.Line,
+                                        tokenPlace_.Column);
+}
+
+}  // namespace luasource

@@ -1,0 +1,111 @@
+// LuaLexer: finds the strings and comments of a Lua script as it streams past, by Lua's own rules.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace luasource {
+
+enum class Region { Code, Comment, ShortString, LongString };
+
+struct Place {
+    std::size_t Line;
+    std::size_t Column;
+};
+
+// What the lexer finds, in order. The pieces put together are the script
+// byte for byte, and each is valid only during the call.
+class LexerSink {
+public:
+    virtual ~LexerSink() = default;
+    // Text with no line break in it. A comment's text includes its dashes and brackets.
+    virtual void Text(Region where, std::string_view text) = 0;
+    // One line break as Lua counts it: LF, CR, CR LF or LF CR.
+    virtual void LineBreak(Region where, std::string_view text) = 0;
+    // A string's delimiter: a quote, or a long bracket such as [==[ or ]==].
+    virtual void Open(Region where, std::string_view delimiter) = 0;
+    virtual void Close(Region where, std::string_view delimiter) = 0;
+    // The line break right after a long bracket opens, which Lua leaves out of the string.
+    virtual void SkippedBreak(std::string_view text) = 0;
+    // A whole backslash sequence of a short string, and the space that \z skips;
+    // the only piece that may hold line breaks.
+    virtual void Escape(std::string_view text) = 0;
+    // A UTF-8 byte-order mark at the very start.
+    virtual void ByteOrderMark(std::string_view text) = 0;
+};
+
+// The union of what Lua 5.1 to 5.4 and LuaJIT accept, as far as strings,
+// comments and long brackets go: what one version rejects is lexed as the
+// others read it, and the compilers themselves judge the rest.
+//
+// A token may be cut anywhere between two pieces; the few bytes that cannot
+// be judged yet (a '[' that may open a bracket, a CR that may pair with a LF,
+// a character cut in two) wait for the next piece. Throws
+// codepage::ConversionError for an unfinished string, long string or comment.
+class LuaLexer {
+public:
+    // utf8: columns count characters, and a UTF-8 character is never split
+    // between two pieces of text; otherwise every byte is a character.
+    LuaLexer(LexerSink& sink, bool utf8);
+
+    void Feed(std::string_view piece);
+    void Finish();
+
+    // The line and column (from 1) of a byte of the piece being reported.
+    Place PlaceOf(const char* p) const;
+
+private:
+    enum class State { Start, FirstLine, Code, LineComment, LongComment, ShortString, Spaces, LongStringStart, LongString };
+    static constexpr std::size_t NeedMore = static_cast<std::size_t>(-1);
+
+    std::size_t Lex(std::string_view text, bool last);
+    std::size_t LexStart(std::size_t i);
+    std::size_t LexCode(std::size_t i);
+    std::size_t LexOpenBracket(std::size_t i);
+    std::size_t LexDashes(std::size_t i);
+    std::size_t LexLineComment(std::size_t i);
+    std::size_t LexLongBody(std::size_t i, Region where);
+    std::size_t LexCloseBracket(std::size_t i, Region where);
+    std::size_t LexShortString(std::size_t i);
+    std::size_t LexEscape(std::size_t i);
+    std::size_t LexSpaces(std::size_t i);
+    std::size_t LexLongStringStart(std::size_t i);
+    std::size_t LexBreak(std::size_t i, Region where);
+
+    std::size_t BreakLength(std::size_t i) const;
+    std::size_t CharacterLength(std::size_t i) const;
+    std::size_t WholeCharactersEnd(std::size_t from, std::size_t to) const;
+    std::size_t EqualsAfter(std::size_t i) const;
+    std::size_t EmitText(Region where, std::size_t from, std::size_t to);
+    void BeginToken(std::size_t i, const char* kind);
+    void NewLine(std::size_t next);
+    std::size_t CountCharacters(const char* from, const char* to) const;
+    [[noreturn]] void Unfinished() const;
+
+    LexerSink& sink_;
+    bool utf8_;
+    State state_ = State::Start;
+    char quote_ = 0;
+    std::size_t level_ = 0;  // the number of '=' in the open long bracket
+
+    // The text being lexed: the held-back bytes and the new piece, or the piece alone.
+    const char* p_ = nullptr;
+    std::size_t n_ = 0;
+    bool last_ = false;
+    std::string held_;
+    std::string joined_;
+
+    std::size_t line_ = 1;
+    // Columns are counted only when asked for: from the line's start when it
+    // is in the text being lexed, else from the characters counted before it.
+    const char* lineStart_ = nullptr;
+    std::size_t columnsBefore_ = 0;
+    mutable const char* countedTo_ = nullptr;
+    mutable std::size_t countedColumns_ = 0;
+    // Where the open string or comment began, for the error if it never ends.
+    Place tokenPlace_{1, 1};
+    const char* tokenKind_ = "";
+};
+
+}  // namespace luasource

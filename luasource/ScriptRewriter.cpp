@@ -1,0 +1,374 @@
+#include "ScriptRewriter.h"
+
+#include <array>
+#include <utility>
+
+#include "Cp1251.h"
+#include "DecimalEscape.h"
+#include "Utf8.h"
+
+namespace luasource {
+
+using codepage::Encoding;
+
+namespace {
+
+// What a string literal keeps as written: printable ASCII and tab.
+constexpr std::array<bool, 256> KeptInString = [] {
+    std::array<bool, 256> kept{};
+    for (std::size_t b = 0x20; b < 0x7F; ++b) kept[b] = true;
+    kept['\t'] = true;
+    return kept;
+}();
+
+bool IsKept(char c) { return KeptInString[static_cast<unsigned char>(c)]; }
+bool IsBreak(char c) { return c == '\n' || c == '\r'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+int HexValue(char c) {
+    if (IsDigit(c)) return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The byte a \ddd or \xHH escape stands for, or -1 for any other escape.
+// Only these can stand for a non-ASCII byte, and \ddd needs three digits to.
+int EscapedByte(std::string_view text) {
+    if (text.size() != 4 || text[0] != '\\') return -1;
+    if (IsDigit(text[1]) && IsDigit(text[2]) && IsDigit(text[3])) {
+        const int value = (text[1] - '0') * 100 + (text[2] - '0') * 10 + (text[3] - '0');
+        return value <= 255 ? value : -1;
+    }
+    const int high = HexValue(text[2]), low = HexValue(text[3]);
+    return text[1] == 'x' && high >= 0 && low >= 0 ? high * 16 + low : -1;
+}
+
+// Decoding writes a character raw only where a reader can see it: the C1
+// control characters stay escaped.
+bool IsVisible(char32_t code) { return code >= 0xA0; }
+
+bool CanWrite(Encoding encoding, char32_t code) {
+    return encoding == Encoding::Utf8 || codepage::Cp1251FromUnicode(code) >= 0;
+}
+
+std::string NoFormIn(char32_t code) { return codepage::CodeName(code) + " has no windows-1251 form"; }
+
+}  // namespace
+
+ScriptRewriter::ScriptRewriter(const ScriptOptions& options)
+    : options_(options), lexer_(*this, options.From == Encoding::Utf8) {}
+
+std::string_view ScriptRewriter::Feed(std::string_view piece) {
+    out_.clear();
+    lexer_.Feed(piece);
+    return options_.Mode == ScriptMode::Check ? std::string_view() : out_;
+}
+
+std::string_view ScriptRewriter::Finish() {
+    out_.clear();
+    lexer_.Finish();
+    return options_.Mode == ScriptMode::Check ? std::string_view() : out_;
+}
+
+std::vector<Finding> ScriptRewriter::TakeFindings() { return std::exchange(findings_, {}); }
+
+void ScriptRewriter::Text(Region where, std::string_view text) {
+    if (where != Region::Code) inNonAsciiCode_ = false;
+    switch (where) {
+        case Region::Code: CodeText(text); break;
+        case Region::Comment: Transcode(text); break;
+        case Region::ShortString: ShortStringText(text); break;
+        case Region::LongString: LongStringText(text); break;
+    }
+}
+
+void ScriptRewriter::LineBreak(Region where, std::string_view text) {
+    inNonAsciiCode_ = false;
+    if (where == Region::LongString && options_.Mode != ScriptMode::Decode)
+        longBody_ += text;
+    else
+        out_ += text;
+}
+
+void ScriptRewriter::Open(Region where, std::string_view delimiter) {
+    inNonAsciiCode_ = false;
+    literalReported_ = false;
+    if (where == Region::LongString && options_.Mode != ScriptMode::Decode) {
+        longOpen_ = delimiter;
+        longSkipped_.clear();
+        longBody_.clear();
+        longNeedsEscape_ = false;
+        return;
+    }
+    out_ += delimiter;
+}
+
+void ScriptRewriter::Close(Region where, std::string_view delimiter) {
+    if (where == Region::LongString && options_.Mode != ScriptMode::Decode) {
+        CloseLongString(delimiter);
+        return;
+    }
+    FlushPendingEscapes();
+    out_ += delimiter;
+}
+
+void ScriptRewriter::SkippedBreak(std::string_view text) {
+    if (options_.Mode == ScriptMode::Decode)
+        out_ += text;
+    else
+        longSkipped_ = text;
+}
+
+// Escapes already say which bytes they mean and stay as written. A backslash
+// before a character that must be escaped is no escape since Lua 5.2, and
+// would come out as a backslash escaping the backslash of the new escape.
+void ScriptRewriter::Escape(std::string_view text) {
+    if (text.size() > 1 && text[0] == '\\' && !IsBreak(text[1]) && !IsKept(text[1])) {
+        char32_t code = 0;
+        ReadCharacter(text.data() + 1, text.data() + text.size(), code);
+        Fail(text.data(), "invalid escape sequence: '\\' before " + codepage::CodeName(code));
+    }
+    if (options_.Mode == ScriptMode::Decode)
+        DecodeEscape(text);
+    else
+        out_ += text;
+}
+
+// Written on only where the output is UTF-8: it names an encoding that a
+// windows-1251 file does not have.
+void ScriptRewriter::ByteOrderMark(std::string_view text) {
+    Report(text.data(), "byte-order mark (Lua 5.1 cannot load a script that starts with one)");
+    if (options_.To == Encoding::Utf8) out_ += text;
+}
+
+// Each run of non-ASCII characters is reported once, however the reads cut it.
+void ScriptRewriter::CodeText(std::string_view text) {
+    const char* const end = text.data() + text.size();
+    for (const char* p = text.data(); p < end; ++p) {
+        const bool nonAscii = static_cast<unsigned char>(*p) >= 0x80;
+        if (nonAscii && !inNonAsciiCode_) {
+            char32_t code = 0;
+            ReadCharacter(p, end, code);
+            Report(p, "non-ASCII character " + codepage::CodeName(code) + " outside strings and comments");
+        }
+        inNonAsciiCode_ = nonAscii;
+    }
+    Transcode(text);
+}
+
+void ScriptRewriter::ShortStringText(std::string_view text) {
+    if (options_.Mode == ScriptMode::Decode) {
+        FlushPendingEscapes();
+        Transcode(text);
+        return;
+    }
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end) {
+        const char* const run = p;
+        while (p < end && IsKept(*p)) ++p;
+        out_.append(run, static_cast<std::size_t>(p - run));
+        if (p == end) break;
+        char32_t code = 0;
+        const std::size_t length = ReadCharacter(p, end, code);
+        ReportLiteral(p, code);
+        AppendEscaped(p, length, code);
+        p += length;
+    }
+}
+
+// Everything is checked as it arrives, while its place is known; the
+// string is written when it closes.
+void ScriptRewriter::LongStringText(std::string_view text) {
+    if (options_.Mode == ScriptMode::Decode) {
+        Transcode(text);
+        return;
+    }
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end) {
+        while (p < end && IsKept(*p)) ++p;
+        if (p == end) break;
+        char32_t code = 0;
+        const std::size_t length = ReadCharacter(p, end, code);
+        if (options_.Strings == Encoding::Cp1251 && codepage::Cp1251FromUnicode(code) < 0) Fail(p, NoFormIn(code));
+        ReportLiteral(p, code);
+        longNeedsEscape_ = true;
+        p += length;
+    }
+    longBody_ += text;
+}
+
+// A long string that needs an escape becomes a quoted one with the same value.
+// The line break Lua drops after the opening bracket goes before the quote,
+// and every other one is written after a backslash, so the string still ends
+// on the line it ended on.
+void ScriptRewriter::CloseLongString(std::string_view delimiter) {
+    if (!longNeedsEscape_) {
+        out_ += longOpen_;
+        out_ += longSkipped_;
+        out_ += longBody_;
+        out_ += delimiter;
+        return;
+    }
+    out_ += longSkipped_;
+    out_ += '"';
+    const char* p = longBody_.data();
+    const char* const end = p + longBody_.size();
+    while (p < end) {
+        const char* const run = p;
+        while (p < end && IsKept(*p) && *p != '"' && *p != '\\') ++p;
+        out_.append(run, static_cast<std::size_t>(p - run));
+        if (p == end) break;
+        if (*p == '"' || *p == '\\') {
+            out_ += '\\';
+            out_ += *p++;
+        } else if (IsBreak(*p)) {
+            // CR LF and LF CR are one line break, as they were in the long string.
+            const std::size_t length = p + 1 < end && IsBreak(p[1]) && p[1] != *p ? 2 : 1;
+            out_ += '\\';
+            out_.append(p, length);
+            p += length;
+        } else {
+            char32_t code = 0;
+            const std::size_t length = ReadCharacter(p, end, code);
+            AppendEscaped(p, length, code);
+            p += length;
+        }
+    }
+    out_ += '"';
+}
+
+void ScriptRewriter::DecodeEscape(std::string_view text) {
+    const int byte = EscapedByte(text);
+    if (byte < 0x80) {
+        FlushPendingEscapes();
+        out_ += text;
+        return;
+    }
+    if (options_.Strings == Encoding::Cp1251) {
+        const char32_t code = codepage::Cp1251ToUnicode(static_cast<unsigned char>(byte));
+        if (IsVisible(code) && CanWrite(options_.To, code))
+            AppendIn(options_.To, code, text.data());
+        else
+            out_ += text;
+        return;
+    }
+    pendingBytes_ += static_cast<char>(byte);
+    pendingEscapes_.emplace_back(text);
+    while (DecodePendingEscapes()) {
+    }
+}
+
+// UTF-8 strings: the escapes held so far become one character once they
+// make a whole one. Returns true when it should look again at what is left.
+bool ScriptRewriter::DecodePendingEscapes() {
+    if (pendingBytes_.empty()) return false;
+    char32_t code = 0;
+    const int length = codepage::DecodeUtf8(reinterpret_cast<const unsigned char*>(pendingBytes_.data()),
+                                            pendingBytes_.size(), code);
+    if (length == 0) return false;
+    if (length > 0) {
+        if (IsVisible(code) && CanWrite(options_.To, code)) {
+            AppendIn(options_.To, code, nullptr);
+            pendingBytes_.clear();
+            pendingEscapes_.clear();
+        } else {
+            FlushPendingEscapes();
+        }
+        return false;
+    }
+    // The first escape cannot begin a character; the next one still may.
+    out_ += pendingEscapes_.front();
+    pendingEscapes_.erase(pendingEscapes_.begin());
+    pendingBytes_.erase(0, 1);
+    return true;
+}
+
+void ScriptRewriter::FlushPendingEscapes() {
+    for (const std::string& escape : pendingEscapes_) out_ += escape;
+    pendingEscapes_.clear();
+    pendingBytes_.clear();
+}
+
+void ScriptRewriter::Transcode(std::string_view text) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    if (options_.From == options_.To) {
+        if (options_.From == Encoding::Utf8) {
+            char32_t code = 0;
+            while (p < end) p += static_cast<unsigned char>(*p) < 0x80 ? 1 : ReadCharacter(p, end, code);
+        }
+        out_ += text;
+        return;
+    }
+    while (p < end) {
+        const char* const run = p;
+        while (p < end && static_cast<unsigned char>(*p) < 0x80) ++p;
+        out_.append(run, static_cast<std::size_t>(p - run));
+        if (p == end) break;
+        char32_t code = 0;
+        const std::size_t length = ReadCharacter(p, end, code);
+        AppendIn(options_.To, code, p);
+        p += length;
+    }
+}
+
+// Each byte of the character as the strings will hold it, escaped.
+void ScriptRewriter::AppendEscaped(const char* p, std::size_t length, char32_t code) {
+    if (options_.Strings == options_.From || code < 0x80) {
+        for (std::size_t k = 0; k < length; ++k) AppendDecimalEscape(out_, static_cast<unsigned char>(p[k]));
+        return;
+    }
+    std::string bytes;
+    if (options_.Strings == Encoding::Utf8) {
+        codepage::AppendUtf8(bytes, code);
+    } else {
+        const int byte = codepage::Cp1251FromUnicode(code);
+        if (byte < 0) Fail(p, NoFormIn(code));
+        bytes += static_cast<char>(byte);
+    }
+    for (char b : bytes) AppendDecimalEscape(out_, static_cast<unsigned char>(b));
+}
+
+std::size_t ScriptRewriter::ReadCharacter(const char* p, const char* end, char32_t& code) const {
+    const auto lead = static_cast<unsigned char>(*p);
+    if (lead < 0x80 || options_.From == Encoding::Cp1251) {
+        code = lead < 0x80 ? lead : codepage::Cp1251ToUnicode(lead);
+        return 1;
+    }
+    const auto* bytes = reinterpret_cast<const unsigned char*>(p);
+    const int length = codepage::DecodeUtf8(bytes, static_cast<std::size_t>(end - p), code);
+    if (length > 0) return static_cast<std::size_t>(length);
+    const auto bad = length == 0 ? static_cast<std::size_t>(end - p) : static_cast<std::size_t>(-length);
+    Fail(p, "invalid UTF-8 sequence " + codepage::HexBytes(bytes, bad));
+}
+
+void ScriptRewriter::AppendIn(Encoding encoding, char32_t code, const char* at) {
+    if (encoding == Encoding::Utf8) {
+        codepage::AppendUtf8(out_, code);
+        return;
+    }
+    const int byte = codepage::Cp1251FromUnicode(code);
+    if (byte < 0) Fail(at, NoFormIn(code));
+    out_ += static_cast<char>(byte);
+}
+
+void ScriptRewriter::Report(const char* at, std::string message) {
+    if (options_.Mode == ScriptMode::Decode) return;
+    findings_.push_back({lexer_.PlaceOf(at), std::move(message)});
+}
+
+void ScriptRewriter::ReportLiteral(const char* at, char32_t code) {
+    if (literalReported_ || options_.Mode != ScriptMode::Check) return;
+    literalReported_ = true;
+    Report(at, codepage::CodeName(code) + " in a string literal would be escaped");
+}
+
+void ScriptRewriter::Fail(const char* at, const std::string& reason) const {
+    const Place place = lexer_.PlaceOf(at);
+    throw codepage::ConversionError::At(reason, place.Line, place.Column);
+}
+
+}  // namespace luasource
