@@ -1,0 +1,4 @@
+// Encoding: the two text encodings the filter reads and writes.
+#pragma once
+
+enum class Encoding { Utf8, Cp1251 };
