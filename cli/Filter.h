@@ -1,15 +1,15 @@
 // Filter: one input's bytes, piece by piece, to the filter's output form.
 #pragma once
 
-#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "AnsiText.h"
+#include "Encoding.h"
 #include "LuaEscapeDecoder.h"
 #include "Utf8ToCp1251Converter.h"
-
-enum class Encoding { Utf8, Cp1251 };
+#include "Utf8ToLuaEscapes.h"
 
 struct FilterOptions {
     Encoding From = Encoding::Utf8;
@@ -35,13 +35,11 @@ private:
     std::string_view Emit();
 
     FilterOptions options_;
+    // UTF-8 to escapes in one pass, the common case; the steps one by one otherwise.
+    std::optional<Utf8ToLuaEscapes> escapes_;
     codepage::Utf8ToCp1251Converter converter_;
     LuaEscapeDecoder decoder_;
     AnsiText ansi_;       // the piece in windows-1251
     AnsiText converted_;  // encoded or decoded, still windows-1251
     std::string output_;
-    // For UTF-8 in, the converter writes here directly; kept between pieces
-    // so that it is neither allocated nor cleared again for each one.
-    std::unique_ptr<char[]> room_;
-    std::size_t roomSize_ = 0;
 };

@@ -95,7 +95,7 @@ std::variant<Arguments, int> Parse(const std::vector<std::string>& args) {
             std::fputs(HelpText, stdout);
             return 0;
         } else if (arg == "--version") {
-            std::puts("vornelik-encode 0.9");
+            std::puts("vornelik-encode " VORNELIK_VERSION);
             return 0;
         } else if (arg == "--decode") {
             parsed.Filter.Decode = true;

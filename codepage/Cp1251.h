@@ -24,6 +24,8 @@ public:
 
 // Every byte has a character: 0x98, empty in the code page, maps to U+0098.
 char16_t Cp1251ToUnicode(unsigned char byte);
+// The byte for a character, or -1 when the code page has none.
+int Cp1251FromUnicode(char32_t code);
 
 std::u16string Cp1251ToUtf16(std::string_view ansi);
 std::string Cp1251ToUtf8(std::string_view ansi);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -75,25 +76,40 @@ struct EncodedByte {
     std::uint8_t Length;
 };
 
-// Every byte outside the tables is written as the marker and its own value in
-// exactly three digits: fewer would let a following digit join the escape
-// when Lua reads it back, and a fixed width keeps re-encoding a no-op.
+// Every byte outside the pass-through tables is written as the marker and its
+// own value in exactly three digits: fewer would let a following digit join
+// the escape when Lua reads it back, and a fixed width keeps re-encoding a
+// no-op. For a letter that value is also its position plus the offset.
 inline constexpr std::array<EncodedByte, 256> EncodedBytes = [] {
     using namespace chartables_detail;
     std::array<EncodedByte, 256> table{};
     for (int value = 0; value < 256; ++value) {
         const char c = static_cast<char>(value);
-        EncodedByte& entry = table[static_cast<std::size_t>(value)];
-        if (Holds(PassThroughSymbols, c) || Holds(PassThroughLatin, c)) {
-            entry = {{c, 0, 0, 0}, 1};
-            continue;
-        }
-        const int position = PositionIn(CyrillicLetters, c);
-        const int number = position != 0 ? position + LetterEscapeOffset : value;
-        entry = {{EscapeMarker, static_cast<char>('0' + number / 100),
-                  static_cast<char>('0' + number / 10 % 10), static_cast<char>('0' + number % 10)},
-                 4};
+        const auto digit = [](int d) { return static_cast<char>('0' + d); };
+        table[static_cast<std::size_t>(value)] =
+            Holds(PassThroughSymbols, c) || Holds(PassThroughLatin, c)
+                ? EncodedByte{{c, 0, 0, 0}, 1}
+                : EncodedByte{{EscapeMarker, digit(value / 100), digit(value / 10 % 10), digit(value % 10)}, 4};
     }
     return table;
 }();
+static_assert([] {
+    for (int value = 0xC0; value <= 0xFF; ++value)
+        if (chartables_detail::PositionIn(CyrillicLetters, static_cast<char>(value)) + LetterEscapeOffset != value)
+            return false;
+    return true;
+}());
 static_assert(EncodedBytes[0xC0].Bytes[1] == '1' && EncodedBytes[0xFF].Bytes[3] == '5');
+
+// The hot loops store an entry's four bytes with one 32-bit write, which puts
+// them in memory order only on a little-endian machine; both targets are.
+static_assert(std::endian::native == std::endian::little, "the packed tables assume a little-endian machine");
+
+// An entry in one word, so that one load gives both: the four bytes in the
+// low half, the length above them.
+constexpr std::uint64_t Packed(const EncodedByte& entry) {
+    std::uint64_t packed = entry.Length;
+    for (int k = 3; k >= 0; --k)
+        packed = (packed << 8) | static_cast<unsigned char>(entry.Bytes[static_cast<std::size_t>(k)]);
+    return packed;
+}

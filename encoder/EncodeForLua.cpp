@@ -1,7 +1,6 @@
 #include "EncodeForLua.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -9,17 +8,9 @@
 
 namespace {
 
-// EncodedBytes packed for the hot loop: the four bytes in the low half (in
-// memory order on a little-endian machine), the length above them, so that
-// one load gives both.
 constexpr std::array<std::uint64_t, 256> PackedBytes = [] {
     std::array<std::uint64_t, 256> packed{};
-    for (std::size_t c = 0; c < packed.size(); ++c) {
-        std::uint64_t entry = EncodedBytes[c].Length;
-        for (int k = 3; k >= 0; --k)
-            entry = (entry << 8) | static_cast<unsigned char>(EncodedBytes[c].Bytes[static_cast<std::size_t>(k)]);
-        packed[c] = entry;
-    }
+    for (std::size_t c = 0; c < packed.size(); ++c) packed[c] = Packed(EncodedBytes[c]);
     return packed;
 }();
 
@@ -40,27 +31,15 @@ char* EncodeBlock(const char* in, std::size_t count, char* out) {
     return out;
 }
 
-// The same without relying on byte order, for a big-endian machine.
-char* EncodeBlockPortable(const char* in, std::size_t count, char* out) {
-    for (std::size_t i = 0; i < count; ++i) {
-        const EncodedByte& encoded = EncodedBytes[static_cast<unsigned char>(in[i])];
-        std::memcpy(out, encoded.Bytes.data(), 4);
-        out += encoded.Length;
-    }
-    return out;
-}
-
 }  // namespace
 
 void AppendEncodedForLua(AnsiText& output, std::string_view input) {
-    constexpr bool littleEndian = std::endian::native == std::endian::little;
     for (std::size_t done = 0; done < input.size();) {
         const std::size_t count = std::min(BlockSize, input.size() - done);
         const std::size_t start = output.size();
         output.resize(start + 4 * count);  // no byte grows past four
         char* const first = output.data() + start;
-        char* const last = littleEndian ? EncodeBlock(input.data() + done, count, first)
-                                        : EncodeBlockPortable(input.data() + done, count, first);
+        char* const last = EncodeBlock(input.data() + done, count, first);
         output.resize(start + static_cast<std::size_t>(last - first));
         done += count;
     }

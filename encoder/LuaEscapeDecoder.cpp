@@ -1,14 +1,9 @@
 #include "LuaEscapeDecoder.h"
 
+#include <cctype>
 #include <cstring>
 
 #include "CharTables.h"
-
-namespace {
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-}  // namespace
 
 void LuaEscapeDecoder::FlushPending(AnsiText& output) {
     if (pendingDigits_ == 0)
@@ -36,7 +31,7 @@ void LuaEscapeDecoder::Feed(std::string_view input, AnsiText& output) {
             continue;
         }
         const char c = input[i];
-        if (!IsDigit(c)) {
+        if (!std::isdigit(static_cast<unsigned char>(c))) {
             FlushPending(output);  // c itself is read afresh, it may open an escape
             continue;
         }

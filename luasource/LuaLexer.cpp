@@ -3,7 +3,7 @@
 #include <array>
 
 #include "Cp1251.h"
-#include "Utf8.h"
+#include "Unicode.h"
 
 namespace luasource {
 

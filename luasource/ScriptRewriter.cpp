@@ -5,7 +5,7 @@
 
 #include "Cp1251.h"
 #include "DecimalEscape.h"
-#include "Utf8.h"
+#include "Unicode.h"
 
 namespace luasource {
 

@@ -10,9 +10,9 @@
 
 #include "CharTables.h"
 #include "Cp1251.h"
-#include "Utf8ToCp1251Converter.h"
 #include "Corpus.h"
 #include "EncodeForLua.h"
+#include "Utf8ToLuaEscapes.h"
 
 namespace {
 
@@ -138,17 +138,14 @@ void BM_Utf8ToCp1251(benchmark::State& state) {
 // piece into one reused buffer, as vornelik-encode does it between reads.
 void BM_Utf8ToLuaEscapes(benchmark::State& state) {
     const std::string utf8 = codepage::Cp1251ToUtf8(Corpus());
-    codepage::ExpansionTable escapes{};
-    for (std::size_t b = 0; b < escapes.size(); ++b) escapes[b] = {EncodedBytes[b].Bytes, EncodedBytes[b].Length};
     constexpr std::size_t Piece = 64 * 1024;
     for (auto _ : state) {
-        codepage::Utf8ToCp1251Converter converter(escapes);
-        std::vector<char> room(converter.Room(Piece));
+        Utf8ToLuaEscapes escapes(Encoding::Utf8);
         for (std::size_t at = 0; at < utf8.size(); at += Piece) {
-            converter.Feed(std::string_view(utf8).substr(at, Piece), room.data());
-            benchmark::DoNotOptimize(room.data());
+            const std::string_view output = escapes.Feed(std::string_view(utf8).substr(at, Piece));
+            benchmark::DoNotOptimize(output.data());
         }
-        converter.Finish();
+        escapes.Finish();
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(utf8.size()));
 }

@@ -84,7 +84,7 @@ const Row Rows[] = {
     {"UTF-8 to windows-1251", "--to cp1251", "№я", 0, "\xB9\\255", ""},
     {"decode", "--decode", "\\207\\240\\013\\010 №\\256", 0, "Пр\r\n №\\256", ""},
     {"decode windows-1251 to UTF-8", "--decode --from cp1251 --to utf-8", "\\168\\152", 0, "Ё\u0098", ""},
-    {"version", "--version", "", 0, "vornelik-encode 0.9\n", ""},
+    {"version", "--version", "", 0, "vornelik-encode " VORNELIK_VERSION "\n", ""},
     {"invalid UTF-8", "", "ab\n\xC3(", 1, "", "vornelik-encode: <stdin>:2:1: invalid UTF-8 sequence C3 28\n"},
     {"no windows-1251 form", "", "ж中", 1, "", "vornelik-encode: <stdin>:1:2: U+4E2D has no windows-1251 form\n"},
     {"missing file", "missing.txt", "", 1, "", "vornelik-encode: missing.txt: No such file or directory\n"},

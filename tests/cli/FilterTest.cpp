@@ -62,30 +62,43 @@ TEST(Filter, EveryModeCutAnywhere) {
     }
 }
 
+// The whole output of a text fed in pieces of the given size (0: whole), or
+// the fault and its place.
+std::string FilterInPieces(const FilterOptions& options, std::string_view text, std::size_t piece) {
+    Filter filter(options);
+    std::string output;
+    try {
+        if (piece == 0) piece = text.size() + 1;
+        for (std::size_t at = 0; at < text.size(); at += piece) output += filter.Feed(text.substr(at, piece));
+        output += filter.Finish();
+    } catch (const codepage::ConversionError& e) {
+        return std::to_string(e.Line) + ":" + std::to_string(e.Column) + ": " + e.Reason;
+    }
+    return output;
+}
+
 // Pieces of one byte take the filter's slow paths only; whole texts take the
-// fast ones. Long random texts in every mode must come out the same.
+// fast ones. Long random texts in every mode must come out the same, faults
+// and their places included.
 TEST(Filter, WholeTextsAgreeWithByteByByte) {
     std::mt19937 random(866);
     const auto pick = [&random](std::size_t n) { return static_cast<std::size_t>(random() % n); };
     const char* const pieces[] = {"Привет", ", ", "world", "\r\n", "№", "—", "ё", "\\2", "55", "\t", "'_", "«»"};
+    const char* const faults[] = {"é", "\U0001F600", "\x80", "\xD0" "a", "\xC0\xAF", "\xED\xA0\x80", "\xE2\x82"};
     for (const FilterOptions& options : {Utf8, Ansi, AnsiToUtf8, Utf8ToAnsi, DecodeUtf8, DecodeAnsi}) {
-        for (int i = 0; i < 30; ++i) {
+        for (int i = 0; i < 60; ++i) {
             std::string text;
             for (std::size_t k = 20 + pick(200); k > 0; --k) text += pieces[pick(std::size(pieces))];
+            const bool faulty = options.From == Encoding::Utf8 && i % 2 == 1;
+            if (faulty) text.insert(pick(text.size()), faults[pick(std::size(faults))]);
             if (options.From == Encoding::Cp1251) text = codepage::Utf8ToCp1251(text);
-            Filter whole(options);
-            std::string expected(whole.Feed(text));
-            expected += whole.Finish();
-            Filter bytes(options);
-            std::string actual;
-            for (char c : text) actual += bytes.Feed(std::string_view(&c, 1));
-            actual += bytes.Finish();
-            ASSERT_EQ(actual, expected) << "text " << i;
-            if (!options.Decode) {
+            const std::string whole = FilterInPieces(options, text, 0);
+            ASSERT_EQ(FilterInPieces(options, text, 1), whole) << "text " << i;
+            if (!options.Decode && !faulty) {
                 // The one-pass UTF-8 path against the steps it stands for.
                 const AnsiText ansi = options.From == Encoding::Utf8 ? codepage::Utf8ToCp1251(text) : text;
                 const AnsiText encoded = EncodeForLua(ansi);
-                ASSERT_EQ(expected, options.To == Encoding::Utf8 ? codepage::Cp1251ToUtf8(encoded) : encoded);
+                ASSERT_EQ(whole, options.To == Encoding::Utf8 ? codepage::Cp1251ToUtf8(encoded) : encoded);
             }
         }
     }

@@ -21,8 +21,9 @@ std::ostream& operator<<(std::ostream& out, const Outcome& o) {
     return out << '"' << o.text << "\" " << o.reason.value_or("ok") << " at " << o.line << ':' << o.column;
 }
 
-// Feeds the text cut at the given places; what was converted before a fault
-// is kept so that a test can see a fault does not move with the cuts.
+// Feeds the text cut at the given places. After a fault the converter
+// promises nothing of its output, so only the fault and its place are kept:
+// a test can see that they do not move with the cuts.
 Outcome Convert(std::string_view text, std::size_t cutA, std::size_t cutB) {
     codepage::Utf8ToCp1251Converter converter;
     Outcome outcome;
@@ -95,9 +96,9 @@ TEST(Utf8ToCp1251, CutsAnywhereChangeNothing) {
     }
 }
 
-TEST(Utf8ToCp1251, LongTextAcrossTheFastPath) {
-    // Runs of ASCII long enough for the word-at-a-time copy, with letters and a
-    // fault placed at odd offsets inside and after them.
+TEST(Utf8ToCp1251, LongTextKeepsItsPlaces) {
+    // Runs of ASCII of every length, with letters and a fault placed at odd
+    // offsets inside and after them.
     std::string text;
     std::string expected;
     for (int i = 0; i < 50; ++i) {
@@ -136,8 +137,8 @@ std::string RandomText(std::mt19937& random) {
 
 }  // namespace
 
-// Pieces of one byte never reach the block-wise path, so they are the
-// character-by-character reference for it.
+// Pieces of one byte hold back every character that is more than one byte,
+// so they are the reference for whole texts converted at once.
 TEST(Utf8ToCp1251, BlocksAgreeWithCharacterByCharacter) {
     std::mt19937 random(1251);
     for (int i = 0; i < 400; ++i) {

@@ -1,0 +1,41 @@
+// Utf8ToLuaEscapes: UTF-8 straight to Lua escapes in one pass, the filter's way for UTF-8 input.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "Encoding.h"
+#include "Utf8ToCp1251Converter.h"
+
+// The filter names the encodings as codepage/ does.
+using Encoding = codepage::Encoding;
+
+// The same as converting to windows-1251 and then encoding, piece by piece,
+// but each converted byte is written as its escape at once, in the output's
+// encoding (№, the one copied byte above ASCII, differs). Faults and their
+// places are the converter's.
+class Utf8ToLuaEscapes : private codepage::Utf8ToCp1251Converter {
+public:
+    explicit Utf8ToLuaEscapes(Encoding to);
+
+    // The escapes for this piece, valid until the next call. Throws
+    // codepage::ConversionError, after which it is spent.
+    std::string_view Feed(std::string_view input);
+    using Utf8ToCp1251Converter::Finish;
+
+private:
+    std::size_t Room(std::size_t inputSize) const override;
+    void Put(unsigned char byte, char*& out) const override;
+    std::size_t FastRun(const unsigned char* p, std::size_t i, std::size_t n, char*& out) const override;
+
+    // Each byte's escape, packed as the encoder packs its own.
+    const std::array<std::uint64_t, 256>& escapes_;
+    // What the fast path writes for each pair of bytes; shared, made once.
+    const std::uint64_t* pairs_;
+    // Kept between pieces, so that it is neither allocated nor cleared again for each one.
+    std::unique_ptr<char[]> room_;
+    std::size_t roomSize_ = 0;
+};

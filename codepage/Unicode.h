@@ -1,0 +1,43 @@
+// Unicode: UTF-8 and UTF-16 a character at a time, the U+XXXX name, and whole texts between the two.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace codepage {
+
+inline constexpr char32_t ReplacementCharacter = 0xFFFD;
+
+constexpr bool IsSurrogate(char32_t code) { return code >= 0xD800 && code <= 0xDFFF; }
+
+// Reads the character that starts at p, whose lead byte is 0x80 or above.
+// Returns its length; 0 when the available bytes are a valid start but too
+// few; minus the number of bytes up to and including the first that makes it
+// invalid. Overlong forms, surrogates and values past U+10FFFF are invalid.
+int DecodeUtf8(const unsigned char* p, std::size_t available, char32_t& code);
+
+constexpr bool IsUtf8Continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+// Writes code at out as one to four bytes and returns how many.
+std::size_t EncodeUtf8(char32_t code, char* out);
+void AppendUtf8(std::string& out, char32_t code);
+
+// Reads the character at text[i] and steps i past it: a surrogate pair is one
+// character; an unpaired surrogate comes back as itself, for the caller to
+// refuse or replace.
+char32_t NextUtf16(std::u16string_view text, std::size_t& i);
+// A character above U+FFFF as a surrogate pair.
+void AppendUtf16(std::u16string& out, char32_t code);
+
+// "U+0410", "U+1F600": how an error message names a character.
+std::string CodeName(char32_t code);
+// "D0 28": how an error message names bytes that are no character.
+std::string HexBytes(const unsigned char* bytes, std::size_t count);
+
+// Never fail: each invalid byte and each unpaired surrogate becomes U+FFFD,
+// because these texts (captions, titles, messages) are shown, not encoded.
+std::u16string Utf8ToUtf16(std::string_view text);
+std::string Utf16ToUtf8(std::u16string_view text);
+
+}  // namespace codepage
