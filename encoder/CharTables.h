@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "DecimalEscape.h"
+
 // Copied unchanged. Kept as typed, duplicates (% * /) included; 0xB9 is №.
 inline constexpr std::string_view PassThroughSymbols =
     "~`1234567890-=!@#$%^&*()\"\xB9;%:?*/+,.\\/|[]{}";
@@ -85,11 +87,9 @@ inline constexpr std::array<EncodedByte, 256> EncodedBytes = [] {
     std::array<EncodedByte, 256> table{};
     for (int value = 0; value < 256; ++value) {
         const char c = static_cast<char>(value);
-        const auto digit = [](int d) { return static_cast<char>('0' + d); };
-        table[static_cast<std::size_t>(value)] =
-            Holds(PassThroughSymbols, c) || Holds(PassThroughLatin, c)
-                ? EncodedByte{{c, 0, 0, 0}, 1}
-                : EncodedByte{{EscapeMarker, digit(value / 100), digit(value / 10 % 10), digit(value % 10)}, 4};
+        const auto byte = static_cast<std::size_t>(value);
+        table[byte] = Holds(PassThroughSymbols, c) || Holds(PassThroughLatin, c) ? EncodedByte{{c, 0, 0, 0}, 1}
+                                                                                   : EncodedByte{DecimalEscapes[byte], 4};
     }
     return table;
 }();
