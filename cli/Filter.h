@@ -9,12 +9,15 @@
 #include "Encoding.h"
 #include "LuaEscapeDecoder.h"
 #include "Utf8ToCp1251Converter.h"
+#include "Utf8StringEscapes.h"
 #include "Utf8ToLuaEscapes.h"
 
 struct FilterOptions {
     Encoding From = Encoding::Utf8;
     Encoding To = Encoding::Utf8;
     bool Decode = false;
+    // What the escapes stand for: windows-1251 bytes, or UTF-8 ones.
+    Encoding Strings = Encoding::Cp1251;
 };
 
 // Input in From, to windows-1251, through EncodeForLua (or the escape decoder),
@@ -33,13 +36,16 @@ public:
 
 private:
     std::string_view Emit();
+    std::string_view DecodeUtf8Strings(std::string_view input, bool last);
 
     FilterOptions options_;
     // UTF-8 to escapes in one pass, the common case; the steps one by one otherwise.
     std::optional<Utf8ToLuaEscapes> escapes_;
+    std::optional<Utf8StringEscapes> utf8Escapes_;
     codepage::Utf8ToCp1251Converter converter_;
     LuaEscapeDecoder decoder_;
     AnsiText ansi_;       // the piece in windows-1251
     AnsiText converted_;  // encoded or decoded, still windows-1251
+    std::string utf8_;    // the piece in UTF-8, for escapes of UTF-8 bytes
     std::string output_;
 };

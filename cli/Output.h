@@ -27,5 +27,9 @@ std::unique_ptr<Output> OpenStandardOutput();
 // leaves an existing file as it was and no new file behind.
 std::unique_ptr<Output> OpenReplacingFile(const std::string& path);
 
+// Replaces the file with the output only if they differ; on Commit, like
+// OpenReplacingFile. The file must exist and stay as it is meanwhile.
+std::unique_ptr<Output> OpenInPlaceFile(const std::string& path);
+
 // Text-mode streams would turn LF into CR LF on Windows and corrupt the bytes.
 void UseBinaryStandardStreams();

@@ -1,17 +1,21 @@
-// vornelik-encode: the encoder as a command-line filter, streaming files or standard input.
+// vornelik-encode: the encoder as a command-line filter, streaming files or standard input,
+// and the rewriter of whole Lua scripts.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <optional>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
+#include "Arguments.h"
 #include "Cp1251.h"
 #include "Filter.h"
 #include "Output.h"
+#include "ScriptFiles.h"
+#include "ScriptRewriter.h"
 
 namespace {
 
@@ -23,150 +27,193 @@ constexpr std::size_t ChunkSize = 64 * 1024;
 constexpr int ExitFailure = 1;
 constexpr int ExitUsage = 2;
 
-const char HelpText[] =
-    "Usage: vornelik-encode [--from ENC] [--to ENC] [--decode] [-o FILE] [FILE...]\n"
-    "Writes each FILE (none, or -, means standard input) as a Lua string\n"
-    "literal's contents: the Russian letters as \\192..\\255, other bytes outside\n"
-    "the copied set as three-digit escapes of their windows-1251 value.\n"
-    "Each FILE is converted on its own, the results one after another.\n"
-    "\n"
-    "  --from ENC   encoding of the input: utf-8 (default) or cp1251 (windows-1251)\n"
-    "  --to ENC     encoding of the output; defaults to the input's\n"
-    "  --decode     turn escapes \\0..\\255 back into bytes instead\n"
-    "  -o FILE      write to FILE, replaced only when everything succeeded\n"
-    "  --help       show this text\n"
-    "  --version    show the version\n"
-    "\n"
-    "Errors name the place as FILE:LINE:COLUMN, with <stdin> for standard\n"
-    "input; lines end at LF and columns count characters from 1. The output\n"
-    "is streamed, so after an error standard output may hold the part that\n"
-    "came before it; a FILE given with -o is left as it was.\n"
-    "Exit status: 0 success, 1 conversion or file error, 2 usage error.\n";
-
-struct Arguments {
-    FilterOptions Filter;
-    std::optional<std::string> OutputPath;
-    std::vector<std::string> Inputs;
-};
-
-struct UsageError {
-    std::string Message;
-};
-
 void Complain(std::string_view message) {
     std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(Program.size()), Program.data(),
                  static_cast<int>(message.size()), message.data());
 }
 
-Encoding ParseEncoding(std::string_view name) {
-    std::string lower(name);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (lower == "utf-8") return Encoding::Utf8;
-    if (lower == "cp1251" || lower == "windows-1251") return Encoding::Cp1251;
-    throw UsageError{"unknown encoding '" + std::string(name) + "' (use utf-8, cp1251 or windows-1251)"};
+std::string Located(const std::string& name, std::size_t line, std::size_t column) {
+    return name + ":" + std::to_string(line) + ":" + std::to_string(column) + ": ";
 }
 
-// The value of an option given as "--name VALUE" or "--name=VALUE".
-std::optional<std::string> OptionValue(std::string_view name, const std::vector<std::string>& args, std::size_t& i) {
-    const std::string_view arg = args[i];
-    if (arg == name) {
-        if (i + 1 >= args.size()) throw UsageError{"option '" + std::string(name) + "' needs a value"};
-        return args[++i];
+// One input, standard input for "-"; a file is closed when done with.
+class Input {
+public:
+    explicit Input(const std::string& path)
+        : name_(path == "-" ? std::string(StandardInputName) : path),
+          file_(path == "-" ? stdin : std::fopen(path.c_str(), "rb")),
+          owned_(path != "-") {
+        if (file_ == nullptr) Complain(name_ + ": " + std::strerror(errno));
     }
-    if (arg.size() > name.size() && arg.substr(0, name.size()) == name && arg[name.size()] == '=')
-        return std::string(arg.substr(name.size() + 1));
-    if (name == "-o" && arg.size() > 2 && arg.substr(0, 2) == "-o") return std::string(arg.substr(2));
-    return std::nullopt;
-}
+    ~Input() { Close(); }
+    Input(const Input&) = delete;
+    Input& operator=(const Input&) = delete;
 
-// Returns the arguments, or an exit status when the run ends here (help, version).
-std::variant<Arguments, int> Parse(const std::vector<std::string>& args) {
-    Arguments parsed;
-    std::optional<Encoding> to;
-    bool optionsEnded = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
-            parsed.Inputs.push_back(arg);
-        } else if (arg == "--") {
-            optionsEnded = true;
-        } else if (arg == "--help") {
-            std::fputs(HelpText, stdout);
-            return 0;
-        } else if (arg == "--version") {
-            std::puts("vornelik-encode " VORNELIK_VERSION);
-            return 0;
-        } else if (arg == "--decode") {
-            parsed.Filter.Decode = true;
-        } else if (auto from = OptionValue("--from", args, i)) {
-            parsed.Filter.From = ParseEncoding(*from);
-        } else if (auto toName = OptionValue("--to", args, i)) {
-            to = ParseEncoding(*toName);
-        } else if (auto path = OptionValue("-o", args, i)) {
-            if (path->empty()) throw UsageError{"option '-o' needs a file name"};
-            parsed.OutputPath = *path;
-        } else {
-            throw UsageError{"unknown option '" + arg + "'"};
-        }
+    bool Opened() const { return file_ != nullptr; }
+    const std::string& Name() const { return name_; }
+    std::FILE* File() const { return file_; }
+    void Close() {
+        if (owned_ && file_ != nullptr) std::fclose(file_);
+        file_ = nullptr;
     }
-    parsed.Filter.To = to.value_or(parsed.Filter.From);
-    if (parsed.Inputs.empty()) parsed.Inputs.emplace_back("-");
-    return parsed;
-}
 
-// Streams one input through a fresh filter, so that each file's lines and
-// columns count from its own start. Returns false after reporting a failure.
-bool Convert(const std::string& input, const FilterOptions& options, Output& output, std::vector<char>& buffer) {
-    const bool standard = input == "-";
-    const std::string name = standard ? std::string(StandardInputName) : input;
-    std::FILE* file = standard ? stdin : std::fopen(input.c_str(), "rb");
-    if (file == nullptr) {
-        Complain(name + ": " + std::strerror(errno));
-        return false;
-    }
-    Filter filter(options);
-    bool ok = true;
+private:
+    std::string name_;
+    std::FILE* file_;
+    bool owned_;
+};
+
+// Streams one input through a fresh converter (a Filter or a ScriptRewriter),
+// so that each file's lines and columns count from its own start. After each
+// piece, and before an error is told, heard() is given the chance to pass on
+// what the converter found. Returns false after reporting a failure.
+template <typename Converter, typename Heard>
+bool Stream(Input& input, Converter& converter, Output& output, std::vector<char>& buffer, Heard heard) {
     try {
         for (;;) {
-            const std::size_t count = std::fread(buffer.data(), 1, buffer.size(), file);
-            if (count > 0) output.Write(filter.Feed(std::string_view(buffer.data(), count)));
+            const std::size_t count = std::fread(buffer.data(), 1, buffer.size(), input.File());
+            if (count > 0) {
+                output.Write(converter.Feed(std::string_view(buffer.data(), count)));
+                heard();
+            }
             if (count < buffer.size()) {
-                if (std::ferror(file)) {
-                    Complain(name + ": " + std::strerror(errno));
-                    ok = false;
-                } else {
-                    output.Write(filter.Finish());
+                if (std::ferror(input.File())) {
+                    Complain(input.Name() + ": " + std::strerror(errno));
+                    return false;
                 }
-                break;
+                output.Write(converter.Finish());
+                heard();
+                return true;
             }
         }
     } catch (const codepage::ConversionError& e) {
-        Complain(name + ":" + std::to_string(e.Line) + ":" + std::to_string(e.Column) + ": " + e.Reason);
-        ok = false;
+        heard();
+        Complain(Located(input.Name(), e.Line, e.Column) + e.Reason);
+        return false;
     }
-    if (!standard) std::fclose(file);
-    return ok;
 }
 
-int Run(const Arguments& arguments) {
+int RunText(const Arguments& arguments) {
     std::unique_ptr<Output> output =
         arguments.OutputPath ? OpenReplacingFile(*arguments.OutputPath) : OpenStandardOutput();
     std::vector<char> buffer(ChunkSize);
-    for (const std::string& input : arguments.Inputs)
-        if (!Convert(input, arguments.Filter, *output, buffer)) return ExitFailure;
+    for (const std::string& path : arguments.Inputs) {
+        Input input(path);
+        Filter filter(arguments.Filter);
+        if (!input.Opened() || !Stream(input, filter, *output, buffer, [] {})) return ExitFailure;
+    }
     output->Commit();
     return 0;
 }
+
+class Discarded : public Output {
+public:
+    void Write(std::string_view) override {}
+    void Commit() override {}
+};
+
+// The Lua mode: each script on its own, so that one that fails leaves the
+// others to be done; the exit status tells that any failed.
+class ScriptRun {
+public:
+    explicit ScriptRun(const Arguments& arguments) : arguments_(arguments), buffer_(ChunkSize) {}
+
+    int Run() {
+        const std::vector<std::string> scripts = Scripts();
+        if (arguments_.InPlace) {
+            for (const std::string& path : scripts) RewriteInPlace(path);
+        } else if (arguments_.Script.Mode == luasource::ScriptMode::Check) {
+            Discarded nothing;
+            for (const std::string& path : scripts) Rewrite(path, nothing);
+        } else {
+            std::unique_ptr<Output> output =
+                arguments_.OutputPath ? OpenReplacingFile(*arguments_.OutputPath) : OpenStandardOutput();
+            if (Rewrite(scripts.front(), *output)) output->Commit();
+        }
+        return failed_ ? ExitFailure : 0;
+    }
+
+private:
+    // The inputs, with each folder replaced by the scripts below it.
+    std::vector<std::string> Scripts() {
+        std::vector<std::string> scripts;
+        for (const std::string& input : arguments_.Inputs) {
+            if (input == "-" || !IsDirectory(input)) {
+                scripts.push_back(input);
+                continue;
+            }
+            try {
+                for (std::string& script : LuaScriptsBelow(input)) scripts.push_back(std::move(script));
+            } catch (const std::filesystem::filesystem_error& e) {
+                Complain(input + ": " + e.code().message());
+                failed_ = true;
+            }
+        }
+        return scripts;
+    }
+
+    bool Rewrite(const std::string& path, Output& output) {
+        Input input(path);
+        luasource::ScriptRewriter rewriter(arguments_.Script);
+        const bool ok = input.Opened() && Stream(input, rewriter, output, buffer_, [&] { Tell(input, rewriter); });
+        failed_ |= !ok;
+        return ok;
+    }
+
+    // The file is replaced only when the whole script went through.
+    void RewriteInPlace(const std::string& path) {
+        std::error_code error;
+        if (std::filesystem::is_symlink(path, error)) {
+            Complain(path + ": is a symbolic link; give the file it points to");
+            failed_ = true;
+            return;
+        }
+        try {
+            std::unique_ptr<Output> output = OpenInPlaceFile(path);
+            Input input(path);
+            luasource::ScriptRewriter rewriter(arguments_.Script);
+            if (!input.Opened() || !Stream(input, rewriter, *output, buffer_, [&] { Tell(input, rewriter); })) {
+                failed_ = true;
+                return;
+            }
+            input.Close();
+            output->Commit();
+        } catch (const OutputError& e) {
+            Complain(e.what());
+            failed_ = true;
+        }
+    }
+
+    // A check's problems are its output; an encoding's are warnings.
+    void Tell(const Input& input, luasource::ScriptRewriter& rewriter) {
+        for (const luasource::Finding& finding : rewriter.TakeFindings()) {
+            const std::string place = Located(input.Name(), finding.Where.Line, finding.Where.Column);
+            if (arguments_.Script.Mode == luasource::ScriptMode::Check) {
+                std::fprintf(stdout, "%s%s\n", place.c_str(), finding.Message.c_str());
+                failed_ = true;
+            } else {
+                Complain(place + "warning: " + finding.Message);
+            }
+        }
+    }
+
+    const Arguments& arguments_;
+    std::vector<char> buffer_;
+    bool failed_ = false;
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
     UseBinaryStandardStreams();
     try {
-        const auto parsed = Parse(std::vector<std::string>(argv + 1, argv + argc));
+        const auto parsed = ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
         if (const int* status = std::get_if<int>(&parsed)) return *status;
-        return Run(std::get<Arguments>(parsed));
+        const Arguments& arguments = std::get<Arguments>(parsed);
+        if (!arguments.Lua) return RunText(arguments);
+        const int status = ScriptRun(arguments).Run();
+        if (std::fflush(stdout) != 0) throw OutputError(std::string("standard output: ") + std::strerror(errno));
+        return status;
     } catch (const UsageError& e) {
         Complain(e.Message);
         std::fprintf(stderr, "Try '%s --help' for more information.\n", Program.data());

@@ -3,11 +3,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -93,6 +96,29 @@ const Row Rows[] = {
      "vornelik-encode: unknown encoding 'koi8-r' (use utf-8, cp1251 or windows-1251)\n" + Try},
     {"missing value", "--from", "", 2, "", "vornelik-encode: option '--from' needs a value\n" + Try},
     {"missing output name", "-o", "", 2, "", "vornelik-encode: option '-o' needs a value\n" + Try},
+    // Strings that hold UTF-8
+    {"UTF-8 strings", "--strings utf-8", "Т№_\n", 0, "\\208\\162\\226\\132\\150\\095\\010", ""},
+    {"UTF-8 strings from windows-1251", "--from cp1251 --strings utf-8", "\xD2\xB9", 0,
+     "\\208\\162\\226\\132\\150", ""},
+    {"decode UTF-8 strings", "--decode --strings utf-8", "\\208\\162\\033", 0, "Т!", ""},
+    {"decode UTF-8 strings to windows-1251", "--decode --strings=utf-8 --to cp1251", "\\208\\162", 0, "\xD2", ""},
+    // Lua scripts
+    {"lua", "--lua", "x = 'я' -- я\n", 0, "x = '\\255' -- я\n", ""},
+    {"lua decode", "--lua --decode", "x = '\\255'", 0, "x = 'я'", ""},
+    {"lua warning", "--lua", "ф = 1", 0, "ф = 1",
+     "vornelik-encode: <stdin>:1:1: warning: non-ASCII character U+0444 outside strings and comments\n"},
+    {"lua fault", "--lua", "x = 'я\n'", 1, "", "vornelik-encode: <stdin>:1:5: unfinished string\n"},
+    {"lua check", "--lua --check", "x = 'я'\n", 1, "<stdin>:1:6: U+044F in a string literal would be escaped\n", ""},
+    {"lua check passes", "--lua --check", "x = '\\255'\n", 0, "", ""},
+    {"check needs lua", "--check", "", 2, "", "vornelik-encode: option '--check' needs --lua\n" + Try},
+    {"in place needs lua", "--in-place a", "", 2, "", "vornelik-encode: option '--in-place' needs --lua\n" + Try},
+    {"in place needs files", "--lua --in-place", "", 2, "",
+     "vornelik-encode: option '--in-place' needs files, not standard input\n" + Try},
+    {"decode or check", "--lua --decode --check", "", 2, "",
+     "vornelik-encode: options '--decode' and '--check' cannot be used together\n" + Try},
+    {"output with check", "--lua --check -o x", "", 2, "", "vornelik-encode: option '-o' cannot be used with '--check'\n" + Try},
+    {"two scripts to one output", "--lua a b", "", 2, "",
+     "vornelik-encode: more than one script needs '--in-place' or '--check'\n" + Try},
 };
 
 }  // namespace
@@ -110,7 +136,9 @@ TEST_F(CommandLine, Rows) {
 TEST_F(CommandLine, HelpGoesToStandardOutput) {
     const Result result = Run("--help");
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.out.rfind("Usage: vornelik-encode [--from ENC] [--to ENC] [--decode] [-o FILE] [FILE...]\n", 0),
+    EXPECT_EQ(result.out.rfind("Usage: vornelik-encode [--from ENC] [--to ENC] [--strings ENC] [--decode] [-o FILE] [FILE...]\n"
+                               "       vornelik-encode --lua ",
+                               0),
               0u);
     EXPECT_NE(result.out.find("<stdin>"), std::string::npos);
 }
@@ -137,6 +165,8 @@ TEST_F(CommandLine, ReadsSplitInsideCharactersAndEscapes) {
         {"letter", "", pad + "я", pad + "\\255", ""},
         {"CR LF", "", pad + "\r\n", pad + "\\013\\010", ""},
         {"escape", "--decode", pad.substr(1) + "\\192", pad.substr(1) + "А", ""},
+        {"lua short string", "--lua", "x='" + pad + "я'", "x='" + pad + "\\255'", ""},
+        {"lua long string", "--lua", "x=[==[" + pad + "]]я]==]", "x=\"" + pad + "]]\\255\"", ""},
         // What went out before the fault stays out; only -o can take it back.
         {"fault after the cut", "", pad + "\xC3(", "",
          "vornelik-encode: <stdin>:1:65536: invalid UTF-8 sequence C3 28\n"},
@@ -176,4 +206,46 @@ TEST_F(CommandLine, OutputFileIsWrittenWholeOrNotAtAll) {
     WriteFile(dir_ / "self", "я");
     EXPECT_EQ(Run("-o self self").status, 0);
     EXPECT_EQ(ReadFile(dir_ / "self"), "\\255");
+}
+
+// A folder's scripts are each done on their own: one that fails is left as it
+// was, one that does not change is not touched, and links are not followed.
+TEST_F(CommandLine, LuaScriptsReplacedInPlace) {
+    fs::create_directories(dir_ / "scripts" / "sub");
+    WriteFile(dir_ / "scripts" / "z.lua", "x = 'я'\n");
+    WriteFile(dir_ / "scripts" / "sub" / "same.lua", "x = '\\255'\n");
+    WriteFile(dir_ / "scripts" / "sub" / "bad.lua", "x = 'я\n");
+    WriteFile(dir_ / "scripts" / "notes.txt", "x = 'я'\n");
+    WriteFile(dir_ / "outside.lua", "x = 'я'\n");
+    fs::create_symlink("../outside.lua", dir_ / "scripts" / "link.lua");
+    fs::permissions(dir_ / "scripts" / "z.lua", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    fs::last_write_time(dir_ / "scripts" / "sub" / "same.lua", old);
+
+    const Result check = Run("--lua --check scripts");
+    EXPECT_EQ(check.status, 1);
+    EXPECT_EQ(check.out,
+              "scripts/sub/bad.lua:1:6: U+044F in a string literal would be escaped\n"
+              "scripts/z.lua:1:6: U+044F in a string literal would be escaped\n");
+    EXPECT_EQ(check.err, "vornelik-encode: scripts/sub/bad.lua:1:5: unfinished string\n");
+
+    const Result result = Run("--lua --in-place scripts");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "vornelik-encode: scripts/sub/bad.lua:1:5: unfinished string\n");
+    EXPECT_EQ(ReadFile(dir_ / "scripts" / "z.lua"), "x = '\\255'\n");
+    EXPECT_EQ(fs::status(dir_ / "scripts" / "z.lua").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(fs::last_write_time(dir_ / "scripts" / "sub" / "same.lua"), old);
+    EXPECT_EQ(ReadFile(dir_ / "scripts" / "sub" / "bad.lua"), "x = 'я\n");
+    EXPECT_EQ(ReadFile(dir_ / "scripts" / "notes.txt"), "x = 'я'\n");
+    EXPECT_EQ(ReadFile(dir_ / "outside.lua"), "x = 'я'\n");
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(dir_ / "scripts"))
+        names.push_back(entry.path().lexically_relative(dir_ / "scripts").string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"link.lua", "notes.txt", "sub", "sub/bad.lua", "sub/same.lua", "z.lua"}));
+
+    // A link named on its own is refused rather than replaced by a file.
+    EXPECT_EQ(Run("--lua --in-place scripts/link.lua").status, 1);
+    EXPECT_TRUE(fs::is_symlink(dir_ / "scripts" / "link.lua"));
 }

@@ -1,0 +1,150 @@
+#include "Arguments.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string_view>
+
+const char HelpText[] =
+    "Usage: vornelik-encode [--from ENC] [--to ENC] [--strings ENC] [--decode] [-o FILE] [FILE...]\n"
+    "       vornelik-encode --lua [--from ENC] [--to ENC] [--strings ENC]\n"
+    "                       [--decode | --check] [--in-place | -o FILE] [FILE|DIR...]\n"
+    "Writes each FILE (none, or -, means standard input) as a Lua string\n"
+    "literal's contents: the Russian letters as \\192..\\255, other bytes outside\n"
+    "the copied set as three-digit escapes of their windows-1251 value.\n"
+    "Each FILE is converted on its own, the results one after another.\n"
+    "\n"
+    "With --lua, each FILE is a Lua script: inside its string literals every\n"
+    "character that is not printable ASCII becomes three-digit escapes of its\n"
+    "bytes; code and comments are kept as written, and every line keeps its\n"
+    "number. A long-bracket string that needs escapes becomes a quoted one.\n"
+    "A DIR means every *.lua file below it, in sorted order, symbolic links\n"
+    "not followed. More than one script needs --in-place or --check.\n"
+    "\n"
+    "  --from ENC     encoding of the input: utf-8 (default) or cp1251 (windows-1251)\n"
+    "  --to ENC       encoding of the output; defaults to the input's\n"
+    "  --strings ENC  encoding that Lua strings hold when the script runs:\n"
+    "                 cp1251 (default) or utf-8; escapes are of its bytes\n"
+    "  --decode       turn escapes back instead: in text mode \\0..\\255 into\n"
+    "                 bytes; with --lua, escapes of non-ASCII bytes that make a\n"
+    "                 character into that character\n"
+    "  --lua          work on Lua scripts, as above\n"
+    "  --check        with --lua: write nothing; list each string literal that\n"
+    "                 encoding would change, and each other problem, as\n"
+    "                 FILE:LINE:COLUMN: message on standard output\n"
+    "  --in-place     with --lua: replace each FILE whose content changes,\n"
+    "                 keeping its permissions\n"
+    "  -o FILE        write to FILE, replaced only when everything succeeded\n"
+    "  --help         show this text\n"
+    "  --version      show the version\n"
+    "\n"
+    "Every escape has three digits, so a digit written after one stays a digit.\n"
+    "Errors name the place as FILE:LINE:COLUMN, with <stdin> for standard\n"
+    "input; columns count characters from 1. Lines end at LF, and with --lua\n"
+    "also at CR, CR LF and LF CR, as Lua counts them. Output to standard output\n"
+    "is streamed, so after an error it may hold the part that came before it;\n"
+    "a FILE given with -o or --in-place is left as it was.\n"
+    "Exit status: 0 success, 1 conversion or file error (with --check: any\n"
+    "problem found), 2 usage error.\n";
+
+namespace {
+
+codepage::Encoding ParseEncoding(std::string_view name) {
+    std::string lower(name);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (lower == "utf-8") return codepage::Encoding::Utf8;
+    if (lower == "cp1251" || lower == "windows-1251") return codepage::Encoding::Cp1251;
+    throw UsageError{"unknown encoding '" + std::string(name) + "' (use utf-8, cp1251 or windows-1251)"};
+}
+
+// The value of an option given as "--name VALUE" or "--name=VALUE".
+std::optional<std::string> OptionValue(std::string_view name, const std::vector<std::string>& args, std::size_t& i) {
+    const std::string_view arg = args[i];
+    if (arg == name) {
+        if (i + 1 >= args.size()) throw UsageError{"option '" + std::string(name) + "' needs a value"};
+        return args[++i];
+    }
+    if (arg.size() > name.size() && arg.substr(0, name.size()) == name && arg[name.size()] == '=')
+        return std::string(arg.substr(name.size() + 1));
+    if (name == "-o" && arg.size() > 2 && arg.substr(0, 2) == "-o") return std::string(arg.substr(2));
+    return std::nullopt;
+}
+
+struct Flags {
+    bool Decode = false;
+    bool Check = false;
+};
+
+// What the options allow together, said before any file is opened.
+void CheckCombination(const Arguments& parsed, const Flags& flags) {
+    if (!parsed.Lua && flags.Check) throw UsageError{"option '--check' needs --lua"};
+    if (!parsed.Lua && parsed.InPlace) throw UsageError{"option '--in-place' needs --lua"};
+    if (flags.Decode && flags.Check) throw UsageError{"options '--decode' and '--check' cannot be used together"};
+    if (parsed.OutputPath && (parsed.InPlace || flags.Check))
+        throw UsageError{std::string("option '-o' cannot be used with ") + (flags.Check ? "'--check'" : "'--in-place'")};
+    if (!parsed.Lua) return;
+    for (const std::string& input : parsed.Inputs) {
+        if (parsed.InPlace && input == "-") throw UsageError{"option '--in-place' needs files, not standard input"};
+        const bool many = parsed.Inputs.size() > 1 || (input != "-" && IsDirectory(input));
+        if (many && !parsed.InPlace && !flags.Check)
+            throw UsageError{"more than one script needs '--in-place' or '--check'"};
+    }
+}
+
+}  // namespace
+
+bool IsDirectory(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::is_directory(path, error);
+}
+
+std::variant<Arguments, int> ParseArguments(const std::vector<std::string>& args) {
+    Arguments parsed;
+    Flags flags;
+    std::optional<codepage::Encoding> from, to, strings;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
+            parsed.Inputs.push_back(arg);
+        } else if (arg == "--") {
+            optionsEnded = true;
+        } else if (arg == "--help") {
+            std::fputs(HelpText, stdout);
+            return 0;
+        } else if (arg == "--version") {
+            std::puts("vornelik-encode " VORNELIK_VERSION);
+            return 0;
+        } else if (arg == "--decode") {
+            flags.Decode = true;
+        } else if (arg == "--lua") {
+            parsed.Lua = true;
+        } else if (arg == "--check") {
+            flags.Check = true;
+        } else if (arg == "--in-place") {
+            parsed.InPlace = true;
+        } else if (auto fromName = OptionValue("--from", args, i)) {
+            from = ParseEncoding(*fromName);
+        } else if (auto toName = OptionValue("--to", args, i)) {
+            to = ParseEncoding(*toName);
+        } else if (auto stringsName = OptionValue("--strings", args, i)) {
+            strings = ParseEncoding(*stringsName);
+        } else if (auto path = OptionValue("-o", args, i)) {
+            if (path->empty()) throw UsageError{"option '-o' needs a file name"};
+            parsed.OutputPath = *path;
+        } else {
+            throw UsageError{"unknown option '" + arg + "'"};
+        }
+    }
+    if (parsed.Inputs.empty()) parsed.Inputs.emplace_back("-");
+    CheckCombination(parsed, flags);
+
+    const codepage::Encoding input = from.value_or(codepage::Encoding::Utf8);
+    const codepage::Encoding output = to.value_or(input);
+    const codepage::Encoding held = strings.value_or(codepage::Encoding::Cp1251);
+    parsed.Filter = {input, output, flags.Decode, held};
+    using luasource::ScriptMode;
+    parsed.Script = {input, output, held,
+                     flags.Check ? ScriptMode::Check : flags.Decode ? ScriptMode::Decode : ScriptMode::Encode};
+    return parsed;
+}

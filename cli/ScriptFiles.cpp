@@ -1,0 +1,15 @@
+#include "ScriptFiles.h"
+
+#include <algorithm>
+#include <filesystem>
+
+std::vector<std::string> LuaScriptsBelow(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> scripts;
+    for (fs::recursive_directory_iterator entry(folder), end; entry != end; ++entry) {
+        if (entry->is_symlink()) continue;
+        if (entry->is_regular_file() && entry->path().extension() == ".lua") scripts.push_back(entry->path().string());
+    }
+    std::sort(scripts.begin(), scripts.end());
+    return scripts;
+}

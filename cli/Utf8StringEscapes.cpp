@@ -1,0 +1,66 @@
+#include "Utf8StringEscapes.h"
+
+#include "CharTables.h"
+#include "Cp1251.h"
+#include "DecimalEscape.h"
+#include "Unicode.h"
+
+std::string_view Utf8StringEscapes::Feed(std::string_view input) {
+    output_.clear();
+    std::string_view text = input;
+    if (!held_.empty()) {
+        joined_ = held_ + std::string(input);
+        held_.clear();
+        text = joined_;
+    }
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = EscapeCharacter(p + i, text.size() - i);
+        if (length == 0) {
+            held_.assign(text.substr(i));
+            break;
+        }
+        i += length;
+    }
+    return output_;
+}
+
+void Utf8StringEscapes::Finish() const {
+    if (held_.empty()) return;
+    throw codepage::ConversionError::At(
+        "incomplete UTF-8 sequence " +
+            codepage::HexBytes(reinterpret_cast<const unsigned char*>(held_.data()), held_.size()) +
+            " at the end of the text",
+        line_, column_ + 1);
+}
+
+// Returns the bytes used, or 0 for a character the piece does not hold whole.
+std::size_t Utf8StringEscapes::EscapeCharacter(const unsigned char* p, std::size_t available) {
+    char32_t code = p[0];
+    std::size_t length = 1;
+    if (p[0] >= 0x80 && from_ == codepage::Encoding::Cp1251) {
+        code = codepage::Cp1251ToUnicode(p[0]);
+    } else if (p[0] >= 0x80) {
+        const int decoded = codepage::DecodeUtf8(p, available, code);
+        if (decoded == 0) return 0;
+        if (decoded < 0)
+            throw codepage::ConversionError::At(
+                "invalid UTF-8 sequence " + codepage::HexBytes(p, static_cast<std::size_t>(-decoded)), line_,
+                column_ + 1);
+        length = static_cast<std::size_t>(decoded);
+    }
+    if (code < 0x80 && EncodedBytes[code].Length == 1) {
+        output_ += static_cast<char>(code);
+    } else {
+        std::string bytes;
+        codepage::AppendUtf8(bytes, code);
+        for (char b : bytes) AppendDecimalEscape(output_, static_cast<unsigned char>(b));
+    }
+    if (code == '\n') {
+        ++line_;
+        column_ = 0;
+    } else {
+        ++column_;
+    }
+    return length;
+}
