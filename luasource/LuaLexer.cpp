@@ -1,6 +1,9 @@
 #include "LuaLexer.h"
 
-#include <array>
+#include <bit>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "Cp1251.h"
 #include "Unicode.h"
@@ -9,18 +12,35 @@ namespace luasource {
 
 namespace {
 
-using StopTable = std::array<bool, 256>;
-
 // The bytes that end a run of plain text in each state; everything else is
-// passed on in whole runs.
-constexpr StopTable Stops(std::string_view stops) {
-    StopTable table{};
-    for (char c : stops) table[static_cast<unsigned char>(c)] = true;
-    return table;
+// passed on in whole runs, which are most of a script, so they are found
+// sixteen bytes at a time where the processor can compare so many at once.
+template <bool High, char... Stops>
+std::size_t ScanTo(const char* p, std::size_t i, std::size_t n) {
+#ifdef __SSE2__
+    for (; i + 16 <= n; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i hits = (_mm_cmpeq_epi8(bytes, _mm_set1_epi8(Stops)) | ...);
+        // The sign bits are the bytes above ASCII.
+        const int mask = _mm_movemask_epi8(hits) | (High ? _mm_movemask_epi8(bytes) : 0);
+        if (mask != 0) return i + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(mask)));
+    }
+#endif
+    while (i < n && !(High && static_cast<unsigned char>(p[i]) >= 0x80) && ((p[i] != Stops) && ...)) ++i;
+    return i;
 }
-constexpr StopTable CodeStops = Stops("\"'[-\r\n");
-constexpr StopTable ShortStringStops = Stops("\"'\\\r\n");
-constexpr StopTable LongBodyStops = Stops("]\r\n");
+
+// Code stops at bytes above ASCII too: a run that has one ends at its line.
+std::size_t CodeRunEnd(const char* p, std::size_t i, std::size_t n) {
+    return ScanTo<true, '"', '\'', '[', '-', '\r', '\n'>(p, i, n);
+}
+std::size_t ShortStringRunEnd(const char* p, std::size_t i, std::size_t n) {
+    return ScanTo<false, '"', '\'', '\\', '\r', '\n'>(p, i, n);
+}
+std::size_t LongBodyRunEnd(const char* p, std::size_t i, std::size_t n) {
+    return ScanTo<false, ']', '\r', '\n'>(p, i, n);
+}
+std::size_t LineEnd(const char* p, std::size_t i, std::size_t n) { return ScanTo<false, '\r', '\n'>(p, i, n); }
 
 bool IsBreak(char c) { return c == '\n' || c == '\r'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -95,6 +115,7 @@ std::size_t LuaLexer::Lex(std::string_view text, bool last) {
         i = next;
     }
     // The next text starts after what was used: carry its line's columns over.
+    PlaceToken();
     const char* const end = p_ + i;
     columnsBefore_ = lineStart_ != nullptr ? CountCharacters(lineStart_, end) : columnsBefore_ + CountCharacters(p_, end);
     return i;
@@ -118,22 +139,64 @@ std::size_t LuaLexer::LexStart(std::size_t i) {
     return i;
 }
 
+// Code goes on in one run past a '-' or '[' that starts nothing, and past
+// line breaks while it is all ASCII, so that lines of code cost few calls;
+// code above ASCII is sent line by line, where its places can be told.
 std::size_t LuaLexer::LexCode(std::size_t i) {
-    std::size_t j = i;
-    while (j < n_ && !CodeStops[static_cast<unsigned char>(p_[j])]) ++j;
-    if (j > i) return EmitText(Region::Code, i, j);
-    switch (p_[i]) {
-        case '"':
-        case '\'':
-            BeginToken(i, "string");
-            quote_ = p_[i];
-            sink_.Open(Region::ShortString, {p_ + i, 1});
-            state_ = State::ShortString;
-            return i + 1;
-        case '[': return LexOpenBracket(i);
-        case '-': return LexDashes(i);
-        default: return LexBreak(i, Region::Code);
+    const std::size_t start = i;
+    const auto stop = [start](std::size_t at) { return at > start ? at : NeedMore; };
+    for (;;) {
+        std::size_t j = i;
+        bool high = false;
+        for (;;) {
+            j = CodeRunEnd(p_, j, n_);
+            if (j == n_) break;
+            if (static_cast<unsigned char>(p_[j]) >= 0x80) {
+                high = true;
+                ++j;
+            } else if (j + 1 == n_) {
+                break;  // what comes next decides
+            } else if (StartsNothing(j)) {
+                ++j;
+            } else if (IsBreak(p_[j]) && !high) {
+                j += BreakLength(j);
+                NewLine(j);
+            } else {
+                break;
+            }
+        }
+        if (j > i) {
+            const std::size_t end = EmitText(Region::Code, i, j);
+            if (end == NeedMore) return stop(i);
+            if (end < j) return end;  // a character cut by the end of the piece waits
+            i = end;
+        }
+        if (i == n_) return i;
+        std::size_t next = NeedMore;
+        switch (p_[i]) {
+            case '"':
+            case '\'':
+                BeginToken(i, "string");
+                quote_ = p_[i];
+                sink_.Open(Region::ShortString, {p_ + i, 1});
+                state_ = State::ShortString;
+                return i + 1;
+            case '[': next = LexOpenBracket(i); break;
+            case '-': next = LexDashes(i); break;
+            default:
+                next = LexBreak(i, Region::Code);
+                if (next != NeedMore) {
+                    i = next;
+                    continue;
+                }
+        }
+        return next == NeedMore ? stop(i) : next;
     }
+}
+
+bool LuaLexer::StartsNothing(std::size_t j) const {
+    const char c = p_[j], after = p_[j + 1];
+    return (c == '-' && after != '-') || (c == '[' && after != '[' && after != '=');
 }
 
 // '[' opens a long string only with its level and a second '[' straight after.
@@ -176,8 +239,7 @@ std::size_t LuaLexer::LexDashes(std::size_t i) {
 }
 
 std::size_t LuaLexer::LexLineComment(std::size_t i) {
-    std::size_t j = i;
-    while (j < n_ && !IsBreak(p_[j])) ++j;
+    const std::size_t j = LineEnd(p_, i, n_);
     if (j > i) return EmitText(Region::Comment, i, j);
     state_ = State::Code;  // the line break belongs to the code after the comment
     return i;
@@ -185,8 +247,7 @@ std::size_t LuaLexer::LexLineComment(std::size_t i) {
 
 // The inside of a long string or long comment: only its own closing bracket ends it.
 std::size_t LuaLexer::LexLongBody(std::size_t i, Region where) {
-    std::size_t j = i;
-    while (j < n_ && !LongBodyStops[static_cast<unsigned char>(p_[j])]) ++j;
+    const std::size_t j = LongBodyRunEnd(p_, i, n_);
     if (j > i) return EmitText(where, i, j);
     if (p_[i] == ']') return LexCloseBracket(i, where);
     return LexBreak(i, where);
@@ -226,7 +287,7 @@ std::size_t LuaLexer::LexLongStringStart(std::size_t i) {
 std::size_t LuaLexer::LexShortString(std::size_t i) {
     std::size_t j = i;
     for (;;) {
-        while (j < n_ && !ShortStringStops[static_cast<unsigned char>(p_[j])]) ++j;
+        j = ShortStringRunEnd(p_, j, n_);
         if (j == n_ || p_[j] == '\\' || IsBreak(p_[j]) || p_[j] == quote_) break;
         ++j;  // the other quote
     }
@@ -343,9 +404,21 @@ std::size_t LuaLexer::EmitText(Region where, std::size_t from, std::size_t to) {
     return to;
 }
 
+// The column is counted only if the token is still open when the text it
+// stands in goes, or never ends: most tokens close on the line they open.
 void LuaLexer::BeginToken(std::size_t i, const char* kind) {
-    tokenPlace_ = PlaceOf(p_ + i);
     tokenKind_ = kind;
+    tokenAt_ = p_ + i;
+    tokenLineStart_ = lineStart_;
+    tokenColumnsBefore_ = columnsBefore_;
+    tokenPlace_.Line = line_;
+}
+
+void LuaLexer::PlaceToken() {
+    if (tokenAt_ == nullptr) return;
+    tokenPlace_.Column = 1 + (tokenLineStart_ != nullptr ? CountCharacters(tokenLineStart_, tokenAt_)
+                                                          : tokenColumnsBefore_ + CountCharacters(p_, tokenAt_));
+    tokenAt_ = nullptr;
 }
 
 void LuaLexer::NewLine(std::size_t next) {
@@ -378,7 +451,8 @@ std::size_t LuaLexer::CountCharacters(const char* from, const char* to) const {
     return count;
 }
 
-void LuaLexer::Unfinished() const {
+void LuaLexer::Unfinished() {
+    PlaceToken();
     throw codepage::ConversionError::At(std::string("unfinished ") + tokenKind_, tokenPlace_.Line,
                                         tokenPlace_.Column);
 }

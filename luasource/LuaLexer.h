@@ -19,7 +19,8 @@ struct Place {
 class LexerSink {
 public:
     virtual ~LexerSink() = default;
-    // Text with no line break in it. A comment's text includes its dashes and brackets.
+    // Text with no line break in it, except code that is all ASCII. A
+    // comment's text includes its dashes and brackets.
     virtual void Text(Region where, std::string_view text) = 0;
     // One line break as Lua counts it: LF, CR, CR LF or LF CR.
     virtual void LineBreak(Region where, std::string_view text) = 0;
@@ -62,6 +63,7 @@ private:
     std::size_t Lex(std::string_view text, bool last);
     std::size_t LexStart(std::size_t i);
     std::size_t LexCode(std::size_t i);
+    bool StartsNothing(std::size_t j) const;
     std::size_t LexOpenBracket(std::size_t i);
     std::size_t LexDashes(std::size_t i);
     std::size_t LexLineComment(std::size_t i);
@@ -81,7 +83,8 @@ private:
     void BeginToken(std::size_t i, const char* kind);
     void NewLine(std::size_t next);
     std::size_t CountCharacters(const char* from, const char* to) const;
-    [[noreturn]] void Unfinished() const;
+    void PlaceToken();
+    [[noreturn]] void Unfinished();
 
     LexerSink& sink_;
     bool utf8_;
@@ -105,6 +108,9 @@ private:
     mutable std::size_t countedColumns_ = 0;
     // Where the open string or comment began, for the error if it never ends.
     Place tokenPlace_{1, 1};
+    const char* tokenAt_ = nullptr;  // in the text being lexed, until its column is counted
+    const char* tokenLineStart_ = nullptr;
+    std::size_t tokenColumnsBefore_ = 0;
     const char* tokenKind_ = "";
 };
 

@@ -1,10 +1,11 @@
 #include "ScriptRewriter.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "Cp1251.h"
-#include "DecimalEscape.h"
 #include "Unicode.h"
 
 namespace luasource {
@@ -52,6 +53,29 @@ bool CanWrite(Encoding encoding, char32_t code) {
     return encoding == Encoding::Utf8 || codepage::Cp1251FromUnicode(code) >= 0;
 }
 
+// No byte above 0x7F: most code and many comments, told eight bytes at a time.
+bool IsAscii(std::string_view text) {
+    std::uint64_t seen = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        seen |= word;
+    }
+    for (; i < text.size(); ++i) seen |= static_cast<unsigned char>(text[i]);
+    return (seen & 0x8080808080808080u) == 0;
+}
+
+// The common character above ASCII, Cyrillic included: two bytes, read
+// without a call. Returns 0 for anything else.
+std::size_t TwoByteCharacter(const char* p, const char* end, char32_t& code) {
+    const auto lead = static_cast<unsigned char>(p[0]);
+    if (lead < 0xC2 || lead > 0xDF || end - p < 2 || !codepage::IsUtf8Continuation(static_cast<unsigned char>(p[1])))
+        return 0;
+    code = ((lead & 0x1Fu) << 6) | (static_cast<unsigned char>(p[1]) & 0x3Fu);
+    return 2;
+}
+
 std::string NoFormIn(char32_t code) { return codepage::CodeName(code) + " has no windows-1251 form"; }
 
 }  // namespace
@@ -60,15 +84,15 @@ ScriptRewriter::ScriptRewriter(const ScriptOptions& options)
     : options_(options), lexer_(*this, options.From == Encoding::Utf8) {}
 
 std::string_view ScriptRewriter::Feed(std::string_view piece) {
-    out_.clear();
+    out_.Clear();
     lexer_.Feed(piece);
-    return options_.Mode == ScriptMode::Check ? std::string_view() : out_;
+    return options_.Mode == ScriptMode::Check ? std::string_view() : out_.View();
 }
 
 std::string_view ScriptRewriter::Finish() {
-    out_.clear();
+    out_.Clear();
     lexer_.Finish();
-    return options_.Mode == ScriptMode::Check ? std::string_view() : out_;
+    return options_.Mode == ScriptMode::Check ? std::string_view() : out_.View();
 }
 
 std::vector<Finding> ScriptRewriter::TakeFindings() { return std::exchange(findings_, {}); }
@@ -88,7 +112,7 @@ void ScriptRewriter::LineBreak(Region where, std::string_view text) {
     if (where == Region::LongString && options_.Mode != ScriptMode::Decode)
         longBody_ += text;
     else
-        out_ += text;
+        out_.Append(text);
 }
 
 void ScriptRewriter::Open(Region where, std::string_view delimiter) {
@@ -101,7 +125,7 @@ void ScriptRewriter::Open(Region where, std::string_view delimiter) {
         longNeedsEscape_ = false;
         return;
     }
-    out_ += delimiter;
+    out_.Append(delimiter);
 }
 
 void ScriptRewriter::Close(Region where, std::string_view delimiter) {
@@ -110,12 +134,12 @@ void ScriptRewriter::Close(Region where, std::string_view delimiter) {
         return;
     }
     FlushPendingEscapes();
-    out_ += delimiter;
+    out_.Append(delimiter);
 }
 
 void ScriptRewriter::SkippedBreak(std::string_view text) {
     if (options_.Mode == ScriptMode::Decode)
-        out_ += text;
+        out_.Append(text);
     else
         longSkipped_ = text;
 }
@@ -132,18 +156,23 @@ void ScriptRewriter::Escape(std::string_view text) {
     if (options_.Mode == ScriptMode::Decode)
         DecodeEscape(text);
     else
-        out_ += text;
+        out_.Append(text);
 }
 
 // Written on only where the output is UTF-8: it names an encoding that a
 // windows-1251 file does not have.
 void ScriptRewriter::ByteOrderMark(std::string_view text) {
     Report(text.data(), "byte-order mark (Lua 5.1 cannot load a script that starts with one)");
-    if (options_.To == Encoding::Utf8) out_ += text;
+    if (options_.To == Encoding::Utf8) out_.Append(text);
 }
 
 // Each run of non-ASCII characters is reported once, however the reads cut it.
 void ScriptRewriter::CodeText(std::string_view text) {
+    if (IsAscii(text)) {
+        inNonAsciiCode_ = false;
+        out_.Append(text);
+        return;
+    }
     const char* const end = text.data() + text.size();
     for (const char* p = text.data(); p < end; ++p) {
         const bool nonAscii = static_cast<unsigned char>(*p) >= 0x80;
@@ -168,12 +197,19 @@ void ScriptRewriter::ShortStringText(std::string_view text) {
     while (p < end) {
         const char* const run = p;
         while (p < end && IsKept(*p)) ++p;
-        out_.append(run, static_cast<std::size_t>(p - run));
+        out_.Append(run, static_cast<std::size_t>(p - run));
         if (p == end) break;
         char32_t code = 0;
-        const std::size_t length = ReadCharacter(p, end, code);
-        ReportLiteral(p, code);
-        AppendEscaped(p, length, code);
+        std::size_t length = options_.From == Encoding::Utf8 ? TwoByteCharacter(p, end, code) : 0;
+        if (!literalReported_ || length == 0) {
+            length = ReadCharacter(p, end, code);
+            ReportLiteral(p, code);
+        }
+        // Russian letters, the bulk of what is escaped, without a call.
+        if (length == 2 && options_.Strings == Encoding::Cp1251 && code >= 0x410 && code <= 0x44F)
+            out_.AppendEscape(static_cast<unsigned char>(code - 0x410 + 0xC0));
+        else
+            AppendEscaped(p, length, code);
         p += length;
     }
 }
@@ -206,29 +242,29 @@ void ScriptRewriter::LongStringText(std::string_view text) {
 // on the line it ended on.
 void ScriptRewriter::CloseLongString(std::string_view delimiter) {
     if (!longNeedsEscape_) {
-        out_ += longOpen_;
-        out_ += longSkipped_;
-        out_ += longBody_;
-        out_ += delimiter;
+        out_.Append(longOpen_);
+        out_.Append(longSkipped_);
+        out_.Append(longBody_);
+        out_.Append(delimiter);
         return;
     }
-    out_ += longSkipped_;
-    out_ += '"';
+    out_.Append(longSkipped_);
+    out_.Append('"');
     const char* p = longBody_.data();
     const char* const end = p + longBody_.size();
     while (p < end) {
         const char* const run = p;
         while (p < end && IsKept(*p) && *p != '"' && *p != '\\') ++p;
-        out_.append(run, static_cast<std::size_t>(p - run));
+        out_.Append(run, static_cast<std::size_t>(p - run));
         if (p == end) break;
         if (*p == '"' || *p == '\\') {
-            out_ += '\\';
-            out_ += *p++;
+            out_.Append('\\');
+            out_.Append(*p++);
         } else if (IsBreak(*p)) {
             // CR LF and LF CR are one line break, as they were in the long string.
             const std::size_t length = p + 1 < end && IsBreak(p[1]) && p[1] != *p ? 2 : 1;
-            out_ += '\\';
-            out_.append(p, length);
+            out_.Append('\\');
+            out_.Append(p, length);
             p += length;
         } else {
             char32_t code = 0;
@@ -237,14 +273,14 @@ void ScriptRewriter::CloseLongString(std::string_view delimiter) {
             p += length;
         }
     }
-    out_ += '"';
+    out_.Append('"');
 }
 
 void ScriptRewriter::DecodeEscape(std::string_view text) {
     const int byte = EscapedByte(text);
     if (byte < 0x80) {
         FlushPendingEscapes();
-        out_ += text;
+        out_.Append(text);
         return;
     }
     if (options_.Strings == Encoding::Cp1251) {
@@ -252,7 +288,7 @@ void ScriptRewriter::DecodeEscape(std::string_view text) {
         if (IsVisible(code) && CanWrite(options_.To, code))
             AppendIn(options_.To, code, text.data());
         else
-            out_ += text;
+            out_.Append(text);
         return;
     }
     pendingBytes_ += static_cast<char>(byte);
@@ -280,14 +316,14 @@ bool ScriptRewriter::DecodePendingEscapes() {
         return false;
     }
     // The first escape cannot begin a character; the next one still may.
-    out_ += pendingEscapes_.front();
+    out_.Append(pendingEscapes_.front());
     pendingEscapes_.erase(pendingEscapes_.begin());
     pendingBytes_.erase(0, 1);
     return true;
 }
 
 void ScriptRewriter::FlushPendingEscapes() {
-    for (const std::string& escape : pendingEscapes_) out_ += escape;
+    for (const std::string& escape : pendingEscapes_) out_.Append(escape);
     pendingEscapes_.clear();
     pendingBytes_.clear();
 }
@@ -296,17 +332,24 @@ void ScriptRewriter::Transcode(std::string_view text) {
     const char* p = text.data();
     const char* const end = p + text.size();
     if (options_.From == options_.To) {
-        if (options_.From == Encoding::Utf8) {
+        if (options_.From == Encoding::Utf8 && !IsAscii(text)) {
             char32_t code = 0;
-            while (p < end) p += static_cast<unsigned char>(*p) < 0x80 ? 1 : ReadCharacter(p, end, code);
+            while (p < end) {
+                if (static_cast<unsigned char>(*p) < 0x80)
+                    ++p;
+                else if (const std::size_t length = TwoByteCharacter(p, end, code))
+                    p += length;
+                else
+                    p += ReadCharacter(p, end, code);
+            }
         }
-        out_ += text;
+        out_.Append(text);
         return;
     }
     while (p < end) {
         const char* const run = p;
         while (p < end && static_cast<unsigned char>(*p) < 0x80) ++p;
-        out_.append(run, static_cast<std::size_t>(p - run));
+        out_.Append(run, static_cast<std::size_t>(p - run));
         if (p == end) break;
         char32_t code = 0;
         const std::size_t length = ReadCharacter(p, end, code);
@@ -318,18 +361,18 @@ void ScriptRewriter::Transcode(std::string_view text) {
 // Each byte of the character as the strings will hold it, escaped.
 void ScriptRewriter::AppendEscaped(const char* p, std::size_t length, char32_t code) {
     if (options_.Strings == options_.From || code < 0x80) {
-        for (std::size_t k = 0; k < length; ++k) AppendDecimalEscape(out_, static_cast<unsigned char>(p[k]));
+        for (std::size_t k = 0; k < length; ++k) out_.AppendEscape(static_cast<unsigned char>(p[k]));
+        return;
+    }
+    if (options_.Strings == Encoding::Cp1251) {
+        const int byte = codepage::Cp1251FromUnicode(code);
+        if (byte < 0) Fail(p, NoFormIn(code));
+        out_.AppendEscape(static_cast<unsigned char>(byte));
         return;
     }
     std::string bytes;
-    if (options_.Strings == Encoding::Utf8) {
-        codepage::AppendUtf8(bytes, code);
-    } else {
-        const int byte = codepage::Cp1251FromUnicode(code);
-        if (byte < 0) Fail(p, NoFormIn(code));
-        bytes += static_cast<char>(byte);
-    }
-    for (char b : bytes) AppendDecimalEscape(out_, static_cast<unsigned char>(b));
+    codepage::AppendUtf8(bytes, code);
+    for (char b : bytes) out_.AppendEscape(static_cast<unsigned char>(b));
 }
 
 std::size_t ScriptRewriter::ReadCharacter(const char* p, const char* end, char32_t& code) const {
@@ -338,6 +381,7 @@ std::size_t ScriptRewriter::ReadCharacter(const char* p, const char* end, char32
         code = lead < 0x80 ? lead : codepage::Cp1251ToUnicode(lead);
         return 1;
     }
+    if (const std::size_t length = TwoByteCharacter(p, end, code)) return length;
     const auto* bytes = reinterpret_cast<const unsigned char*>(p);
     const int length = codepage::DecodeUtf8(bytes, static_cast<std::size_t>(end - p), code);
     if (length > 0) return static_cast<std::size_t>(length);
@@ -347,12 +391,13 @@ std::size_t ScriptRewriter::ReadCharacter(const char* p, const char* end, char32
 
 void ScriptRewriter::AppendIn(Encoding encoding, char32_t code, const char* at) {
     if (encoding == Encoding::Utf8) {
-        codepage::AppendUtf8(out_, code);
+        char bytes[4];
+        out_.Append(bytes, codepage::EncodeUtf8(code, bytes));
         return;
     }
     const int byte = codepage::Cp1251FromUnicode(code);
     if (byte < 0) Fail(at, NoFormIn(code));
-    out_ += static_cast<char>(byte);
+    out_.Append(static_cast<char>(byte));
 }
 
 void ScriptRewriter::Report(const char* at, std::string message) {
@@ -361,9 +406,9 @@ void ScriptRewriter::Report(const char* at, std::string message) {
 }
 
 void ScriptRewriter::ReportLiteral(const char* at, char32_t code) {
-    if (literalReported_ || options_.Mode != ScriptMode::Check) return;
+    if (literalReported_) return;
     literalReported_ = true;
-    Report(at, codepage::CodeName(code) + " in a string literal would be escaped");
+    if (options_.Mode == ScriptMode::Check) Report(at, codepage::CodeName(code) + " in a string literal would be escaped");
 }
 
 void ScriptRewriter::Fail(const char* at, const std::string& reason) const {

@@ -7,6 +7,7 @@
 
 #include "Encoding.h"
 #include "LuaLexer.h"
+#include "OutputBuffer.h"
 
 namespace luasource {
 
@@ -75,7 +76,7 @@ private:
 
     ScriptOptions options_;
     LuaLexer lexer_;
-    std::string out_;
+    OutputBuffer out_;
     std::vector<Finding> findings_;
     bool literalReported_ = false;
     bool inNonAsciiCode_ = false;

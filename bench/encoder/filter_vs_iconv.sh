@@ -27,26 +27,10 @@ corpus=$work/corpus.utf8
 "$build/bench/encoder/make_corpus" "$megabytes" utf-8 >"$corpus"
 bytes=$(stat -c %s "$corpus")
 
-# Best of three wall-clock runs, each reading the file by name (iconv is
-# faster so than from a pipe); /usr/bin/time -v gives seconds and peak memory.
-best() {
-  local best_seconds="" best_kb=""
-  for _ in 1 2 3; do
-    /usr/bin/time -v "$@" "$corpus" >/dev/null 2>"$work/time" || { cat "$work/time" >&2; exit 1; }
-    local elapsed kb
-    elapsed=$(awk -F': ' '/Elapsed \(wall clock\)/ {print $2}' "$work/time" |
-              awk -F: '{ if (NF == 3) print $1*3600 + $2*60 + $3; else print $1*60 + $2 }')
-    kb=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time")
-    if [ -z "$best_seconds" ] || awk -v a="$elapsed" -v b="$best_seconds" 'BEGIN { exit !(a < b) }'; then
-      best_seconds=$elapsed
-      best_kb=$kb
-    fi
-  done
-  echo "$best_seconds $best_kb"
-}
-
-read -r iconv_seconds iconv_kb < <(best iconv -f UTF-8 -t CP1251)
-read -r filter_seconds filter_kb < <(best "$filter")
+# Each reads the file by name: iconv is faster so than from a pipe.
+source "$root/bench/timing.sh"
+read -r iconv_seconds iconv_kb < <(best "$corpus" iconv -f UTF-8 -t CP1251)
+read -r filter_seconds filter_kb < <(best "$corpus" "$filter")
 
 # The filter must agree with iconv on the text itself: decoding its output
 # back to windows-1251 gives iconv's result.
