@@ -144,7 +144,7 @@ private slots:
         QCOMPARE(QApplication::windowIcon().availableSizes().size(), 8);
         // The version record the executable carries.
         QCOMPARE(QApplication::applicationName(), QString("Ворнелик"));
-        QCOMPARE(QApplication::applicationVersion(), QString("0.9"));
+        QCOMPARE(QApplication::applicationVersion(), QString(VORNELIK_VERSION));
     }
 
     // Tahoma from the project's own set-up measures as the form was designed.
