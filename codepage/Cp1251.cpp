@@ -38,13 +38,28 @@ std::string Cp1251ToUtf8(std::string_view ansi) {
     return utf8;
 }
 
-std::string Utf16ToCp1251(std::u16string_view text) {
+namespace {
+
+constexpr char32_t ParagraphSeparator = 0x2029;
+constexpr char32_t LineSeparator = 0x2028;
+
+}  // namespace
+
+std::string Utf16ToCp1251(std::u16string_view text) { return Utf16ToCp1251(text, LineBreaks::CrLf); }
+
+std::string Utf16ToCp1251(std::u16string_view text, LineBreaks breaks) {
     std::string ansi;
     ansi.reserve(text.size());
     std::size_t line = 1, column = 0;
     for (std::size_t i = 0; i < text.size();) {
         const char32_t code = NextUtf16(text, i);
         ++column;
+        if (breaks == LineBreaks::Separators && (code == ParagraphSeparator || code == LineSeparator)) {
+            ansi += "\r\n";
+            ++line;
+            column = 0;
+            continue;
+        }
         if (IsSurrogate(code)) throw ConversionError::At("unpaired surrogate " + CodeName(code), line, column);
         const int byte = detail::FromUnicode(code);
         if (byte < 0) throw ConversionError::At(CodeName(code) + " has no windows-1251 form", line, column);
@@ -55,6 +70,25 @@ std::string Utf16ToCp1251(std::u16string_view text) {
         }
     }
     return ansi;
+}
+
+std::size_t Cp1251ToUtf16(std::string_view ansi, LineBreaks breaks, char16_t* const first) {
+    char16_t* out = first;
+    for (std::size_t i = 0; i < ansi.size(); ++i) {
+        const char c = ansi[i];
+        if (c != '\r' && c != '\n') {
+            *out++ = detail::ToUnicode(static_cast<unsigned char>(c));
+            continue;
+        }
+        if (c == '\r' && i + 1 < ansi.size() && ansi[i + 1] == '\n') ++i;
+        if (breaks == LineBreaks::CrLf) {
+            *out++ = u'\r';
+            *out++ = u'\n';
+        } else {
+            *out++ = static_cast<char16_t>(ParagraphSeparator);
+        }
+    }
+    return static_cast<std::size_t>(out - first);
 }
 
 std::string Utf8ToCp1251(std::string_view text) {

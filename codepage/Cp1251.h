@@ -37,4 +37,21 @@ void AppendCp1251AsUtf8(std::string& utf8, std::string_view ansi);
 std::string Utf16ToCp1251(std::u16string_view text);
 std::string Utf8ToCp1251(std::string_view text);
 
+// How a UTF-16 text breaks its lines. windows-1251 text breaks them with
+// CR LF; a Windows edit control keeps that, while a Qt text document puts
+// U+2029 between its paragraphs (and U+2028 inside one).
+enum class LineBreaks { CrLf, Separators };
+
+// The same, each separator read as CR LF when the text breaks its lines with
+// them; lines are counted at LF and at the separators.
+std::string Utf16ToCp1251(std::u16string_view text, LineBreaks breaks);
+
+// Writes ansi at out as UTF-16, every line break in it (CR LF, a lone CR, a
+// lone LF) in the given form, and returns how many units it wrote. out must
+// hold Utf16Room(ansi.size(), breaks) units.
+std::size_t Cp1251ToUtf16(std::string_view ansi, LineBreaks breaks, char16_t* out);
+constexpr std::size_t Utf16Room(std::size_t ansiSize, LineBreaks breaks) {
+    return breaks == LineBreaks::CrLf ? 2 * ansiSize : ansiSize;
+}
+
 }  // namespace codepage

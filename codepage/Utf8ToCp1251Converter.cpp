@@ -24,30 +24,31 @@ ConversionError ConversionError::At(const std::string& reason, std::size_t line,
     return error;
 }
 
-void Utf8ToCp1251Converter::Fail(const unsigned char* bytes, std::size_t count, char32_t code, Place place) const {
-    if (count != 0) throw ConversionError::At("invalid UTF-8 sequence " + HexBytes(bytes, count), place.Line, place.Column);
-    throw ConversionError::At(CodeName(code) + " has no windows-1251 form", place.Line, place.Column);
+void Utf8ToCp1251Converter::Fail(const unsigned char* bytes, std::size_t count, char32_t code, Position position) const {
+    if (count != 0)
+        throw ConversionError::At("invalid UTF-8 sequence " + HexBytes(bytes, count), position.Line, position.Column);
+    throw ConversionError::At(CodeName(code) + " has no windows-1251 form", position.Line, position.Column);
 }
 
-Utf8ToCp1251Converter::Place Utf8ToCp1251Converter::Locate(std::string_view input, std::size_t offset) const {
+Utf8ToCp1251Converter::Position Utf8ToCp1251Converter::Locate(std::string_view input, std::size_t offset) const {
     const char* const first = input.data();
     const char* const end = first + offset;
-    Place place{line_, column_ + 1};
+    Position position{line_, column_ + 1};
     const char* lineStart = first;
     // Line breaks are few, so jumping from one to the next beats counting bytes.
     while (const void* found = std::memchr(lineStart, '\n', static_cast<std::size_t>(end - lineStart))) {
         lineStart = static_cast<const char*>(found) + 1;
-        ++place.Line;
-        place.Column = 1;
+        ++position.Line;
+        position.Column = 1;
     }
-    for (const char* c = lineStart; c < end; ++c) place.Column += !IsUtf8Continuation(static_cast<unsigned char>(*c));
-    return place;
+    for (const char* c = lineStart; c < end; ++c) position.Column += !IsUtf8Continuation(static_cast<unsigned char>(*c));
+    return position;
 }
 
 // Lines and columns are counted once per piece, apart from the conversion,
 // which then only has to convert.
 void Utf8ToCp1251Converter::Advance(std::string_view input) {
-    const Place end = Locate(input, input.size());
+    const Position end = Locate(input, input.size());
     line_ = end.Line;
     column_ = end.Column - 1;
 }
@@ -62,7 +63,7 @@ std::size_t Utf8ToCp1251Converter::CompletePending(std::string_view input, char*
     char32_t code = 0;
     const int length = DecodeUtf8(bytes, pendingSize_ + taken, code);
     // The lead byte was the last character counted before this piece.
-    const Place start{line_, column_};
+    const Position start{line_, column_};
     if (length < 0) Fail(bytes, static_cast<std::size_t>(-length), 0, start);
     if (length == 0) {
         std::memcpy(pending_ + pendingSize_, input.data(), taken);

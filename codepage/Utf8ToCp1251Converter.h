@@ -47,15 +47,15 @@ protected:
     }
 
 private:
-    struct Place {
+    struct Position {
         std::size_t Line;
         std::size_t Column;
     };
     std::size_t CompletePending(std::string_view input, char*& out);
     std::size_t CarefulRun(std::string_view input, std::size_t i, std::size_t limit, char*& out);
-    Place Locate(std::string_view input, std::size_t offset) const;
+    Position Locate(std::string_view input, std::size_t offset) const;
     void Advance(std::string_view input);
-    [[noreturn]] void Fail(const unsigned char* bytes, std::size_t count, char32_t code, Place place) const;
+    [[noreturn]] void Fail(const unsigned char* bytes, std::size_t count, char32_t code, Position position) const;
 
     std::size_t line_ = 1;
     std::size_t column_ = 0;  // characters begun on the current line so far

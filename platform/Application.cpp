@@ -8,10 +8,6 @@ namespace platform {
 TApplication* Application = nullptr;
 
 TApplication::TApplication(std::unique_ptr<Toolkit> toolkit) : toolkit_(std::move(toolkit)) {
-    ErrorBox = [this](std::u16string_view caption, std::u16string_view text) {
-        toolkit_->ShowErrorBox(caption, text);
-    };
-    MeasureZeroHeight = [this](const FontSpec& font) { return toolkit_->MeasureZeroHeight(font); };
     if (!Application) Application = this;
 }
 
@@ -24,14 +20,14 @@ TApplication::~TApplication() {
 }
 
 TApplication::TTitle& TApplication::TTitle::operator=(std::string_view utf8) {
-    text_ = Utf8ToUtf16(utf8);
-    application_.Widgets().SetTitle(text_);
+    text_ = codepage::Utf8ToUtf16(utf8);
+    application_.Backend().SetTitle(text_);
     return *this;
 }
 
 std::u16string TApplication::TTitle::Text() const {
     if (!text_.empty()) return text_;
-    std::u16string name = Utf8ToUtf16(application_.Widgets().ModuleFileName());
+    std::u16string name = codepage::Utf8ToUtf16(application_.Backend().ModuleFileName());
     const auto dot = name.rfind(u'.');
     if (dot != std::u16string::npos && dot > 0) name.resize(dot);
     return name;
@@ -50,13 +46,34 @@ void TApplication::Run(ShowCommand show) {
     toolkit_->Run(mainForm_->Native(), show);
 }
 
+void TApplication::ErrorBox(std::u16string_view caption, std::u16string_view text) {
+    if (recordedBoxes_)
+        recordedBoxes_->Boxes.emplace_back(caption, text);
+    else
+        toolkit_->ShowErrorBox(caption, text);
+}
+
+int TApplication::MeasureZeroHeight(const FontDesign& font) const {
+    return fixedZeroHeight_ ? fixedZeroHeight_ : toolkit_->MeasureZeroHeight(font);
+}
+
+RecordedErrorBoxes::RecordedErrorBoxes(TApplication& application)
+    : application_(application), previous_(std::exchange(application.recordedBoxes_, this)) {}
+
+RecordedErrorBoxes::~RecordedErrorBoxes() { application_.recordedBoxes_ = previous_; }
+
+FixedZeroHeight::FixedZeroHeight(TApplication& application, int height)
+    : application_(application), previous_(std::exchange(application.fixedZeroHeight_, height)) {}
+
+FixedZeroHeight::~FixedZeroHeight() { application_.fixedZeroHeight_ = previous_; }
+
 std::u16string WithFullStop(std::u16string message) {
     if (!message.empty() && message.back() > u'.') message += u'.';
     return message;
 }
 
 void TApplication::ShowException(const std::exception& error) {
-    ErrorBox(Title.Text(), WithFullStop(Utf8ToUtf16(error.what())));
+    ErrorBox(Title.Text(), WithFullStop(codepage::Utf8ToUtf16(error.what())));
 }
 
 void TApplication::HandleException() noexcept {

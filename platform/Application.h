@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "Forms.h"
@@ -62,23 +63,57 @@ public:
     // of a toolkit must not be unwound by an exception.
     void Invoke(const std::function<void()>& handler) noexcept;
 
-    Toolkit& Widgets() const { return *toolkit_; }
+    Toolkit& Backend() const { return *toolkit_; }
 
-    // Replaceable so that tests read the box instead of showing it and lay
-    // forms out against a font height of their choosing.
-    std::function<void(std::u16string_view caption, std::u16string_view text)> ErrorBox;
-    std::function<int(const FontSpec& font)> MeasureZeroHeight;
+    // The toolkit's error box, OK only, and its height of "0" in a font,
+    // unless a test has put its own in place (below).
+    void ErrorBox(std::u16string_view caption, std::u16string_view text);
+    int MeasureZeroHeight(const FontDesign& font) const;
 
 private:
+    friend class RecordedErrorBoxes;
+    friend class FixedZeroHeight;
     void AdoptForm(TForm* form, std::function<void()> clearReference);
 
     std::unique_ptr<Toolkit> toolkit_;
+    class RecordedErrorBoxes* recordedBoxes_ = nullptr;
+    int fixedZeroHeight_ = 0;
     TForm* mainForm_ = nullptr;
     std::vector<std::function<void()>> clearReferences_;
 };
 
 // The application of the running program.
 extern TApplication* Application;
+
+// For tests, as long as it lives: the application's error boxes are kept
+// here, caption and text, instead of shown.
+class RecordedErrorBoxes {
+public:
+    explicit RecordedErrorBoxes(TApplication& application);
+    ~RecordedErrorBoxes();
+    RecordedErrorBoxes(const RecordedErrorBoxes&) = delete;
+    RecordedErrorBoxes& operator=(const RecordedErrorBoxes&) = delete;
+
+    std::vector<std::pair<std::u16string, std::u16string>> Boxes;
+
+private:
+    TApplication& application_;
+    RecordedErrorBoxes* previous_;
+};
+
+// For tests, as long as it lives: forms are laid out as if "0" measured
+// this height in their font.
+class FixedZeroHeight {
+public:
+    FixedZeroHeight(TApplication& application, int height);
+    ~FixedZeroHeight();
+    FixedZeroHeight(const FixedZeroHeight&) = delete;
+    FixedZeroHeight& operator=(const FixedZeroHeight&) = delete;
+
+private:
+    TApplication& application_;
+    int previous_;
+};
 
 // A message as the standard error box shows it: a full stop is added when
 // the message is not empty and its last character's code is above that of

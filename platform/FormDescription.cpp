@@ -11,7 +11,7 @@ namespace {
 
 bool IsIdentStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
 bool IsIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
 
 class Parser {
 public:
@@ -167,14 +167,9 @@ private:
                 const TextPosition start = Here();
                 const long long code = ParseInteger();
                 if (code < 0 || code > 0x10FFFF) Fail("character code out of range", start);
-                std::u16string unit;
-                if (code < 0x10000) {
-                    unit += static_cast<char16_t>(code);
-                } else {
-                    unit += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
-                    unit += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
-                }
-                value += Utf16ToUtf8(unit);
+                // A surrogate has no UTF-8 form of its own; it is shown as U+FFFD.
+                const auto character = static_cast<char32_t>(code);
+                codepage::AppendUtf8(value, codepage::IsSurrogate(character) ? codepage::ReplacementCharacter : character);
                 continue;
             }
             Advance();

@@ -86,7 +86,7 @@ std::unique_ptr<TControl> MakeControl(const std::string& className, TComponent* 
 
 // --- controls -------------------------------------------------------------
 
-Bounds TControl::BoundsRect() const { return native_ ? native_->GetBounds() : spec_.Place; }
+Bounds TControl::BoundsRect() const { return native_ ? native_->GetBounds() : design_.BoundsRect; }
 
 void TControl::SetFocus() {
     if (native_) native_->SetFocus();
@@ -94,28 +94,28 @@ void TControl::SetFocus() {
 
 bool TControl::ReadProperty(const PropertyDescription& property, TForm& /*form*/) {
     const std::string& name = property.Name;
-    if (name == "Left") spec_.Place.Left = IntegerOf(Name, property);
-    else if (name == "Top") spec_.Place.Top = IntegerOf(Name, property);
-    else if (name == "Width") spec_.Place.Width = IntegerOf(Name, property);
-    else if (name == "Height") spec_.Place.Height = IntegerOf(Name, property);
-    else if (name == "TabOrder" && TakesFocus()) spec_.TabOrder = IntegerOf(Name, property);
+    if (name == "Left") design_.BoundsRect.Left = IntegerOf(Name, property);
+    else if (name == "Top") design_.BoundsRect.Top = IntegerOf(Name, property);
+    else if (name == "Width") design_.BoundsRect.Width = IntegerOf(Name, property);
+    else if (name == "Height") design_.BoundsRect.Height = IntegerOf(Name, property);
+    else if (name == "TabOrder" && TakesFocus()) design_.TabOrder = IntegerOf(Name, property);
     else return false;
     return true;
 }
 
-std::string TLabel::Caption() const { return native_ ? Utf16ToUtf8(native_->Text()) : Utf16ToUtf8(spec_.Caption); }
+std::string TLabel::Caption() const { return native_ ? codepage::Utf16ToUtf8(native_->Text()) : codepage::Utf16ToUtf8(design_.Caption); }
 
 bool TLabel::ReadProperty(const PropertyDescription& property, TForm& form) {
     if (property.Name != "Caption") return TControl::ReadProperty(property, form);
-    spec_.Caption = Utf8ToUtf16(StringOf(Name, property));
+    design_.Caption = codepage::Utf8ToUtf16(StringOf(Name, property));
     return true;
 }
 
 TButton::TButton(TComponent* Owner) : TControl(Owner) {
-    spec_.OnClick = [this] { Click(); };
+    design_.OnClick = [this] { Click(); };
 }
 
-std::string TButton::Caption() const { return native_ ? Utf16ToUtf8(native_->Text()) : Utf16ToUtf8(spec_.Caption); }
+std::string TButton::Caption() const { return native_ ? codepage::Utf16ToUtf8(native_->Text()) : codepage::Utf16ToUtf8(design_.Caption); }
 
 void TButton::Click() {
     ApplicationOf(*this).Invoke([this] {
@@ -125,7 +125,7 @@ void TButton::Click() {
 
 bool TButton::ReadProperty(const PropertyDescription& property, TForm& form) {
     if (property.Name == "Caption") {
-        spec_.Caption = Utf8ToUtf16(StringOf(Name, property));
+        design_.Caption = codepage::Utf8ToUtf16(StringOf(Name, property));
     } else if (property.Name == "OnClick") {
         if (property.Value.Type != PropertyValue::Kind::Identifier)
             ThrowReadError(Name, property, "Invalid property value");
@@ -139,26 +139,45 @@ bool TButton::ReadProperty(const PropertyDescription& property, TForm& form) {
 
 TMemo::TMemo(TComponent* Owner) : TControl(Owner) {}
 
-AnsiText TMemo::Text() const {
-    if (!native_) return {};
-    return codepage::Utf16ToCp1251(native_->Text());
+// The code page and the control's line breaks in one pass each way; the
+// control's own buffer is read and written, never copied on this side.
+std::string TMemo::Text() const {
+    std::string text;
+    if (MemoText* memo = native_ ? native_->Memo() : nullptr)
+        memo->Lend([&](std::u16string_view held) { text = codepage::Utf16ToCp1251(held, memo->LineBreaks()); });
+    return text;
 }
 
-void TMemo::SetText(const AnsiText& text) {
-    if (!native_) return;
-    const std::u16string wanted = codepage::Cp1251ToUtf16(NormalizeLineBreaks(text));
-    if (native_->Text() == wanted) return;
-    if (!native_->SetText(wanted)) throw EInvalidOperation("Text exceeds memo capacity");
+void TMemo::SetText(const std::string& text) {
+    MemoText* memo = native_ ? native_->Memo() : nullptr;
+    if (!memo || Holds(*memo, text)) return;
+    const codepage::LineBreaks breaks = memo->LineBreaks();
+    const bool taken = memo->Write(codepage::Utf16Room(text.size(), breaks),
+                                   [&](char16_t* out) { return codepage::Cp1251ToUtf16(text, breaks, out); });
+    if (!taken) throw EInvalidOperation("Text exceeds memo capacity");
+}
+
+// Lengths first: the box is read only when it holds as many units as the
+// text would take, and never when either is empty.
+bool TMemo::Holds(MemoText& memo, const std::string& text) const {
+    const std::size_t held = memo.Length();
+    if (held == 0 || text.empty()) return held == 0 && text.empty();
+    std::u16string wanted(codepage::Utf16Room(text.size(), memo.LineBreaks()), u'\0');
+    wanted.resize(codepage::Cp1251ToUtf16(text, memo.LineBreaks(), wanted.data()));
+    if (wanted.size() != held) return false;
+    bool same = false;
+    memo.Lend([&](std::u16string_view current) { same = current == wanted; });
+    return same;
 }
 
 // --- the form -------------------------------------------------------------
 
 // The form's own properties as stored, before scaling.
-struct TForm::Design {
+struct TForm::Stored {
     std::u16string Caption;
     int ClientWidth = 0;
     int ClientHeight = 0;
-    FontSpec Font{"Tahoma", -11};
+    FontDesign Font{"Tahoma", -11};
     int PixelsPerInch = 96;
     int TextHeight = 13;
 };
@@ -167,7 +186,7 @@ TForm::TForm(TComponent& Owner, std::string className) : TControl(&Owner), class
 
 TForm::~TForm() = default;
 
-std::string TForm::Caption() const { return form_ ? Utf16ToUtf8(form_->Text()) : std::string(); }
+std::string TForm::Caption() const { return form_ ? codepage::Utf16ToUtf8(form_->Text()) : std::string(); }
 
 std::vector<TControl*> TForm::Controls() const {
     std::vector<TControl*> controls;
@@ -184,30 +203,30 @@ TForm::Handler TForm::FindMethod(const std::string& name) const {
 
 void TForm::ReadResource() {
     const std::string resource = UpperCase(className_);
-    const auto text = ApplicationOf(*this).Widgets().Resource(resource);
+    const auto text = ApplicationOf(*this).Backend().Resource(resource);
     if (!text) throw EResNotFound("Resource " + resource + " not found");
     ReadDescription(*text);
 }
 
-void TForm::ReadFormProperty(const PropertyDescription& property, Design& design) {
+void TForm::ReadFormProperty(const PropertyDescription& property, Stored& stored) {
     const std::string& name = property.Name;
     const std::string& owner = Name;
     if (name == "Left" || name == "Top") {
         IntegerOf(owner, property);  // the window system places the form
     } else if (name == "Caption") {
-        design.Caption = Utf8ToUtf16(StringOf(owner, property));
+        stored.Caption = codepage::Utf8ToUtf16(StringOf(owner, property));
     } else if (name == "ClientWidth") {
-        design.ClientWidth = IntegerOf(owner, property);
+        stored.ClientWidth = IntegerOf(owner, property);
     } else if (name == "ClientHeight") {
-        design.ClientHeight = IntegerOf(owner, property);
+        stored.ClientHeight = IntegerOf(owner, property);
     } else if (name == "PixelsPerInch") {
-        design.PixelsPerInch = IntegerOf(owner, property);
+        stored.PixelsPerInch = IntegerOf(owner, property);
     } else if (name == "TextHeight") {
-        design.TextHeight = IntegerOf(owner, property);
+        stored.TextHeight = IntegerOf(owner, property);
     } else if (name == "Font.Name") {
-        design.Font.Name = StringOf(owner, property);
+        stored.Font.Name = StringOf(owner, property);
     } else if (name == "Font.Height") {
-        design.Font.Height = IntegerOf(owner, property);
+        stored.Font.Height = IntegerOf(owner, property);
     } else if (name == "BorderStyle") {
         CheckIdentifier(owner, property, {"bsSizeable"});
     } else if (name == "BorderIcons") {
@@ -234,8 +253,8 @@ std::unique_ptr<TControl> TForm::ReadChild(const ObjectDescription& child, std::
     if (!control) throw EReadError("Class " + child.ClassName + " not found" + where);
     if (!child.Children.empty()) throw EReadError(child.Name + " cannot hold other controls" + where);
     control->Name = child.Name;
-    control->spec_.Name = child.Name;
-    control->spec_.Kind = control->Kind();
+    control->design_.Name = child.Name;
+    control->design_.Kind = control->Kind();
     const auto field = fields_.find(child.Name);
     if (field == fields_.end()) throw EReadError("Field " + Name + "." + child.Name + " not found" + where);
     if (bound[child.Name]) throw EReadError("A component named " + child.Name + " already exists" + where);
@@ -254,9 +273,9 @@ void TForm::ReadDescription(std::string_view text) {
     if (root.ClassName != className_)
         throw EReadError("The description is of " + root.ClassName + ", not of " + className_);
     Name = root.Name;
-    spec_.Name = root.Name;
-    Design design;
-    for (const PropertyDescription& property : root.Properties) ReadFormProperty(property, design);
+    design_.Name = root.Name;
+    Stored stored;
+    for (const PropertyDescription& property : root.Properties) ReadFormProperty(property, stored);
 
     std::map<std::string, bool> bound;
     std::vector<TControl*> controls;
@@ -264,8 +283,8 @@ void TForm::ReadDescription(std::string_view text) {
     for (const ObjectDescription& child : root.Children) {
         auto control = ReadChild(child, bound);
         // Focusable controls without a stored tab order follow in creation order.
-        if (control->TakesFocus() && control->spec_.TabOrder < 0) control->spec_.TabOrder = nextTabOrder;
-        if (control->TakesFocus()) nextTabOrder = std::max(nextTabOrder, control->spec_.TabOrder + 1);
+        if (control->TakesFocus() && control->design_.TabOrder < 0) control->design_.TabOrder = nextTabOrder;
+        if (control->TakesFocus()) nextTabOrder = std::max(nextTabOrder, control->design_.TabOrder + 1);
         controls.push_back(control.get());
         InsertComponent(std::move(control));
     }
@@ -273,32 +292,32 @@ void TForm::ReadDescription(std::string_view text) {
     for (const auto& [name, bind] : fields_) {
         if (!bound[name]) throw EReadError("Component " + name + " is missing from the description of " + Name);
     }
-    CreateWindows(design, controls);
+    CreateWindows(stored, controls);
 }
 
-void TForm::CreateWindows(const Design& design, const std::vector<TControl*>& controls) {
+void TForm::CreateWindows(const Stored& stored, const std::vector<TControl*>& controls) {
     TApplication& application = ApplicationOf(*this);
-    Toolkit& toolkit = application.Widgets();
-    const FontSpec font = ScaleFontToScreen(design.Font, design.PixelsPerInch, toolkit.ScreenPixelsPerInch());
-    const Scaling scaling(application.MeasureZeroHeight(font), design.TextHeight);
+    Toolkit& toolkit = application.Backend();
+    const FontDesign font = ScaleFontToScreen(stored.Font, stored.PixelsPerInch, toolkit.ScreenPixelsPerInch());
+    const Scaling scaling(application.MeasureZeroHeight(font), stored.TextHeight);
 
-    FormSpec spec;
-    spec.Name = Name;
-    spec.Caption = design.Caption;
-    spec.ClientArea = {0, 0, scaling.Scale(design.ClientWidth), scaling.Scale(design.ClientHeight)};
-    spec.Font = font;
-    form_ = toolkit.CreateForm(spec);
+    FormDesign design;
+    design.Name = Name;
+    design.Caption = stored.Caption;
+    design.ClientArea = {0, 0, scaling.Scale(stored.ClientWidth), scaling.Scale(stored.ClientHeight)};
+    design.Font = font;
+    form_ = toolkit.CreateForm(design);
     native_ = form_.get();
 
     for (TControl* control : controls) {
-        ControlSpec place = control->spec_;
-        place.Place = scaling.Scale(control->spec_.Place);
-        control->native_ = &form_->AddControl(place);
+        ControlDesign scaled = control->design_;
+        scaled.BoundsRect = scaling.Scale(control->design_.BoundsRect);
+        control->native_ = &form_->AddControl(scaled);
     }
     // The form opens with the focus on the first control in tab order.
     TControl* first = nullptr;
     for (TControl* control : controls) {
-        if (control->TakesFocus() && (!first || control->spec_.TabOrder < first->spec_.TabOrder)) first = control;
+        if (control->TakesFocus() && (!first || control->design_.TabOrder < first->design_.TabOrder)) first = control;
     }
     if (first) first->SetFocus();
 }

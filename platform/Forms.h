@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "FormDescription.h"
-#include "MemoText.h"
 #include "Toolkit.h"
 
 namespace platform {
@@ -59,10 +58,10 @@ public:
     std::string ClassName() const override { return "TControl"; }
     // Place and size in the parent's client area, as the control has them now.
     Bounds BoundsRect() const;
-    int TabOrder() const { return spec_.TabOrder; }
+    int TabOrder() const { return design_.TabOrder; }
     void SetFocus();
     // The toolkit's control, once the form has created it.
-    NativeControl* Handle() const { return native_; }
+    NativeControl* Native() const { return native_; }
 
 protected:
     friend class TForm;
@@ -71,7 +70,7 @@ protected:
     // False when the property is not one of this control's.
     virtual bool ReadProperty(const PropertyDescription& property, TForm& form);
 
-    ControlSpec spec_;
+    ControlDesign design_;
     NativeControl* native_ = nullptr;
 };
 
@@ -102,12 +101,13 @@ protected:
     bool ReadProperty(const PropertyDescription& property, TForm& form) override;
 };
 
-// The whole text of a box, as a list of lines would give it.
+// The whole text of a box, as a list of lines would give it: windows-1251
+// bytes, one a character, lines broken by CR LF (the encoder's AnsiText).
 class TStrings {
 public:
     virtual ~TStrings() = default;
-    virtual AnsiText Text() const = 0;
-    virtual void SetText(const AnsiText& text) = 0;
+    virtual std::string Text() const = 0;
+    virtual void SetText(const std::string& text) = 0;
     void Clear() { SetText({}); }
 };
 
@@ -118,19 +118,19 @@ public:
 
     // The box's text in windows-1251, line breaks as CR LF. Throws
     // codepage::ConversionError for a character windows-1251 lacks.
-    AnsiText Text() const;
-    // Lone CR and LF become CR LF; the box is left alone when it already
-    // holds that text. Throws EInvalidOperation "Text exceeds memo capacity"
-    // when the box refuses it.
-    void SetText(const AnsiText& text);
+    std::string Text() const;
+    // Lone CR and LF become line breaks as CR LF does; the box is left alone
+    // when it already holds that text. Throws EInvalidOperation "Text
+    // exceeds memo capacity" when the box refuses it.
+    void SetText(const std::string& text);
     void Clear() { SetText({}); }
 
 private:
     class TMemoStrings : public TStrings {
     public:
         explicit TMemoStrings(TMemo& memo) : memo_(memo) {}
-        AnsiText Text() const override { return memo_.Text(); }
-        void SetText(const AnsiText& text) override { memo_.SetText(text); }
+        std::string Text() const override { return memo_.Text(); }
+        void SetText(const std::string& text) override { memo_.SetText(text); }
 
     private:
         TMemo& memo_;
@@ -142,6 +142,9 @@ public:
 
 protected:
     ControlKind Kind() const override { return ControlKind::Memo; }
+
+private:
+    bool Holds(MemoText& memo, const std::string& text) const;
 };
 
 // A form builds itself from the description stored under its class name in
@@ -181,10 +184,10 @@ protected:
     ControlKind Kind() const override { return ControlKind::Label; }
 
 private:
-    struct Design;
-    void ReadFormProperty(const PropertyDescription& property, Design& design);
+    struct Stored;
+    void ReadFormProperty(const PropertyDescription& property, Stored& stored);
     std::unique_ptr<TControl> ReadChild(const ObjectDescription& child, std::map<std::string, bool>& bound);
-    void CreateWindows(const Design& design, const std::vector<TControl*>& controls);
+    void CreateWindows(const Stored& stored, const std::vector<TControl*>& controls);
 
     std::string className_;
     std::map<std::string, std::function<bool(TComponent*)>> fields_;

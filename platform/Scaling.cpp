@@ -13,7 +13,7 @@ int MulDiv(int value, int numerator, int denominator) {
     return static_cast<int>(negative ? -magnitude : magnitude);
 }
 
-FontSpec ScaleFontToScreen(FontSpec font, int designedPixelsPerInch, int screenPixelsPerInch) {
+FontDesign ScaleFontToScreen(FontDesign font, int designedPixelsPerInch, int screenPixelsPerInch) {
     if (designedPixelsPerInch > 0 && screenPixelsPerInch > 0 && designedPixelsPerInch != screenPixelsPerInch)
         font.Height = MulDiv(font.Height, screenPixelsPerInch, designedPixelsPerInch);
     return font;

@@ -10,7 +10,7 @@ namespace platform {
 int MulDiv(int value, int numerator, int denominator);
 
 // The stored font height (pixels at the designed dots per inch) for this screen.
-FontSpec ScaleFontToScreen(FontSpec font, int designedPixelsPerInch, int screenPixelsPerInch);
+FontDesign ScaleFontToScreen(FontDesign font, int designedPixelsPerInch, int screenPixelsPerInch);
 
 // Places and sizes scale by the measured height of "0" over the designed
 // one. Edges are scaled rather than sizes, so that controls that touched at

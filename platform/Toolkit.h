@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "Cp1251.h"
+
 namespace platform {
 
 // How the main form first appears, as the program was started.
@@ -27,47 +29,63 @@ struct Bounds {
 
 // Height below zero is the character height in pixels, without internal
 // leading, as the stored descriptions give it.
-struct FontSpec {
+struct FontDesign {
     std::string Name;  // UTF-8
     int Height = 0;
 };
 
-// One native window or control. Texts are UTF-16 with CR LF line breaks,
-// the way a Windows edit control holds them; a backend whose widgets use
-// other line breaks converts at this edge.
+// The text of a multi-line box. It stays in the control's own line-break
+// form and is lent where it lies, so that the form library converts it once
+// each way and copies nothing the control does not copy itself.
+class MemoText {
+public:
+    virtual ~MemoText() = default;
+    virtual codepage::LineBreaks LineBreaks() const = 0;
+    // In UTF-16 units, known without reading the text.
+    virtual std::size_t Length() const = 0;
+    // Calls read with the whole text, valid for the length of the call.
+    virtual void Lend(const std::function<void(std::u16string_view)>& read) const = 0;
+    // Replaces the text with what write puts into a buffer of room units
+    // and says it used. False when the control refuses the text (its
+    // capacity is exceeded); it then keeps what it held.
+    virtual bool Write(std::size_t room, const std::function<std::size_t(char16_t* out)>& write) = 0;
+};
+
+// One native window or control. Captions are UTF-16; a caption's line
+// breaks are CR LF, and a backend whose widgets use LF converts at this edge.
 class NativeControl {
 public:
     virtual ~NativeControl() = default;
     virtual void SetBounds(const Bounds& bounds) = 0;
     virtual Bounds GetBounds() const = 0;
     virtual std::u16string Text() const = 0;
-    // False when the control refuses the text (its capacity is exceeded);
-    // it then keeps what it held.
     virtual bool SetText(std::u16string_view text) = 0;
     virtual void SetFocus() = 0;
+    // The text of a multi-line box; null for every other control.
+    virtual MemoText* Memo() { return nullptr; }
 };
 
-struct ControlSpec {
+struct ControlDesign {
     ControlKind Kind = ControlKind::Label;
     std::string Name;         // the field name, for tests and accessibility
-    Bounds Place;             // already scaled; a label sizes itself to its
+    Bounds BoundsRect;        // already scaled; a label sizes itself to its
                               // caption from this corner, as it would on Windows
     std::u16string Caption;   // label and button text; memos start empty
     int TabOrder = -1;        // -1: takes no focus
     std::function<void()> OnClick;  // buttons only; already guarded against exceptions
 };
 
-struct FormSpec {
+struct FormDesign {
     std::string Name;
     std::u16string Caption;
     Bounds ClientArea;  // already scaled
-    FontSpec Font;      // already scaled to the screen
+    FontDesign Font;    // already scaled to the screen
 };
 
 // A top-level form; it owns the controls it creates.
 class NativeForm : public NativeControl {
 public:
-    virtual NativeControl& AddControl(const ControlSpec& spec) = 0;
+    virtual NativeControl& AddControl(const ControlDesign& design) = 0;
     // Called when the user closes the form (close box, system menu, Alt+F4).
     std::function<void()> OnClose;
 };
@@ -80,9 +98,9 @@ public:
     virtual std::optional<std::string> Resource(std::string_view name) = 0;
     virtual int ScreenPixelsPerInch() = 0;
     // Height in pixels of the character 0 drawn in that font.
-    virtual int MeasureZeroHeight(const FontSpec& font) = 0;
+    virtual int MeasureZeroHeight(const FontDesign& font) = 0;
 
-    virtual std::unique_ptr<NativeForm> CreateForm(const FormSpec& spec) = 0;
+    virtual std::unique_ptr<NativeForm> CreateForm(const FormDesign& design) = 0;
     virtual void SetTitle(std::u16string_view title) = 0;
     virtual ShowCommand StartupShowCommand() = 0;
     // Shows the main form and dispatches events until it closes or the

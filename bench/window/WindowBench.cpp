@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "AnsiText.h"
 #include "Cp1251.h"
 #include "QtControls.h"
 #include "QtForm.h"
@@ -32,7 +33,7 @@ AnsiText Prose(std::size_t bytes) {
 }
 
 QPlainTextEdit& Box(const TMemo& memo) {
-    return static_cast<QPlainTextEdit&>(dynamic_cast<qt::WidgetControl&>(*memo.Handle()).Widget());
+    return static_cast<QPlainTextEdit&>(dynamic_cast<qt::WidgetControl&>(*memo.Native()).Widget());
 }
 
 // A synchronous paint: the box lays its text out as far as it shows it.

@@ -95,23 +95,32 @@ bool ButtonControl::SetText(std::u16string_view text) {
 }
 
 std::u16string MemoControl::Text() const {
-    QString raw = memo_.document()->toRawText();
     std::u16string text;
-    text.reserve(static_cast<std::size_t>(raw.size()) + static_cast<std::size_t>(memo_.document()->blockCount()));
-    for (const QChar c : raw) {
-        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator) {
-            text += u"\r\n";
-        } else {
-            text += static_cast<char16_t>(c.unicode());
-        }
-    }
+    Lend([&text](std::u16string_view held) { text = held; });
     return text;
 }
 
 bool MemoControl::SetText(std::u16string_view text) {
-    if (text.size() > Capacity) return false;
+    return Write(text.size(), [text](char16_t* out) { return text.copy(out, text.size()); });
+}
+
+// The final paragraph end is not part of the text.
+std::size_t MemoControl::Length() const { return static_cast<std::size_t>(memo_.document()->characterCount() - 1); }
+
+// The raw document text: the plain-text view would turn every no-break
+// space into a space and so change the windows-1251 bytes.
+void MemoControl::Lend(const std::function<void(std::u16string_view)>& read) const {
+    const QString raw = memo_.document()->toRawText();
+    read({reinterpret_cast<const char16_t*>(raw.utf16()), static_cast<std::size_t>(raw.size())});
+}
+
+// The text is written straight into the string the document takes.
+bool MemoControl::Write(std::size_t room, const std::function<std::size_t(char16_t* out)>& write) {
     try {
-        memo_.setPlainText(WithLineFeeds(text));
+        QString text(static_cast<qsizetype>(room), Qt::Uninitialized);
+        text.truncate(static_cast<qsizetype>(write(reinterpret_cast<char16_t*>(text.data()))));
+        if (static_cast<std::size_t>(text.size()) > Capacity) return false;
+        memo_.setPlainText(text);
     } catch (const std::bad_alloc&) {
         return false;
     }

@@ -65,17 +65,22 @@ private:
     QPushButton& button_;
 };
 
-class MemoControl : public WidgetControl {
+// The document keeps its own line breaks: U+2029 between paragraphs.
+class MemoControl : public WidgetControl, public MemoText {
 public:
     // A text document counts its positions in int, with one more for the
     // final paragraph end, so longer texts cannot be held.
     static constexpr std::size_t Capacity = 0x7FFFFFFE;
 
     explicit MemoControl(MemoWidget& memo) : WidgetControl(memo), memo_(memo) {}
-    // Read from the raw document text: the plain-text view would turn every
-    // no-break space into a space and so change the windows-1251 bytes.
     std::u16string Text() const override;
     bool SetText(std::u16string_view text) override;
+    MemoText* Memo() override { return this; }
+
+    codepage::LineBreaks LineBreaks() const override { return codepage::LineBreaks::Separators; }
+    std::size_t Length() const override;
+    void Lend(const std::function<void(std::u16string_view)>& read) const override;
+    bool Write(std::size_t room, const std::function<std::size_t(char16_t* out)>& write) override;
 
 private:
     MemoWidget& memo_;

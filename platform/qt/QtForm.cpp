@@ -7,9 +7,9 @@
 
 namespace platform::qt {
 
-QFont MakeFont(const FontSpec& spec) {
-    QFont font(QString::fromStdString(spec.Name));
-    font.setPixelSize(std::max(1, spec.Height < 0 ? -spec.Height : spec.Height));
+QFont MakeFont(const FontDesign& design) {
+    QFont font(QString::fromStdString(design.Name));
+    font.setPixelSize(std::max(1, design.Height < 0 ? -design.Height : design.Height));
     return font;
 }
 
@@ -18,17 +18,17 @@ void FormWindow::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
 }
 
-QtForm::QtForm(const FormSpec& spec) : window_(std::make_unique<FormWindow>(*this)) {
-    window_->setObjectName(QString::fromStdString(spec.Name));
-    window_->setWindowTitle(ToQString(spec.Caption));
-    window_->setFont(MakeFont(spec.Font));
+QtForm::QtForm(const FormDesign& design) : window_(std::make_unique<FormWindow>(*this)) {
+    window_->setObjectName(QString::fromStdString(design.Name));
+    window_->setWindowTitle(ToQString(design.Caption));
+    window_->setFont(MakeFont(design.Font));
     // The window is the button face, as a dialog of the classic look is; set
     // on the palette, since a background role would pass to every control.
     QPalette colours = window_->palette();
     colours.setColor(QPalette::Window, colours.color(QPalette::Button));
     window_->setPalette(colours);
     window_->setAutoFillBackground(true);
-    window_->resize(spec.ClientArea.Width, spec.ClientArea.Height);
+    window_->resize(design.ClientArea.Width, design.ClientArea.Height);
 }
 
 QtForm::~QtForm() {
@@ -52,10 +52,10 @@ bool QtForm::SetText(std::u16string_view text) {
 
 void QtForm::SetFocus() { window_->activateWindow(); }
 
-NativeControl& QtForm::AddControl(const ControlSpec& spec) {
+NativeControl& QtForm::AddControl(const ControlDesign& design) {
     std::unique_ptr<WidgetControl> control;
     QWidget* widget = nullptr;
-    switch (spec.Kind) {
+    switch (design.Kind) {
         case ControlKind::Label: {
             auto* label = new QLabel(window_.get());
             label->setTextFormat(Qt::PlainText);
@@ -74,18 +74,18 @@ NativeControl& QtForm::AddControl(const ControlSpec& spec) {
         case ControlKind::Button: {
             auto* button = new ButtonWidget(window_.get());
             // The handler arrives already guarded, so nothing is thrown into Qt.
-            if (spec.OnClick) QObject::connect(button, &QPushButton::clicked, button, [click = spec.OnClick] { click(); });
+            if (design.OnClick) QObject::connect(button, &QPushButton::clicked, button, [click = design.OnClick] { click(); });
             widget = button;
             control = std::make_unique<ButtonControl>(*button);
             break;
         }
     }
-    widget->setObjectName(QString::fromStdString(spec.Name));
-    if (spec.Kind != ControlKind::Memo) control->SetText(spec.Caption);
-    control->SetBounds(spec.Place);
+    widget->setObjectName(QString::fromStdString(design.Name));
+    if (design.Kind != ControlKind::Memo) control->SetText(design.Caption);
+    control->SetBounds(design.BoundsRect);
     widget->show();
-    if (spec.TabOrder >= 0) {
-        tabOrder_.emplace_back(spec.TabOrder, widget);
+    if (design.TabOrder >= 0) {
+        tabOrder_.emplace_back(design.TabOrder, widget);
         ChainTabOrder();
     }
     controls_.push_back(std::move(control));

@@ -14,7 +14,7 @@ namespace platform::qt {
 
 // The font a stored height stands for: below zero it is the character
 // height without internal leading, which is Qt's pixel size.
-QFont MakeFont(const FontSpec& font);
+QFont MakeFont(const FontDesign& font);
 
 class QtForm;
 
@@ -32,7 +32,7 @@ private:
 
 class QtForm : public NativeForm {
 public:
-    explicit QtForm(const FormSpec& spec);
+    explicit QtForm(const FormDesign& design);
     ~QtForm() override;
 
     // Bounds of a form are its client area; placing it is left to the window system.
@@ -41,7 +41,7 @@ public:
     std::u16string Text() const override;
     bool SetText(std::u16string_view text) override;
     void SetFocus() override;
-    NativeControl& AddControl(const ControlSpec& spec) override;
+    NativeControl& AddControl(const ControlDesign& design) override;
 
     QWidget& Window() const { return *window_; }
 

@@ -95,13 +95,13 @@ public:
         return screen ? qRound(screen->logicalDotsPerInch()) : 96;
     }
 
-    int MeasureZeroHeight(const FontSpec& font) override {
+    int MeasureZeroHeight(const FontDesign& font) override {
         const QFont face = MakeFont(font);
         if (const int windowsHeight = WindowsTextHeight(QRawFont::fromFont(face))) return windowsHeight;
         return QFontMetrics(face).size(Qt::TextSingleLine, QStringLiteral("0")).height();
     }
 
-    std::unique_ptr<NativeForm> CreateForm(const FormSpec& spec) override { return std::make_unique<QtForm>(spec); }
+    std::unique_ptr<NativeForm> CreateForm(const FormDesign& design) override { return std::make_unique<QtForm>(design); }
 
     // Linux shows the window's caption on its task button, so the title has
     // nowhere else to go; the error boxes get it from the caller.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <string_view>
 
 #include "Unicode.h"
@@ -13,13 +14,10 @@ namespace {
 
 constexpr wchar_t FormClassName[] = L"VornelikForm";
 
-std::wstring Wide(std::u16string_view text) { return {text.begin(), text.end()}; }
-
 std::u16string WindowText(HWND handle) {
-    int length = GetWindowTextLengthW(handle);
-    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    int copied = GetWindowTextW(handle, text.data(), length + 1);
-    return {text.begin(), text.begin() + copied};
+    std::u16string text(static_cast<std::size_t>(GetWindowTextLengthW(handle)) + 1, u'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(handle, Wide(text.data()), static_cast<int>(text.size()))));
+    return text;
 }
 
 struct ControlStyle {
@@ -62,38 +60,37 @@ void RegisterFormClass(WNDPROC windowProc) {
 
 }  // namespace
 
-HFONT CreateFormFont(const FontSpec& font) {
+HFONT CreateFormFont(const FontDesign& font) {
     return CreateFontW(font.Height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                       DEFAULT_PITCH | FF_DONTCARE, Wide(Utf8ToUtf16(font.Name)).c_str());
+                       DEFAULT_PITCH | FF_DONTCARE, Wide(codepage::Utf8ToUtf16(font.Name)));
 }
 
 // --- Win32Control -----------------------------------------------------------
 
-Win32Control::Win32Control(HWND parent, const ControlSpec& spec, HFONT font, int id)
-    : kind_(spec.Kind), tabOrder_(spec.TabOrder), onClick_(spec.OnClick) {
-    ControlStyle style = StyleOf(spec.Kind);
-    std::wstring caption = spec.Kind == ControlKind::Memo ? std::wstring() : Wide(spec.Caption);
-    handle_ = CreateWindowExW(style.ExStyle, style.ClassName, caption.c_str(),
-                              WS_CHILD | WS_VISIBLE | style.Style, spec.Place.Left, spec.Place.Top,
-                              spec.Place.Width, spec.Place.Height, parent,
+Win32Control::Win32Control(HWND parent, const ControlDesign& design, HFONT font, int id)
+    : kind_(design.Kind), tabOrder_(design.TabOrder), onClick_(design.OnClick) {
+    ControlStyle style = StyleOf(design.Kind);
+    const std::u16string caption = design.Kind == ControlKind::Memo ? std::u16string() : design.Caption;
+    handle_ = CreateWindowExW(style.ExStyle, style.ClassName, Wide(caption),
+                              WS_CHILD | WS_VISIBLE | style.Style, design.BoundsRect.Left, design.BoundsRect.Top,
+                              design.BoundsRect.Width, design.BoundsRect.Height, parent,
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                               GetModuleHandleW(nullptr), nullptr);
     SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     // Zero asks the edit control for the largest text it can hold.
-    if (spec.Kind == ControlKind::Memo) SendMessageW(handle_, EM_LIMITTEXT, 0, 0);
-    if (spec.Kind == ControlKind::Label) FitToCaption();
+    if (design.Kind == ControlKind::Memo) SendMessageW(handle_, EM_LIMITTEXT, 0, 0);
+    if (design.Kind == ControlKind::Label) FitToCaption();
 }
 
 // A label keeps its top-left corner and takes the size its caption needs in
 // its font, so a longer translation or a larger font never cuts it off.
 void Win32Control::FitToCaption() {
-    std::u16string caption = Text();
-    std::wstring wide(caption.begin(), caption.end());
+    const std::u16string caption = Text();
     HDC dc = GetDC(handle_);
     HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(handle_, WM_GETFONT, 0, 0)));
     RECT rect{};
-    DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &rect, DT_CALCRECT | DT_EXPANDTABS | DT_NOPREFIX);
+    DrawTextW(dc, Wide(caption), static_cast<int>(caption.size()), &rect, DT_CALCRECT | DT_EXPANDTABS | DT_NOPREFIX);
     SelectObject(dc, previous);
     ReleaseDC(handle_, dc);
     SetWindowPos(handle_, nullptr, 0, 0, rect.right - rect.left, rect.bottom - rect.top,
@@ -118,21 +115,31 @@ Bounds Win32Control::GetBounds() const {
 std::u16string Win32Control::Text() const { return WindowText(handle_); }
 
 bool Win32Control::SetText(std::u16string_view text) {
-    if (kind_ == ControlKind::Label) {
-        std::wstring wide = Wide(text);
-        bool set = SetWindowTextW(handle_, wide.c_str()) != FALSE;
-        FitToCaption();
-        return set;
-    }
-    std::u16string before = Text();
-    std::wstring wide = Wide(text);
+    const bool set = SetWindowTextW(handle_, Wide(std::u16string(text))) != FALSE;
+    if (kind_ == ControlKind::Label) FitToCaption();
+    return set;
+}
+
+std::size_t Win32Control::Length() const { return static_cast<std::size_t>(GetWindowTextLengthW(handle_)); }
+
+void Win32Control::Lend(const std::function<void(std::u16string_view)>& read) const {
+    const std::size_t room = Length() + 1;
+    const std::unique_ptr<char16_t[]> text(new char16_t[room]);
+    const int copied = GetWindowTextW(handle_, Wide(text.get()), static_cast<int>(room));
+    read({text.get(), static_cast<std::size_t>(copied)});
+}
+
+bool Win32Control::Write(std::size_t room, const std::function<std::size_t(char16_t* out)>& write) {
+    const std::unique_ptr<char16_t[]> text(new char16_t[room + 1]);
+    const std::size_t length = write(text.get());
+    text[length] = u'\0';
     // An edit control that cannot grow its buffer either fails the call or
     // keeps only part of the text; both are a refusal, and the box keeps its
-    // old content rather than a truncated one.
-    if (!SetWindowTextW(handle_, wide.c_str())) return false;
-    if (static_cast<std::size_t>(GetWindowTextLengthW(handle_)) == text.size()) return true;
-    std::wstring old = Wide(before);
-    SetWindowTextW(handle_, old.c_str());
+    // old content rather than a truncated one. An empty text is never
+    // refused, and an empty box has nothing to keep.
+    const std::u16string before = length != 0 && Length() != 0 ? Text() : std::u16string();
+    if (SetWindowTextW(handle_, Wide(text.get())) && Length() == length) return true;
+    SetWindowTextW(handle_, Wide(before));
     return false;
 }
 
@@ -157,13 +164,12 @@ SIZE WindowSizeFor(int clientWidth, int clientHeight) {
 
 }  // namespace
 
-Win32Form::Win32Form(Win32Toolkit& toolkit, HWND owner, const FormSpec& spec)
+Win32Form::Win32Form(Win32Toolkit& toolkit, HWND owner, const FormDesign& design)
     : toolkit_(toolkit), owner_(owner) {
     RegisterFormClass(&Win32Form::WindowProc);
-    font_ = CreateFormFont(spec.Font);
-    SIZE size = WindowSizeFor(spec.ClientArea.Width, spec.ClientArea.Height);
-    std::wstring caption = Wide(spec.Caption);
-    handle_ = CreateWindowExW(FormExStyle, FormClassName, caption.c_str(), FormStyle, CW_USEDEFAULT,
+    font_ = CreateFormFont(design.Font);
+    SIZE size = WindowSizeFor(design.ClientArea.Width, design.ClientArea.Height);
+    handle_ = CreateWindowExW(FormExStyle, FormClassName, Wide(design.Caption), FormStyle, CW_USEDEFAULT,
                               CW_USEDEFAULT, size.cx, size.cy, owner, nullptr,
                               GetModuleHandleW(nullptr), this);
     SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
@@ -193,16 +199,13 @@ Bounds Win32Form::GetBounds() const {
 
 std::u16string Win32Form::Text() const { return WindowText(handle_); }
 
-bool Win32Form::SetText(std::u16string_view text) {
-    std::wstring wide = Wide(text);
-    return SetWindowTextW(handle_, wide.c_str()) != FALSE;
-}
+bool Win32Form::SetText(std::u16string_view text) { return SetWindowTextW(handle_, Wide(std::u16string(text))) != FALSE; }
 
 void Win32Form::SetFocus() { ::SetFocus(handle_); }
 
-NativeControl& Win32Form::AddControl(const ControlSpec& spec) {
+NativeControl& Win32Form::AddControl(const ControlDesign& design) {
     int id = static_cast<int>(controls_.size()) + 1;
-    controls_.push_back(std::make_unique<Win32Control>(handle_, spec, font_, id));
+    controls_.push_back(std::make_unique<Win32Control>(handle_, design, font_, id));
     return *controls_.back();
 }
 

@@ -62,7 +62,7 @@ int Win32Toolkit::ScreenPixelsPerInch() {
     return pixelsPerInch;
 }
 
-int Win32Toolkit::MeasureZeroHeight(const FontSpec& font) {
+int Win32Toolkit::MeasureZeroHeight(const FontDesign& font) {
     HDC screen = GetDC(nullptr);
     HFONT measured = CreateFormFont(font);
     HGDIOBJ previous = SelectObject(screen, measured);
@@ -74,8 +74,8 @@ int Win32Toolkit::MeasureZeroHeight(const FontSpec& font) {
     return size.cy;
 }
 
-std::unique_ptr<NativeForm> Win32Toolkit::CreateForm(const FormSpec& spec) {
-    return std::make_unique<Win32Form>(*this, appWindow_, spec);
+std::unique_ptr<NativeForm> Win32Toolkit::CreateForm(const FormDesign& design) {
+    return std::make_unique<Win32Form>(*this, appWindow_, design);
 }
 
 void Win32Toolkit::FormDestroyed(const Win32Form& form) {
@@ -83,8 +83,7 @@ void Win32Toolkit::FormDestroyed(const Win32Form& form) {
 }
 
 void Win32Toolkit::SetTitle(std::u16string_view title) {
-    std::wstring wide(title.begin(), title.end());
-    SetWindowTextW(appWindow_, wide.c_str());
+    SetWindowTextW(appWindow_, Wide(std::u16string(title)));
 }
 
 ShowCommand Win32Toolkit::StartupShowCommand() {
@@ -169,8 +168,7 @@ bool Win32Toolkit::HandleNavigationKey(const MSG& msg) {
 }
 
 void Win32Toolkit::ShowErrorBox(std::u16string_view caption, std::u16string_view text) {
-    std::wstring wideCaption(caption.begin(), caption.end());
-    std::wstring wideText(text.begin(), text.end());
+    const std::u16string boxCaption(caption), boxText(text);
     HWND owner = GetActiveWindow();
     if (owner && !IsWindowVisible(owner)) owner = nullptr;
     UINT flags = MB_OK | MB_ICONERROR;
@@ -180,7 +178,7 @@ void Win32Toolkit::ShowErrorBox(std::u16string_view caption, std::u16string_view
     HWND focus = GetFocus();
     Win32Form* form = Win32Form::OfWindow(focus);
     if (form) form->RememberFocus(focus);
-    MessageBoxW(owner, wideText.c_str(), wideCaption.c_str(), flags);
+    MessageBoxW(owner, Wide(boxText), Wide(boxCaption), flags);
     if (focus && IsWindow(focus) && GetActiveWindow() == GetAncestor(focus, GA_ROOT)) ::SetFocus(focus);
 }
 
@@ -196,7 +194,7 @@ std::string Win32Toolkit::ModuleFileName() {
     }
     std::size_t slash = path.find_last_of(L"\\/");
     const std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
-    return Utf16ToUtf8(std::u16string(name.begin(), name.end()));
+    return codepage::Utf16ToUtf8(std::u16string(name.begin(), name.end()));
 }
 
 std::uintptr_t Win32Toolkit::ModuleBase() {

@@ -12,13 +12,20 @@
 
 namespace platform::win32 {
 
+// Windows' wide characters are UTF-16 units, so the form library's strings
+// are handed on as they are.
+static_assert(sizeof(wchar_t) == sizeof(char16_t));
+inline const wchar_t* Wide(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
+inline wchar_t* Wide(char16_t* text) { return reinterpret_cast<wchar_t*>(text); }
+
 class Win32Form;
 class Win32Toolkit;
 
-// A child control: a static text, a multi-line edit or a push button.
-class Win32Control : public NativeControl {
+// A child control: a static text, a multi-line edit or a push button. An
+// edit control keeps CR LF line breaks and lends its text as a copy.
+class Win32Control : public NativeControl, public MemoText {
 public:
-    Win32Control(HWND parent, const ControlSpec& spec, HFONT font, int id);
+    Win32Control(HWND parent, const ControlDesign& design, HFONT font, int id);
     ~Win32Control() override;
     Win32Control(const Win32Control&) = delete;
     Win32Control& operator=(const Win32Control&) = delete;
@@ -28,6 +35,12 @@ public:
     std::u16string Text() const override;
     bool SetText(std::u16string_view text) override;
     void SetFocus() override;
+    MemoText* Memo() override { return kind_ == ControlKind::Memo ? this : nullptr; }
+
+    codepage::LineBreaks LineBreaks() const override { return codepage::LineBreaks::CrLf; }
+    std::size_t Length() const override;
+    void Lend(const std::function<void(std::u16string_view)>& read) const override;
+    bool Write(std::size_t room, const std::function<std::size_t(char16_t* out)>& write) override;
 
     HWND Handle() const { return handle_; }
     ControlKind Kind() const { return kind_; }
@@ -47,7 +60,7 @@ private:
 // shows one button for the program whose text is the application title.
 class Win32Form : public NativeForm {
 public:
-    Win32Form(Win32Toolkit& toolkit, HWND owner, const FormSpec& spec);
+    Win32Form(Win32Toolkit& toolkit, HWND owner, const FormDesign& design);
     ~Win32Form() override;
     Win32Form(const Win32Form&) = delete;
     Win32Form& operator=(const Win32Form&) = delete;
@@ -57,7 +70,7 @@ public:
     std::u16string Text() const override;
     bool SetText(std::u16string_view text) override;
     void SetFocus() override;
-    NativeControl& AddControl(const ControlSpec& spec) override;
+    NativeControl& AddControl(const ControlDesign& design) override;
 
     HWND Handle() const { return handle_; }
     // Tab and Shift+Tab walk the controls that take the focus, in tab order;
@@ -97,8 +110,8 @@ public:
 
     std::optional<std::string> Resource(std::string_view name) override;
     int ScreenPixelsPerInch() override;
-    int MeasureZeroHeight(const FontSpec& font) override;
-    std::unique_ptr<NativeForm> CreateForm(const FormSpec& spec) override;
+    int MeasureZeroHeight(const FontDesign& font) override;
+    std::unique_ptr<NativeForm> CreateForm(const FormDesign& design) override;
     void SetTitle(std::u16string_view title) override;
     ShowCommand StartupShowCommand() override;
     int Run(NativeForm& mainForm, ShowCommand show) override;
@@ -109,8 +122,9 @@ public:
     HWND ApplicationWindow() const { return appWindow_; }
     void FormDestroyed(const Win32Form& form);
 
-    // Run, in two halves, so that a test can look at the shown form before
-    // the loop takes over.
+private:
+    friend class Win32TestSeam;
+    // Run, in two halves.
     void ShowMainForm(Win32Form& mainForm, ShowCommand show);
     int Loop();
     // Takes and dispatches what is queued now, without waiting.
@@ -118,8 +132,6 @@ public:
     // The keys the forms handle themselves before a control sees them:
     // Tab moves the focus, Enter on a button clicks it. True when handled.
     bool HandleNavigationKey(const MSG& msg);
-
-private:
     static LRESULT CALLBACK AppWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     void Dispatch(MSG& msg);
 
@@ -127,8 +139,22 @@ private:
     Win32Form* mainForm_{};
 };
 
+// What the window tests and the click benchmark may do that a program does
+// not: show the main form and run the loop apart, so as to look at the form
+// in between, and take what is queued without waiting.
+class Win32TestSeam {
+public:
+    explicit Win32TestSeam(Win32Toolkit& toolkit) : toolkit_(toolkit) {}
+    void ShowMainForm(Win32Form& mainForm, ShowCommand show) { toolkit_.ShowMainForm(mainForm, show); }
+    int Loop() { return toolkit_.Loop(); }
+    void ProcessMessages() { toolkit_.ProcessMessages(); }
+
+private:
+    Win32Toolkit& toolkit_;
+};
+
 // Builds the font the forms and the measurement share; the caller deletes it.
-HFONT CreateFormFont(const FontSpec& font);
+HFONT CreateFormFont(const FontDesign& font);
 
 // Both top-level windows agree to the session ending and then exit with 0 at once.
 LRESULT AnswerEndSession(UINT message, WPARAM wParam);

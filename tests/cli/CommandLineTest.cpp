@@ -58,10 +58,11 @@ protected:
         return result;
     }
 
-    // The names in the test's folder, so a test can see that nothing was left behind.
-    std::string Listing() const {
-        std::string names;
-        for (const auto& entry : fs::directory_iterator(dir_)) names += entry.path().filename().string() + " ";
+    // The names in the test's folder, sorted, so a test can see that nothing was left behind.
+    std::vector<std::string> Listing() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
         return names;
     }
 
@@ -196,7 +197,7 @@ TEST_F(CommandLine, OutputFileIsWrittenWholeOrNotAtAll) {
     WriteFile(dir_ / "good", "good");
     EXPECT_EQ(Run("-o out.txt good missing", "").status, 1);
     EXPECT_EQ(ReadFile(dir_ / "out.txt"), "\\224");
-    EXPECT_EQ(Listing().size(), std::string("good out.txt ").size()) << Listing();
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"good", "out.txt"}));
 
     // No new file when the first run already fails.
     EXPECT_EQ(Run("-o new.txt", "\xFF").status, 1);

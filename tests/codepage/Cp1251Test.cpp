@@ -58,3 +58,52 @@ TEST(Cp1251, Utf16FaultsNameTheCharacterAndPlace) {
         }
     }
 }
+
+namespace {
+
+std::u16string Written(std::string_view ansi, codepage::LineBreaks breaks) {
+    std::u16string text(codepage::Utf16Room(ansi.size(), breaks), u'\0');
+    text.resize(codepage::Cp1251ToUtf16(ansi, breaks, text.data()));
+    return text;
+}
+
+struct LineBreakRow {
+    const char* name;
+    std::string written;
+    std::u16string crLf;        // as a Windows edit control holds it
+    std::u16string separators;  // as a Qt document holds it
+};
+
+const LineBreakRow LineBreakRows[] = {
+    {"empty", "", u"", u""},
+    {"CR LF kept", "a\r\nb", u"a\r\nb", u"a\u2029b"},
+    {"lone LF", "a\nb\n", u"a\r\nb\r\n", u"a\u2029b\u2029"},
+    {"lone CR", "\ra\r", u"\r\na\r\n", u"\u2029a\u2029"},
+    {"LF CR is two", "a\n\rb", u"a\r\n\r\nb", u"a\u2029\u2029b"},
+    {"CR CR LF", "\r\r\n", u"\r\n\r\n", u"\u2029\u2029"},
+    {"letters and no-break space", "\xCF\xA0\xFF", u"\u041F\u00A0\u044F", u"\u041F\u00A0\u044F"},
+};
+
+}  // namespace
+
+// Every line break, lone CR and lone LF included, is written in the box's own
+// form, and a box's separators read back as CR LF.
+TEST(Cp1251, LineBreaksInEitherForm) {
+    for (const LineBreakRow& row : LineBreakRows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(Written(row.written, codepage::LineBreaks::CrLf), row.crLf);
+        EXPECT_EQ(Written(row.written, codepage::LineBreaks::Separators), row.separators);
+        EXPECT_EQ(codepage::Utf16ToCp1251(row.separators, codepage::LineBreaks::Separators),
+                  codepage::Utf16ToCp1251(row.crLf));
+    }
+    // Lines are counted at the separators too.
+    try {
+        codepage::Utf16ToCp1251(u"a\u2029b\u2028\u00E9", codepage::LineBreaks::Separators);
+        ADD_FAILURE() << "no error";
+    } catch (const codepage::ConversionError& e) {
+        EXPECT_EQ(e.Line, 3u);
+        EXPECT_EQ(e.Column, 1u);
+    }
+    // A Windows edit control's text holds no separators of its own.
+    EXPECT_THROW(codepage::Utf16ToCp1251(u"a\u2029b", codepage::LineBreaks::CrLf), codepage::ConversionError);
+}

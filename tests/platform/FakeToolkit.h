@@ -10,21 +10,32 @@
 
 namespace fake {
 
-class Control : public platform::NativeControl {
+// Its text breaks lines with CR LF, as a Windows edit control does.
+class Control : public platform::NativeControl, public platform::MemoText {
 public:
-    explicit Control(platform::ControlSpec spec) : Spec(std::move(spec)), Held(Spec.Caption) {}
-    void SetBounds(const platform::Bounds& bounds) override { Spec.Place = bounds; }
-    platform::Bounds GetBounds() const override { return Spec.Place; }
+    explicit Control(platform::ControlDesign design) : Design(std::move(design)), Held(Design.Caption) {}
+    void SetBounds(const platform::Bounds& bounds) override { Design.BoundsRect = bounds; }
+    platform::Bounds GetBounds() const override { return Design.BoundsRect; }
     std::u16string Text() const override { return Held; }
     bool SetText(std::u16string_view text) override {
+        return Write(text.size(), [text](char16_t* out) { return text.copy(out, text.size()); });
+    }
+    void SetFocus() override { Focused = true; }
+    MemoText* Memo() override { return Design.Kind == platform::ControlKind::Memo ? this : nullptr; }
+
+    codepage::LineBreaks LineBreaks() const override { return codepage::LineBreaks::CrLf; }
+    std::size_t Length() const override { return Held.size(); }
+    void Lend(const std::function<void(std::u16string_view)>& read) const override { read(Held); }
+    bool Write(std::size_t room, const std::function<std::size_t(char16_t* out)>& write) override {
         ++Writes;
+        std::u16string text(room, u'\0');
+        text.resize(write(text.data()));
         if (text.size() > Capacity) return false;
         Held = text;
         return true;
     }
-    void SetFocus() override { Focused = true; }
 
-    platform::ControlSpec Spec;
+    platform::ControlDesign Design;
     std::u16string Held;
     std::size_t Capacity = 1000;
     int Writes = 0;
@@ -33,21 +44,21 @@ public:
 
 class Form : public platform::NativeForm {
 public:
-    explicit Form(platform::FormSpec spec) : Spec(std::move(spec)) {}
-    void SetBounds(const platform::Bounds& bounds) override { Spec.ClientArea = bounds; }
-    platform::Bounds GetBounds() const override { return Spec.ClientArea; }
-    std::u16string Text() const override { return Spec.Caption; }
+    explicit Form(platform::FormDesign design) : Design(std::move(design)) {}
+    void SetBounds(const platform::Bounds& bounds) override { Design.ClientArea = bounds; }
+    platform::Bounds GetBounds() const override { return Design.ClientArea; }
+    std::u16string Text() const override { return Design.Caption; }
     bool SetText(std::u16string_view text) override {
-        Spec.Caption = text;
+        Design.Caption = text;
         return true;
     }
     void SetFocus() override {}
-    platform::NativeControl& AddControl(const platform::ControlSpec& spec) override {
-        Controls.push_back(std::make_unique<Control>(spec));
+    platform::NativeControl& AddControl(const platform::ControlDesign& design) override {
+        Controls.push_back(std::make_unique<Control>(design));
         return *Controls.back();
     }
 
-    platform::FormSpec Spec;
+    platform::FormDesign Design;
     std::vector<std::unique_ptr<Control>> Controls;
 };
 
@@ -59,9 +70,9 @@ public:
         return found->second;
     }
     int ScreenPixelsPerInch() override { return PixelsPerInch; }
-    int MeasureZeroHeight(const platform::FontSpec& font) override { return -font.Height + 2; }
-    std::unique_ptr<platform::NativeForm> CreateForm(const platform::FormSpec& spec) override {
-        auto form = std::make_unique<Form>(spec);
+    int MeasureZeroHeight(const platform::FontDesign& font) override { return -font.Height + 2; }
+    std::unique_ptr<platform::NativeForm> CreateForm(const platform::FormDesign& design) override {
+        auto form = std::make_unique<Form>(design);
         LastForm = form.get();
         return form;
     }

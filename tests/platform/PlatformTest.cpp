@@ -2,6 +2,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <new>
+#include <optional>
 
 #include "Application.h"
 #include "Cp1251.h"
@@ -9,37 +10,14 @@
 #include "FakeToolkit.h"
 #include "FormDescription.h"
 #include "Forms.h"
-#include "MemoText.h"
 #include "Scaling.h"
 #include "StartUp.h"
-#include "Unicode.h"
 
 using namespace platform;
 
 namespace {
 
 std::unique_ptr<Toolkit> QtToolkit;
-
-// A form of its own, so the tests do not depend on the program's window.
-class TTestForm : public TForm {
-public:
-    explicit TTestForm(TComponent& Owner) : TForm(Owner, "TTestForm") {
-        SeenByGlobal = (Current == this);
-        PublishField("Label1", Label1);
-        PublishField("Memo1", Memo1);
-        PublishField("Button1", Button1);
-        PublishMethod("Button1Click", &TTestForm::Button1Click);
-        ReadResource();
-    }
-    void Button1Click(TObject*) { ++Clicks; }
-
-    TLabel* Label1{};
-    TMemo* Memo1{};
-    TButton* Button1{};
-    int Clicks = 0;
-    bool SeenByGlobal = false;
-    static inline TTestForm* Current = nullptr;
-};
 
 const char* const GoodForm = R"(object Form1: TTestForm
   Caption = 'It''s '#1042'!'
@@ -77,6 +55,33 @@ const char* const GoodForm = R"(object Form1: TTestForm
 end
 )";
 
+// A form of its own, so the tests do not depend on the program's window.
+// Over a real toolkit, which carries none of the tests' resources, it reads
+// GoodForm itself.
+class TTestForm : public TForm {
+public:
+    explicit TTestForm(TComponent& Owner, bool fromResource = true) : TForm(Owner, "TTestForm") {
+        SeenByGlobal = (Current == this);
+        PublishField("Label1", Label1);
+        PublishField("Memo1", Memo1);
+        PublishField("Button1", Button1);
+        PublishMethod("Button1Click", &TTestForm::Button1Click);
+        if (fromResource)
+            ReadResource();
+        else
+            ReadDescription(GoodForm);
+    }
+    void Button1Click(TObject*) { ++Clicks; }
+
+    TLabel* Label1{};
+    TMemo* Memo1{};
+    TButton* Button1{};
+    int Clicks = 0;
+    bool SeenByGlobal = false;
+    static inline TTestForm* Current = nullptr;
+};
+
+
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
     text.replace(text.find(from), from.size(), to);
     return text;
@@ -85,13 +90,9 @@ std::string Replace(std::string text, const std::string& from, const std::string
 struct FakeApplication {
     fake::Toolkit* toolkit = new fake::Toolkit;
     TApplication application{std::unique_ptr<Toolkit>(toolkit)};
-    std::vector<std::pair<std::u16string, std::u16string>> boxes;
-    FakeApplication() {
-        toolkit->Resources["TTESTFORM"] = GoodForm;
-        application.ErrorBox = [this](std::u16string_view caption, std::u16string_view text) {
-            boxes.emplace_back(caption, text);
-        };
-    }
+    RecordedErrorBoxes recorded{application};
+    std::vector<std::pair<std::u16string, std::u16string>>& boxes = recorded.Boxes;
+    FakeApplication() { toolkit->Resources["TTESTFORM"] = GoodForm; }
 };
 
 QString Q(std::u16string_view text) { return QString::fromStdU16String(std::u16string(text)); }
@@ -106,10 +107,16 @@ private slots:
         const ObjectDescription root = ParseFormDescription(GoodForm);
         QCOMPARE(root.Name, std::string("Form1"));
         QCOMPARE(root.ClassName, std::string("TTestForm"));
-        QCOMPARE(root.Properties[0].Value.Text, std::string("It's \xD0\x92!"));
-        QCOMPARE(root.Properties[4].Value.Integer, -11LL);
-        QCOMPARE(root.Properties[5].Value.Items.size(), std::size_t(0));
-        QCOMPARE(root.Properties[6].Value.Items, (std::vector<std::string>{"biSystemMenu", "biMinimize"}));
+        const auto property = [&root](const std::string& name) -> const PropertyValue& {
+            for (const PropertyDescription& described : root.Properties)
+                if (described.Name == name) return described.Value;
+            throw std::runtime_error("no property " + name);
+        };
+        QCOMPARE(property("Caption").Text, std::string("It's \xD0\x92!"));
+        QCOMPARE(property("Font.Height").Integer, -11LL);
+        QCOMPARE(property("Font.Style").Type, PropertyValue::Kind::Set);
+        QCOMPARE(property("Font.Style").Items.size(), std::size_t(0));
+        QCOMPARE(property("BorderIcons").Items, (std::vector<std::string>{"biSystemMenu", "biMinimize"}));
         QCOMPARE(root.Children.size(), std::size_t(3));
         QCOMPARE(root.Children[2].Properties.back().Value.Text, std::string("Button1Click"));
         QCOMPARE(root.Children[2].Where.Line, 25);
@@ -169,22 +176,6 @@ private slots:
         QCOMPARE(upper.Top + upper.Height, lower.Top);
         QVERIFY(Scaling(13, 13).IsIdentity());
         QCOMPARE(Scaling(0, 13).Scale(Bounds{1, 2, 3, 4}), (Bounds{1, 2, 3, 4}));
-    }
-
-    void LoneBreaksBecomeCrLf_data() {
-        QTest::addColumn<QByteArray>("written");
-        QTest::addColumn<QByteArray>("held");
-        QTest::newRow("empty") << QByteArray("") << QByteArray("");
-        QTest::newRow("crlf kept") << QByteArray("a\r\nb") << QByteArray("a\r\nb");
-        QTest::newRow("lone lf") << QByteArray("a\nb\n") << QByteArray("a\r\nb\r\n");
-        QTest::newRow("lone cr") << QByteArray("\ra\r") << QByteArray("\r\na\r\n");
-        QTest::newRow("lf cr is two") << QByteArray("a\n\rb") << QByteArray("a\r\n\r\nb");
-        QTest::newRow("cr cr lf") << QByteArray("\r\r\n") << QByteArray("\r\n\r\n");
-    }
-    void LoneBreaksBecomeCrLf() {
-        QFETCH(QByteArray, written);
-        QFETCH(QByteArray, held);
-        QCOMPARE(QByteArray::fromStdString(NormalizeLineBreaks(written.toStdString())), held);
     }
 
     void FullStopRule_data() {
@@ -248,16 +239,17 @@ private slots:
         QFETCH(int, buttonTop);
         FakeApplication fake;
         fake.toolkit->PixelsPerInch = pixelsPerInch;
-        if (measured) fake.application.MeasureZeroHeight = [measured](const FontSpec&) { return measured; };
+        std::optional<FixedZeroHeight> fixed;
+        if (measured) fixed.emplace(fake.application, measured);
         TTestForm* form = nullptr;
         fake.application.CreateForm(form);
         QVERIFY(form);
         QCOMPARE(fake.application.MainForm(), form);
         QCOMPARE(form->Name, std::string("Form1"));
         QCOMPARE(form->Caption(), std::string("It's \xD0\x92!"));
-        const auto& spec = fake.toolkit->LastForm->Spec;
-        QCOMPARE(spec.Font.Height, fontHeight);
-        QCOMPARE(spec.ClientArea.Width, clientWidth);
+        const auto& design = fake.toolkit->LastForm->Design;
+        QCOMPARE(design.Font.Height, fontHeight);
+        QCOMPARE(design.ClientArea.Width, clientWidth);
         const auto controls = form->Controls();
         QCOMPARE(controls.size(), std::size_t(3));
         QCOMPARE(controls[0], form->Label1);
@@ -270,7 +262,7 @@ private slots:
         // Focus starts on the first control in tab order.
         QVERIFY(fake.toolkit->LastForm->Controls[2]->Focused);
         QVERIFY(!fake.toolkit->LastForm->Controls[1]->Focused);
-        fake.toolkit->LastForm->Controls[2]->Spec.OnClick();
+        fake.toolkit->LastForm->Controls[2]->Design.OnClick();
         QCOMPARE(form->Clicks, 1);
     }
 
@@ -344,7 +336,7 @@ private slots:
         QCOMPARE(native.Writes, 1);
         form->Memo1->SetText("\xCF\xF0\xE8\xE2\xE5\xF2\xA0!");  // "Привет" and a no-break space
         QCOMPARE(native.Held, std::u16string(u"Привет\u00A0!"));
-        QCOMPARE(form->Memo1->Text(), AnsiText("\xCF\xF0\xE8\xE2\xE5\xF2\xA0!"));
+        QCOMPARE(form->Memo1->Text(), std::string("\xCF\xF0\xE8\xE2\xE5\xF2\xA0!"));
 
         native.Capacity = 3;
         try {
@@ -408,25 +400,26 @@ private slots:
         QCOMPARE(fake.toolkit->Shown, std::vector<ShowCommand>{ShowCommand::Normal});
     }
 
-    // The Qt box keeps what windows-1251 needs: no-break spaces and every line break as CR LF.
+    // The Qt box keeps what windows-1251 needs: no-break spaces, and every
+    // line break read back as CR LF, whichever way it was written.
     void QtMemoKeepsTheText_data() {
-        QTest::addColumn<QString>("written");
-        QTest::addColumn<QString>("read");
-        QTest::newRow("no-break space") << QString::fromUtf8("a\u00A0b") << QString::fromUtf8("a\u00A0b");
-        QTest::newRow("paragraphs") << "one\r\ntwo\r\n" << "one\r\ntwo\r\n";
-        QTest::newRow("empty lines") << "\r\n\r\n" << "\r\n\r\n";
-        QTest::newRow("tab and quotes") << "\t'\"\\" << "\t'\"\\";
+        QTest::addColumn<QByteArray>("written");
+        QTest::addColumn<QByteArray>("read");
+        QTest::newRow("no-break space") << QByteArray("a\xA0" "b") << QByteArray("a\xA0" "b");
+        QTest::newRow("paragraphs") << QByteArray("one\r\ntwo\r\n") << QByteArray("one\r\ntwo\r\n");
+        QTest::newRow("lone breaks") << QByteArray("a\nb\rc") << QByteArray("a\r\nb\r\nc");
+        QTest::newRow("empty lines") << QByteArray("\r\n\r\n") << QByteArray("\r\n\r\n");
+        QTest::newRow("tab and quotes") << QByteArray("\t'\"\\") << QByteArray("\t'\"\\");
     }
     void QtMemoKeepsTheText() {
-        QFETCH(QString, written);
-        QFETCH(QString, read);
-        auto form = QtToolkit->CreateForm(FormSpec{"Test", u"Test", {0, 0, 200, 100}, {"Tahoma", -11}});
-        ControlSpec spec;
-        spec.Kind = ControlKind::Memo;
-        spec.Place = {0, 0, 100, 50};
-        NativeControl& memo = form->AddControl(spec);
-        QVERIFY(memo.SetText(written.toStdU16String()));
-        QCOMPARE(Q(memo.Text()), read);
+        QFETCH(QByteArray, written);
+        QFETCH(QByteArray, read);
+        int noArguments = 0;
+        TApplication application(CreateToolkit(noArguments, nullptr));
+        TTestForm form(application, false);
+        form.Memo1->SetText(written.toStdString());
+        QCOMPARE(QByteArray::fromStdString(form.Memo1->Text()), read);
+        QCOMPARE(form.Memo1->Native()->Memo()->LineBreaks(), codepage::LineBreaks::Separators);
     }
 };
 

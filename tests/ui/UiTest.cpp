@@ -7,8 +7,8 @@
 #include <QTest>
 #include <QTimer>
 #include <memory>
+#include <optional>
 
-#include "EncodeForLua.h"
 #include "QtControls.h"
 #include "QtForm.h"
 #include "StartUp.h"
@@ -23,7 +23,7 @@ char** Argv = nullptr;
 
 template <class W>
 W& WidgetOf(const TControl& control) {
-    return static_cast<W&>(dynamic_cast<qt::WidgetControl&>(*control.Handle()).Widget());
+    return static_cast<W&>(dynamic_cast<qt::WidgetControl&>(*control.Native()).Widget());
 }
 
 QWidget& WindowOf(const TForm& form) { return dynamic_cast<qt::QtForm&>(form.Native()).Window(); }
@@ -38,18 +38,17 @@ public:
 
 // Each test gets a fresh window and reads the error boxes instead of showing them.
 struct Window {
-    std::vector<std::pair<QString, QString>> boxes;
+    RecordedErrorBoxes recorded{*Application};
+    std::vector<std::pair<std::u16string, std::u16string>>& boxes = recorded.Boxes;
     std::unique_ptr<TForm1> form;
     int clicks = 0;
 
     explicit Window(int measured = 0) {
-        if (measured) Application->MeasureZeroHeight = [measured](const FontSpec&) { return measured; };
-        Application->ErrorBox = [this](std::u16string_view caption, std::u16string_view text) {
-            boxes.emplace_back(QString::fromStdU16String(std::u16string(caption)),
-                               QString::fromStdU16String(std::u16string(text)));
-        };
-        form = std::make_unique<TForm1>(*Application);
-        Application->MeasureZeroHeight = [](const FontSpec& font) { return Application->Widgets().MeasureZeroHeight(font); };
+        {
+            std::optional<FixedZeroHeight> fixed;
+            if (measured) fixed.emplace(*Application, measured);
+            form = std::make_unique<TForm1>(*Application);
+        }
         auto handler = form->Button1->OnClick;
         form->Button1->OnClick = [this, handler](TObject* Sender) {
             ++clicks;
@@ -86,8 +85,6 @@ class UiTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() { Application->ErrorBox = nullptr; }
-
     void WindowAsLoaded_data() {
         QTest::addColumn<int>("measured");
         QTest::addColumn<int>("scale");
@@ -147,7 +144,7 @@ private slots:
         QCOMPARE(QApplication::windowIcon().availableSizes().size(), 8);
         // The version record the executable carries.
         QCOMPARE(QApplication::applicationName(), QString("Ворнелик"));
-        QCOMPARE(QApplication::applicationVersion(), QString("0.9"));
+        QCOMPARE(QApplication::applicationVersion(), QString(VORNELIK_VERSION));
     }
 
     // Tahoma from the project's own set-up measures as the form was designed.
@@ -205,7 +202,13 @@ private slots:
         application.CreateForm(form);
         Qt::WindowStates seen;
         QRect memo2;
-        QTimer::singleShot(50, [&] {
+        // Looks once the loop runs and the window has taken the state it was
+        // told, or gives up after a bound; then closes it, which ends the loop.
+        QTimer::singleShot(0, [&] {
+            const Qt::WindowStates told = show == int(ShowCommand::Maximized)  ? Qt::WindowMaximized
+                                          : show == int(ShowCommand::Normal) ? Qt::WindowNoState
+                                                                               : Qt::WindowMinimized;
+            (void)QTest::qWaitFor([&] { return (WindowOf(*form).windowState() & ~Qt::WindowActive) == told; }, 5000);
             seen = WindowOf(*form).windowState();
             memo2 = Rect(form->Memo2->BoundsRect());
             WindowOf(*form).close();
@@ -218,21 +221,25 @@ private slots:
     void Button1Click_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QByteArray>("read");
-        QTest::newRow("empty") << "" << QByteArray("");
-        QTest::newRow("sentence") << "Привет, world!" << QByteArray("\xCF\xF0\xE8\xE2\xE5\xF2, world!");
-        QTest::newRow("lines typed with Enter") << "ab\ncd" << QByteArray("ab\r\ncd");
-        QTest::newRow("Enter after the last line") << "x\n" << QByteArray("x\r\n");
-        QTest::newRow("no-break space") << QString::fromUtf8("a\u00A0b") << QByteArray("a\xA0" "b");
+        QTest::addColumn<QByteArray>("shown");
+        QTest::newRow("empty") << "" << QByteArray("") << QByteArray("");
+        QTest::newRow("sentence") << "Привет, world!" << QByteArray("\xCF\xF0\xE8\xE2\xE5\xF2, world!")
+                                  << QByteArray("\\207\\240\\232\\226\\229\\242, world!");
+        QTest::newRow("lines typed with Enter") << "ab\ncd" << QByteArray("ab\r\ncd") << QByteArray("ab\\013\\010cd");
+        QTest::newRow("Enter after the last line") << "x\n" << QByteArray("x\r\n") << QByteArray("x\\013\\010");
+        QTest::newRow("no-break space") << QString::fromUtf8("a\u00A0b") << QByteArray("a\xA0" "b")
+                                        << QByteArray("a\\160b");
     }
     void Button1Click() {
         QFETCH(QString, typed);
         QFETCH(QByteArray, read);
+        QFETCH(QByteArray, shown);
         Window w;
         Type(w.Memo1(), typed);
         QCOMPARE(QByteArray::fromStdString(w.form->Memo1->Text()), read);
         QTest::mouseClick(&w.Button1(), Qt::LeftButton);
         QCOMPARE(w.clicks, 1);
-        QCOMPARE(w.Output(), QByteArray::fromStdString(EncodeForLua(read.toStdString())));
+        QCOMPARE(w.Output(), shown);
         QCOMPARE(QByteArray::fromStdString(w.form->Memo1->Text()), read);
         QVERIFY(w.boxes.empty());
     }
@@ -287,9 +294,11 @@ private slots:
         w.Memo1().setPlainText(QString::fromUtf8("ok \U0001F600"));
         QTest::mouseClick(&w.Button1(), Qt::LeftButton);
         QCOMPARE(w.boxes.size(), std::size_t(1));
-        QCOMPARE(w.boxes[0].first, QString("Ворнелик 0.9 by Quorvel"));
-        QVERIFY2(w.boxes[0].second.contains("U+1F600"), qPrintable(w.boxes[0].second));
-        QVERIFY(w.boxes[0].second.endsWith('.'));
+        const QString caption = QString::fromStdU16String(w.boxes[0].first);
+        const QString text = QString::fromStdU16String(w.boxes[0].second);
+        QCOMPARE(caption, QString("Ворнелик 0.9 by Quorvel"));
+        QVERIFY2(text.contains("U+1F600"), qPrintable(text));
+        QVERIFY(text.endsWith('.'));
         QCOMPARE(w.Output(), QByteArray(""));
         QCOMPARE(w.Memo1().toPlainText(), QString::fromUtf8("ok \U0001F600"));
 
@@ -316,12 +325,8 @@ private slots:
     }
 
     void BrokenDescriptionAtStartUp() {
-        QString caption, text;
         TApplication application(CreateToolkit(Argc, Argv));
-        application.ErrorBox = [&](std::u16string_view c, std::u16string_view t) {
-            caption = QString::fromStdU16String(std::u16string(c));
-            text = QString::fromStdU16String(std::u16string(t));
-        };
+        RecordedErrorBoxes recorded(application);
         TBrokenForm* broken = nullptr;
         bool ran = false;
         const int status = RunProgram(application, [&] {
@@ -331,6 +336,9 @@ private slots:
         });
         QCOMPARE(status, 1);
         QVERIFY(!ran && !broken);
+        QCOMPARE(recorded.Boxes.size(), std::size_t(1));
+        const QString caption = QString::fromStdU16String(recorded.Boxes[0].first);
+        const QString text = QString::fromStdU16String(recorded.Boxes[0].second);
         QCOMPARE(caption, QString("Application Error"));
         QVERIFY2(QRegularExpression("^Exception EReadError in module ui_test at [0-9A-F]{8,}\\.\r\n"
                                     "Error reading Form1\\.Colour at line 5, column 3: "
@@ -346,7 +354,11 @@ private slots:
         TForm1* form = nullptr;
         const int status = RunProgram(application, [&] {
             application.CreateForm(form);
-            QTimer::singleShot(50, [&] { WindowOf(*form).close(); });
+            // Closes the window as soon as the loop has shown it.
+            QTimer::singleShot(0, [&] {
+                (void)QTest::qWaitFor([&] { return WindowOf(*form).isVisible(); }, 5000);
+                WindowOf(*form).close();
+            });
             application.Run();
         });
         QCOMPARE(status, 0);

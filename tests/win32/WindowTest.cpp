@@ -19,15 +19,18 @@ namespace {
 
 namespace w32 = platform::win32;
 
-w32::Win32Toolkit& Toolkit() { return static_cast<w32::Win32Toolkit&>(platform::Application->Widgets()); }
+w32::Win32Toolkit& Toolkit() { return static_cast<w32::Win32Toolkit&>(platform::Application->Backend()); }
+w32::Win32TestSeam Seam() { return w32::Win32TestSeam(Toolkit()); }
 
 HWND HandleOf(const platform::TControl* control) {
-    return static_cast<w32::Win32Control*>(control->Handle())->Handle();
+    return static_cast<w32::Win32Control*>(control->Native())->Handle();
 }
 
 void SetText(HWND hwnd, const std::wstring& text) {
     SendMessageW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
+
+std::wstring Wide(const std::u16string& text) { return {text.begin(), text.end()}; }
 
 void Click(HWND button) { SendMessageW(button, BM_CLICK, 0, 0); }
 
@@ -35,7 +38,7 @@ void Click(HWND button) { SendMessageW(button, BM_CLICK, 0, 0); }
 void PostKey(HWND target, WPARAM key) {
     PostMessageW(target, WM_KEYDOWN, key, 1);
     PostMessageW(target, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
-    Toolkit().ProcessMessages();
+    Seam().ProcessMessages();
 }
 
 void Type(HWND target, const std::wstring& text) {
@@ -44,7 +47,7 @@ void Type(HWND target, const std::wstring& text) {
             PostKey(target, VK_RETURN);
         } else {
             PostMessageW(target, WM_CHAR, c, 1);
-            Toolkit().ProcessMessages();
+            Seam().ProcessMessages();
         }
     }
 }
@@ -100,28 +103,24 @@ protected:
         appWindow = Toolkit().ApplicationWindow();
     }
     void TearDown() override {
-        platform::Application->ErrorBox = [](std::u16string_view caption, std::u16string_view text) {
-            Toolkit().ShowErrorBox(caption, text);
-        };
+        recorded.reset();
         form.reset();
-        Toolkit().ProcessMessages();
+        Seam().ProcessMessages();
     }
     // The shown form as the user meets it: active, the focus where start-up puts it.
     void Show() {
-        Toolkit().ShowMainForm(static_cast<w32::Win32Form&>(form->Native()), platform::ShowCommand::Normal);
-        Toolkit().ProcessMessages();
+        Seam().ShowMainForm(static_cast<w32::Win32Form&>(form->Native()), platform::ShowCommand::Normal);
+        Seam().ProcessMessages();
     }
-    // Replaces the error box with one that records what it would have said.
-    std::vector<std::pair<std::wstring, std::wstring>>& RecordErrorBoxes() {
-        platform::Application->ErrorBox = [this](std::u16string_view caption, std::u16string_view text) {
-            boxes.emplace_back(std::wstring(caption.begin(), caption.end()), std::wstring(text.begin(), text.end()));
-        };
-        return boxes;
+    // Records the error boxes instead of showing them, until the test ends.
+    std::vector<std::pair<std::u16string, std::u16string>>& RecordErrorBoxes() {
+        recorded = std::make_unique<platform::RecordedErrorBoxes>(*platform::Application);
+        return recorded->Boxes;
     }
 
     std::unique_ptr<TForm1> form;
     HWND formWindow{}, label1{}, memo1{}, button1{}, memo2{}, appWindow{};
-    std::vector<std::pair<std::wstring, std::wstring>> boxes;
+    std::unique_ptr<platform::RecordedErrorBoxes> recorded;
 };
 
 TEST_F(Window, CaptionsAndTitle) {
@@ -279,7 +278,7 @@ TEST_F(Window, KeysPressTheButtonOnlyWhenItHasTheFocus) {
             HeldKeys held(row.held);
             PostKey(row.target, row.key);
         }
-        Toolkit().ProcessMessages();
+        Seam().ProcessMessages();
         EXPECT_EQ(WindowText(memo2).find(L"\\192") != std::wstring::npos, row.clicks) << "output: " << WindowText(memo2).size();
     }
 }
@@ -336,8 +335,8 @@ TEST_F(Window, HandlerErrorsShowInTheErrorBoxAndTheProgramGoesOn) {
         Click(button1);
         SetWindowLongPtrW(memo2, GWLP_WNDPROC, original);
         ASSERT_EQ(shown.size(), 1u);
-        EXPECT_EQ(shown[0].first, Title);
-        EXPECT_EQ(shown[0].second, row.text);
+        EXPECT_EQ(Wide(shown[0].first), Title);
+        EXPECT_EQ(Wide(shown[0].second), row.text);
         EXPECT_EQ(WindowText(memo2), L"") << "the output was cleared first and nothing written after";
 
         SetText(memo1, L"я");
@@ -415,7 +414,7 @@ TEST_F(Window, TheRealErrorBoxes) {
         SeenBox box;
         seenBox = &box;
         platform::Application->ShowException(platform::EInvalidOperation("Text exceeds memo capacity"));
-        Toolkit().ProcessMessages();
+        Seam().ProcessMessages();
         EXPECT_EQ(box.caption, Title);
         EXPECT_EQ(box.text, L"Text exceeds memo capacity.");
         EXPECT_EQ(box.owner, formWindow);
@@ -450,14 +449,14 @@ TEST_F(Window, ShowCommandsAndClosing) {
     const RECT memo2Designed = PlaceOf(memo2);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        Toolkit().ShowMainForm(static_cast<w32::Win32Form&>(form->Native()), row.show);
-        Toolkit().ProcessMessages();
+        Seam().ShowMainForm(static_cast<w32::Win32Form&>(form->Native()), row.show);
+        Seam().ProcessMessages();
         EXPECT_EQ(IsWindowVisible(formWindow) != FALSE, row.formShown);
         EXPECT_EQ(IsZoomed(formWindow) != FALSE, row.maximized);
         EXPECT_EQ(IsIconic(appWindow) != FALSE, row.appMinimized);
         if (!row.formShown) {
             SendMessageW(appWindow, WM_SYSCOMMAND, SC_RESTORE, 0);
-            Toolkit().ProcessMessages();
+            Seam().ProcessMessages();
             EXPECT_TRUE(IsWindowVisible(formWindow)) << "restoring the application shows the form";
         }
         EXPECT_EQ(GetFocus(), memo1);
@@ -467,7 +466,7 @@ TEST_F(Window, ShowCommandsAndClosing) {
         EXPECT_TRUE(EqualRect(&memo2Place, &memo2Designed));
 
         PostMessageW(row.closer == Closer::Form ? formWindow : appWindow, WM_CLOSE, 0, 0);
-        EXPECT_EQ(Toolkit().Loop(), 0);
+        EXPECT_EQ(Seam().Loop(), 0);
         EXPECT_FALSE(IsWindowVisible(formWindow));
         ShowWindow(formWindow, SW_RESTORE);
         ShowWindow(formWindow, SW_HIDE);
@@ -477,29 +476,25 @@ TEST_F(Window, ShowCommandsAndClosing) {
 TEST_F(Window, MinimisingTheFormLeavesOnlyTheTaskbarButtonUntilRestored) {
     Show();
     SendMessageW(formWindow, WM_SYSCOMMAND, SC_MINIMIZE, 0);
-    Toolkit().ProcessMessages();
+    Seam().ProcessMessages();
     EXPECT_FALSE(IsWindowVisible(formWindow));
     EXPECT_TRUE(IsIconic(appWindow));
     SendMessageW(appWindow, WM_SYSCOMMAND, SC_RESTORE, 0);
-    Toolkit().ProcessMessages();
+    Seam().ProcessMessages();
     EXPECT_TRUE(IsWindowVisible(formWindow));
     EXPECT_FALSE(IsIconic(appWindow));
     EXPECT_FALSE(IsIconic(formWindow));
 }
 
 TEST(StartUp, AnErrorBeforeTheLoopShowsApplicationErrorAndExitsWithOne) {
-    std::vector<std::pair<std::wstring, std::wstring>> shown;
-    auto previous = platform::Application->ErrorBox;
-    platform::Application->ErrorBox = [&](std::u16string_view caption, std::u16string_view text) {
-        shown.emplace_back(std::wstring(caption.begin(), caption.end()), std::wstring(text.begin(), text.end()));
-    };
+    platform::RecordedErrorBoxes recorded(*platform::Application);
     int exitCode = platform::RunProgram(*platform::Application, [] { throw platform::EResNotFound("Resource TFORM2 not found"); });
-    platform::Application->ErrorBox = previous;
+    const auto& shown = recorded.Boxes;
 
     EXPECT_EQ(exitCode, 1);
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].first, L"Application Error");
-    const std::wstring& text = shown[0].second;
+    EXPECT_EQ(Wide(shown[0].first), L"Application Error");
+    const std::wstring text = Wide(shown[0].second);
     std::wstring module = L"Exception EResNotFound in module win32_test.exe at ";
     EXPECT_EQ(text.substr(0, module.size()), module);
     std::wstring ending = L".\r\nResource TFORM2 not found.\r\n";

@@ -2,7 +2,7 @@
 # The shipped executables, looked at without running them: a PE of the build's CPU needing
 # only Windows' own DLLs; vornelik.exe a GUI program carrying the stored form, the
 # eight-image icon and the version record, and no manifest; vornelik-encode.exe a console one.
-# Usage: check-executable.sh i686|x86_64 objdump windres vornelik.exe vornelik-encode.exe
+# Usage: check-executable.sh i686|x86_64 objdump windres vornelik.exe vornelik-encode.exe VERSION
 set -eu
 # The tools' words are matched below, so they must not be translated.
 export LC_ALL=C
@@ -11,6 +11,7 @@ objdump=$2
 windres=$3
 window=$4
 filter=$5
+version=$6
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 case $cpu in
@@ -44,7 +45,7 @@ has() { echo "$resources" | grep -Fq "$1" || fail "no $2"; }
 has 'Name: "TFORM1"' "stored form TFORM1"
 has 'Name: "MAINICON"' "icon group MAINICON"
 has 'Type: version' "version record"
-has 'VALUE "ProductVersion", "0.9"' "product version 0.9"
+has "VALUE \"ProductVersion\", \"$version\"" "product version $version"
 icons=$(echo "$resources" | grep -c 'RT_ICON')
 [ "$icons" -eq 8 ] || fail "$icons icon images, not 8"
 languages=$(echo "$resources" | grep '^LANGUAGE' | sort -u)

@@ -21,7 +21,7 @@ namespace {
 namespace w32 = platform::win32;
 
 HWND HandleOf(const platform::TControl* control) {
-    return static_cast<w32::Win32Control*>(control->Handle())->Handle();
+    return static_cast<w32::Win32Control*>(control->Native())->Handle();
 }
 
 double Milliseconds(std::chrono::steady_clock::duration duration) {
@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     platform::TApplication application(platform::CreateToolkit(argc, argv));
     application.Title = "Ворнелик 0.9 by Quorvel";
     application.CreateForm(Form1);
-    auto& toolkit = static_cast<w32::Win32Toolkit&>(application.Widgets());
+    w32::Win32TestSeam toolkit(static_cast<w32::Win32Toolkit&>(application.Backend()));
     toolkit.ShowMainForm(static_cast<w32::Win32Form&>(Form1->Native()), platform::ShowCommand::Normal);
     toolkit.ProcessMessages();
     HWND memo1 = HandleOf(Form1->Memo1);
