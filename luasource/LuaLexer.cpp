@@ -199,17 +199,25 @@ bool LuaLexer::StartsNothing(std::size_t j) const {
     return (c == '-' && after != '-') || (c == '[' && after != '[' && after != '=');
 }
 
-// '[' opens a long string only with its level and a second '[' straight after.
-std::size_t LuaLexer::LexOpenBracket(std::size_t i) {
+// At a '[': the end of a long bracket's opening, its level of '=' and a second
+// '[' straight after; i when there is none; NeedMore when the piece ends first.
+std::size_t LuaLexer::LongBracketEnd(std::size_t i) const {
     const std::size_t k = EqualsAfter(i + 1);
     if (k == n_ && !last_) return NeedMore;
-    if (k < n_ && p_[k] == '[') {
+    return k < n_ && p_[k] == '[' ? k + 1 : i;
+}
+
+std::size_t LuaLexer::LexOpenBracket(std::size_t i) {
+    const std::size_t end = LongBracketEnd(i);
+    if (end == NeedMore) return NeedMore;
+    if (end != i) {
         BeginToken(i, "long string");
-        level_ = k - i - 1;
-        sink_.Open(Region::LongString, {p_ + i, k + 1 - i});
+        level_ = end - i - 2;
+        sink_.Open(Region::LongString, {p_ + i, end - i});
         state_ = State::LongStringStart;
-        return k + 1;
+        return end;
     }
+    const std::size_t k = EqualsAfter(i + 1);  // '[=' without its '[' is no bracket
     sink_.Text(Region::Code, {p_ + i, k - i});
     return k;
 }
@@ -224,14 +232,14 @@ std::size_t LuaLexer::LexDashes(std::size_t i) {
     }
     if (i + 2 == n_ && !last_) return NeedMore;
     if (i + 2 < n_ && p_[i + 2] == '[') {
-        const std::size_t k = EqualsAfter(i + 3);
-        if (k == n_ && !last_) return NeedMore;
-        if (k < n_ && p_[k] == '[') {
+        const std::size_t end = LongBracketEnd(i + 2);
+        if (end == NeedMore) return NeedMore;
+        if (end != i + 2) {
             BeginToken(i, "long comment");
-            level_ = k - i - 3;
-            sink_.Text(Region::Comment, {p_ + i, k + 1 - i});
+            level_ = end - i - 4;
+            sink_.Text(Region::Comment, {p_ + i, end - i});
             state_ = State::LongComment;
-            return k + 1;
+            return end;
         }
     }
     state_ = State::LineComment;

@@ -64,6 +64,7 @@ private:
     std::size_t LexStart(std::size_t i);
     std::size_t LexCode(std::size_t i);
     bool StartsNothing(std::size_t j) const;
+    std::size_t LongBracketEnd(std::size_t i) const;
     std::size_t LexOpenBracket(std::size_t i);
     std::size_t LexDashes(std::size_t i);
     std::size_t LexLineComment(std::size_t i);

@@ -10,15 +10,9 @@ root=$(cd "$here/../.." && pwd)
 megabytes=${1:-256}
 build=${2:-$root/build-bench}
 
-for tool in iconv /usr/bin/time cmake ninja; do
-  command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/setup.sh" >&2; exit 1; }
-done
-
-# Timings only mean something with optimisation on.
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORNELIK_TESTS=OFF >/dev/null
-fi
-cmake --build "$build" --target vornelik-encode make_corpus -j2 >/dev/null
+command -v iconv >/dev/null || { echo "missing iconv: run scripts/setup.sh" >&2; exit 1; }
+source "$root/bench/timing.sh"
+bench_build "$build" vornelik-encode make_corpus
 filter=$build/cli/vornelik-encode
 
 work=$(mktemp -d)
@@ -28,7 +22,6 @@ corpus=$work/corpus.utf8
 bytes=$(stat -c %s "$corpus")
 
 # Each reads the file by name: iconv is faster so than from a pipe.
-source "$root/bench/timing.sh"
 read -r iconv_seconds iconv_kb < <(best "$corpus" iconv -f UTF-8 -t CP1251)
 read -r filter_seconds filter_kb < <(best "$corpus" "$filter")
 

@@ -11,15 +11,10 @@ root=$(cd "$here/../.." && pwd)
 megabytes=${1:-64}
 build=${2:-$root/build-bench}
 
-for tool in luac5.4 /usr/bin/time cmake ninja; do
-  command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/setup.sh" >&2; exit 1; }
-done
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORNELIK_TESTS=OFF >/dev/null
-fi
-cmake --build "$build" --target vornelik-encode make_lua_script -j2 >/dev/null
-filter=$build/cli/vornelik-encode
+command -v luac5.4 >/dev/null || { echo "missing luac5.4: run scripts/setup.sh" >&2; exit 1; }
 source "$root/bench/timing.sh"
+bench_build "$build" vornelik-encode make_lua_script
+filter=$build/cli/vornelik-encode
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -32,7 +27,6 @@ small_bytes=$(stat -c %s "$small")
 
 # The result must still be the script Lua compiled before.
 "$filter" --lua "$script" >"$work/encoded.lua"
-luac5.4 -s -o "$work/before.luac" "$script"
 luac5.4 -s -o "$work/after.luac" "$work/encoded.lua"
 cmp -s <(iconv -f UTF-8 -t CP1251 "$script" | luac5.4 -s -o - -) "$work/after.luac" ||
   echo "WARNING: the encoded script does not compile to the windows-1251 script's bytecode" >&2
