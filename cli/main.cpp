@@ -69,11 +69,15 @@ private:
 // what the converter found. Returns false after reporting a failure.
 template <typename Converter, typename Heard>
 bool Stream(Input& input, Converter& converter, Output& output, std::vector<char>& buffer, Heard heard) {
+    // An empty piece may have no bytes behind it at all, which fwrite and memcmp must not see.
+    const auto write = [&output](std::string_view piece) {
+        if (!piece.empty()) output.Write(piece);
+    };
     try {
         for (;;) {
             const std::size_t count = std::fread(buffer.data(), 1, buffer.size(), input.File());
             if (count > 0) {
-                output.Write(converter.Feed(std::string_view(buffer.data(), count)));
+                write(converter.Feed(std::string_view(buffer.data(), count)));
                 heard();
             }
             if (count < buffer.size()) {
@@ -81,7 +85,7 @@ bool Stream(Input& input, Converter& converter, Output& output, std::vector<char
                     Complain(input.Name() + ": " + std::strerror(errno));
                     return false;
                 }
-                output.Write(converter.Finish());
+                write(converter.Finish());
                 heard();
                 return true;
             }
