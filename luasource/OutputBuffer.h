@@ -19,12 +19,36 @@ public:
 
     void Append(const char* bytes, std::size_t count) {
         if (capacity_ - size_ < count) Grow(count);
-        std::memcpy(data_.get() + size_, bytes, count);
+        char* const out = data_.get() + size_;
         size_ += count;
+        // Most pieces are a few bytes: two fixed-size copies that may overlap
+        // beat a call to a memcpy that must first find out the size.
+        if (count >= 8 && count <= 16) {
+            std::memcpy(out, bytes, 8);
+            std::memcpy(out + count - 8, bytes + count - 8, 8);
+        } else if (count >= 4 && count < 8) {
+            std::memcpy(out, bytes, 4);
+            std::memcpy(out + count - 4, bytes + count - 4, 4);
+        } else if (count < 4) {
+            for (std::size_t k = 0; k < count; ++k) out[k] = bytes[k];
+        } else {
+            std::memcpy(out, bytes, count);
+        }
     }
     void Append(std::string_view text) { Append(text.data(), text.size()); }
-    void Append(char c) { Append(&c, 1); }
+    void Append(char c) {
+        if (capacity_ == size_) Grow(1);
+        data_[size_++] = c;
+    }
     void AppendEscape(unsigned char byte) { Append(DecimalEscapes[byte].data(), 4); }
+
+    // For a writer that knows only the most it will write: room for count
+    // bytes at the end, of which Took keeps the first used.
+    char* Room(std::size_t count) {
+        if (capacity_ - size_ < count) Grow(count);
+        return data_.get() + size_;
+    }
+    void Took(std::size_t used) { size_ += used; }
 
 private:
     void Grow(std::size_t count) {

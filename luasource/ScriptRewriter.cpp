@@ -205,12 +205,14 @@ void ScriptRewriter::ShortStringText(std::string_view text) {
             length = ReadCharacter(p, end, code);
             ReportLiteral(p, code);
         }
-        // Russian letters, the bulk of what is escaped, without a call.
-        if (length == 2 && options_.Strings == Encoding::Cp1251 && code >= 0x410 && code <= 0x44F)
-            out_.AppendEscape(static_cast<unsigned char>(code - 0x410 + 0xC0));
-        else
-            AppendEscaped(p, length, code);
+        AppendEscaped(p, length, code);
         p += length;
+        // Russian words, the bulk of what is escaped, a letter at a time without a call.
+        if (options_.Strings != Encoding::Cp1251 || options_.From != Encoding::Utf8) continue;
+        while (TwoByteCharacter(p, end, code) && code >= 0x410 && code <= 0x44F) {
+            out_.AppendEscape(static_cast<unsigned char>(code - 0x410 + 0xC0));
+            p += 2;
+        }
     }
 }
 
@@ -391,8 +393,7 @@ std::size_t ScriptRewriter::ReadCharacter(const char* p, const char* end, char32
 
 void ScriptRewriter::AppendIn(Encoding encoding, char32_t code, const char* at) {
     if (encoding == Encoding::Utf8) {
-        char bytes[4];
-        out_.Append(bytes, codepage::EncodeUtf8(code, bytes));
+        out_.Took(codepage::EncodeUtf8(code, out_.Room(4)));
         return;
     }
     const int byte = codepage::Cp1251FromUnicode(code);
