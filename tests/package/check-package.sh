@@ -71,8 +71,10 @@ done
 
 step "lintian"
 # As root lintian says it would rather not be; that is not about the package.
-lintian --fail-on error,warning --tag-display-limit 0 "$deb" 2>&1 | grep -v '^running with root privileges'
-[ "${PIPESTATUS[0]}" -eq 0 ] || fail "lintian found errors or warnings in the package"
+lintian_status=0
+lintian_output=$(lintian --fail-on error,warning --tag-display-limit 0 "$deb" 2>&1) || lintian_status=$?
+grep -v '^running with root privileges' <<<"$lintian_output"
+[ $lintian_status -eq 0 ] || fail "lintian found errors or warnings in the package"
 
 step "the unpacked window, offscreen"
 # The probe ends the event loop once the window shows; the timeout only

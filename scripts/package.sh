@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Builds what users install, into dist/ at the repository's root:
+#   dist/vornelik_<version>_amd64.deb                 the Debian package, by CPack from a Release build
+#   dist/vornelik-win32.zip, dist/vornelik-win64.zip  the Windows programs (scripts/build-windows.sh)
+# and checks the package with lintian. Installs the Debian packages it needs first.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$root/build-package
+dist=$root/dist
+[ $# -eq 0 ] || { echo "usage: $0" >&2; exit 2; }
+
+"$root/scripts/setup.sh" linux windows
+
+# The dates written into the package (its changelog entry, the manual pages'
+# footers) are the last commit's, not the day it happened to be built.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ] && git -C "$root" rev-parse --verify -q HEAD >/dev/null; then
+  SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct)
+  export SOURCE_DATE_EPOCH
+fi
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORNELIK_WERROR=ON \
+  -DVORNELIK_TESTS=OFF -DVORNELIK_BENCH=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)"
+rm -rf "$build/cpack"
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$build/cpack" >/dev/null
+debs=("$build"/cpack/vornelik_*_amd64.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { echo "CPack made no single .deb: ${debs[*]}" >&2; exit 1; }
+
+# As root lintian says it would rather not be; that is not about the package.
+echo "== lintian $(basename "${debs[0]}")"
+lintian_status=0
+lintian_output=$(lintian --fail-on error,warning --tag-display-limit 0 "${debs[0]}" 2>&1) || lintian_status=$?
+grep -v '^running with root privileges' <<<"$lintian_output" || true
+[ $lintian_status -eq 0 ] || { echo "lintian found errors or warnings in the package" >&2; exit 1; }
+
+"$root/scripts/build-windows.sh"
+windows_dist=${VORNELIK_WIN_BUILD:-$root/build-win}/dist
+
+rm -rf "$dist"
+mkdir -p "$dist"
+cp "${debs[0]}" "$windows_dist/vornelik-win32.zip" "$windows_dist/vornelik-win64.zip" "$dist/"
+echo "== $dist"
+ls -l "$dist"
