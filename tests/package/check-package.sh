@@ -10,6 +10,8 @@ missing=()
 for tool in dpkg-deb dpkg-shlibdeps lintian man file; do
   command -v "$tool" >/dev/null || missing+=("$tool")
 done
+completions=/usr/share/bash-completion/bash_completion
+[ -r "$completions" ] || missing+=(bash-completion)
 if [ ${#missing[@]} -gt 0 ]; then
   echo "skipped: ${missing[*]} not installed (scripts/setup.sh linux installs them)"
   exit 77
@@ -53,6 +55,9 @@ icon_name=$(sed -n 's/^Icon=//p' "$desktop")
 [ -x "$root/usr/bin/$exec_name" ] || fail "the desktop entry starts '$exec_name', which the package lacks"
 [ -f "$root/usr/share/icons/hicolor/48x48/apps/$icon_name.png" ] ||
   fail "the desktop entry's icon '$icon_name' is not in the package's hicolor theme"
+# bash-completion finds the completion where the package puts it, on first use.
+XDG_DATA_DIRS="$root/usr/share" bash -c 'source "$1" && __load_completion vornelik-encode' _ "$completions" ||
+  fail "bash-completion does not load the package's completion of vornelik-encode"
 
 step "the unpacked vornelik-encode"
 encode="$root/usr/bin/vornelik-encode"
