@@ -1,5 +1,7 @@
 #include "Cp1251.h"
 
+#include <algorithm>
+
 #include "Cp1251Table.h"
 #include "Unicode.h"
 #include "Utf8ToCp1251Converter.h"
@@ -72,9 +74,14 @@ std::string Utf16ToCp1251(std::u16string_view text, LineBreaks breaks) {
     return ansi;
 }
 
-std::size_t Cp1251ToUtf16(std::string_view ansi, LineBreaks breaks, char16_t* const first) {
+// Each byte is given the room of its widest form, so the loop needs no check
+// of the room left; a CR's room covers the LF that may follow it, whichever
+// side of the piece's end that LF lies.
+Utf16Piece Cp1251ToUtf16(std::string_view ansi, LineBreaks breaks, char16_t* const first, std::size_t room) {
+    const std::size_t take = std::min(ansi.size(), breaks == LineBreaks::CrLf ? room / 2 : room);
     char16_t* out = first;
-    for (std::size_t i = 0; i < ansi.size(); ++i) {
+    std::size_t i = 0;
+    for (; i < take; ++i) {
         const char c = ansi[i];
         if (c != '\r' && c != '\n') {
             *out++ = detail::ToUnicode(static_cast<unsigned char>(c));
@@ -88,7 +95,7 @@ std::size_t Cp1251ToUtf16(std::string_view ansi, LineBreaks breaks, char16_t* co
             *out++ = static_cast<char16_t>(ParagraphSeparator);
         }
     }
-    return static_cast<std::size_t>(out - first);
+    return {i, static_cast<std::size_t>(out - first)};
 }
 
 std::string Utf8ToCp1251(std::string_view text) {

@@ -47,9 +47,16 @@ enum class LineBreaks { CrLf, Separators };
 std::string Utf16ToCp1251(std::u16string_view text, LineBreaks breaks);
 
 // Writes ansi at out as UTF-16, every line break in it (CR LF, a lone CR, a
-// lone LF) in the given form, and returns how many units it wrote. out must
-// hold Utf16Room(ansi.size(), breaks) units.
-std::size_t Cp1251ToUtf16(std::string_view ansi, LineBreaks breaks, char16_t* out);
+// lone LF) in the given form, as far as room units hold it for certain, and
+// says how many bytes it took and units it wrote. Utf16Room(ansi.size(),
+// breaks) units hold it all; less room takes a piece of it, so that a long
+// text can be written into a small buffer again and again. A CR LF is never
+// split between two pieces, and room for two units always takes something.
+struct Utf16Piece {
+    std::size_t Taken;
+    std::size_t Written;
+};
+Utf16Piece Cp1251ToUtf16(std::string_view ansi, LineBreaks breaks, char16_t* out, std::size_t room);
 constexpr std::size_t Utf16Room(std::size_t ansiSize, LineBreaks breaks) {
     return breaks == LineBreaks::CrLf ? 2 * ansiSize : ansiSize;
 }

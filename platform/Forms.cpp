@@ -152,8 +152,12 @@ void TMemo::SetText(const std::string& text) {
     MemoText* memo = native_ ? native_->Memo() : nullptr;
     if (!memo || Holds(*memo, text)) return;
     const codepage::LineBreaks breaks = memo->LineBreaks();
-    const bool taken = memo->Write(codepage::Utf16Room(text.size(), breaks),
-                                   [&](char16_t* out) { return codepage::Cp1251ToUtf16(text, breaks, out); });
+    std::string_view rest = text;
+    const bool taken = memo->Write(codepage::Utf16Room(text.size(), breaks), [&](char16_t* out, std::size_t room) {
+        const codepage::Utf16Piece piece = codepage::Cp1251ToUtf16(rest, breaks, out, room);
+        rest.remove_prefix(piece.Taken);
+        return piece.Written;
+    });
     if (!taken) throw EInvalidOperation("Text exceeds memo capacity");
 }
 
@@ -163,7 +167,7 @@ bool TMemo::Holds(MemoText& memo, const std::string& text) const {
     const std::size_t held = memo.Length();
     if (held == 0 || text.empty()) return held == 0 && text.empty();
     std::u16string wanted(codepage::Utf16Room(text.size(), memo.LineBreaks()), u'\0');
-    wanted.resize(codepage::Cp1251ToUtf16(text, memo.LineBreaks(), wanted.data()));
+    wanted.resize(codepage::Cp1251ToUtf16(text, memo.LineBreaks(), wanted.data(), wanted.size()).Written);
     if (wanted.size() != held) return false;
     bool same = false;
     memo.Lend([&](std::u16string_view current) { same = current == wanted; });

@@ -35,21 +35,38 @@ struct FontDesign {
 };
 
 // The text of a multi-line box. It stays in the control's own line-break
-// form and is lent where it lies, so that the form library converts it once
-// each way and copies nothing the control does not copy itself.
+// form; it is lent where it lies and written where the control keeps it, so
+// that the form library converts it once each way and the text crosses
+// memory no more often than the control makes it.
 class MemoText {
 public:
+    // Writes the next piece of a text at out, at most room units, and says
+    // how many it wrote: 0 once the text is complete. Room for two units
+    // always takes something.
+    using Pieces = std::function<std::size_t(char16_t* out, std::size_t room)>;
+
     virtual ~MemoText() = default;
     virtual codepage::LineBreaks LineBreaks() const = 0;
     // In UTF-16 units, known without reading the text.
     virtual std::size_t Length() const = 0;
     // Calls read with the whole text, valid for the length of the call.
     virtual void Lend(const std::function<void(std::u16string_view)>& read) const = 0;
-    // Replaces the text with what write puts into a buffer of room units
-    // and says it used. False when the control refuses the text (its
-    // capacity is exceeded); it then keeps what it held.
-    virtual bool Write(std::size_t room, const std::function<std::size_t(char16_t* out)>& write) = 0;
+    // Replaces the text with the one next writes, of at most total units.
+    // The control asks for it in pieces as large as it likes: the whole at
+    // once into its own buffer, or a small buffer at a time that it copies
+    // in while the piece is still in the cache. False when the control
+    // refuses the text (its capacity is exceeded); it then keeps what it held.
+    virtual bool Write(std::size_t total, const Pieces& next) = 0;
 };
+
+// A text already in UTF-16, as pieces for MemoText::Write; it must outlive them.
+inline MemoText::Pieces PiecesOf(std::u16string_view text) {
+    return [text](char16_t* out, std::size_t room) mutable {
+        const std::size_t written = text.copy(out, room);
+        text.remove_prefix(written);
+        return written;
+    };
+}
 
 // One native window or control. Captions are UTF-16; a caption's line
 // breaks are CR LF, and a backend whose widgets use LF converts at this edge.

@@ -1,7 +1,9 @@
 #include "QtControls.h"
 
 #include <QKeyEvent>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
 #include <new>
 
 #include "QtText.h"
@@ -100,9 +102,7 @@ std::u16string MemoControl::Text() const {
     return text;
 }
 
-bool MemoControl::SetText(std::u16string_view text) {
-    return Write(text.size(), [text](char16_t* out) { return text.copy(out, text.size()); });
-}
+bool MemoControl::SetText(std::u16string_view text) { return Write(text.size(), PiecesOf(text)); }
 
 // The final paragraph end is not part of the text.
 std::size_t MemoControl::Length() const { return static_cast<std::size_t>(memo_.document()->characterCount() - 1); }
@@ -114,14 +114,41 @@ void MemoControl::Lend(const std::function<void(std::u16string_view)>& read) con
     read({reinterpret_cast<const char16_t*>(raw.utf16()), static_cast<std::size_t>(raw.size())});
 }
 
-// The text is written straight into the string the document takes.
-bool MemoControl::Write(std::size_t room, const std::function<std::size_t(char16_t* out)>& write) {
+// A document takes its text only as a whole QString, which it then copies.
+// So the text comes in pieces the size of the first-level cache, each copied
+// in while it is still there, and crosses memory once. The first piece goes
+// in as any new text does: that empties the box, its undo history and its
+// modified flag and puts the cursor at the start. The rest is appended in
+// one edit, laid out once, and is no more to be undone than the first.
+bool MemoControl::Write(std::size_t total, const Pieces& next) {
+    if (total > Capacity) return false;
+    bool started = false;
     try {
-        QString text(static_cast<qsizetype>(room), Qt::Uninitialized);
-        text.truncate(static_cast<qsizetype>(write(reinterpret_cast<char16_t*>(text.data()))));
-        if (static_cast<std::size_t>(text.size()) > Capacity) return false;
-        memo_.setPlainText(text);
+        const std::size_t room = std::min(total, PieceSize);
+        QString piece;
+        const auto fill = [&] {
+            piece.resize(static_cast<qsizetype>(room));
+            piece.truncate(static_cast<qsizetype>(next(reinterpret_cast<char16_t*>(piece.data()), room)));
+            return !piece.isEmpty();
+        };
+        fill();
+        started = true;
+        memo_.setPlainText(piece);
+        if (!fill()) return true;
+        QTextDocument& document = *memo_.document();
+        const bool undo = document.isUndoRedoEnabled();
+        document.setUndoRedoEnabled(false);
+        QTextCursor end(&document);
+        end.beginEditBlock();
+        end.movePosition(QTextCursor::End);
+        do end.insertText(piece);
+        while (fill());
+        end.endEditBlock();
+        document.setUndoRedoEnabled(undo);
+        document.setModified(false);
     } catch (const std::bad_alloc&) {
+        // Out of memory part way: a part of the text must not pass for the whole.
+        if (started) memo_.clear();
         return false;
     }
     return true;

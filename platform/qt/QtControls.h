@@ -71,6 +71,8 @@ public:
     // A text document counts its positions in int, with one more for the
     // final paragraph end, so longer texts cannot be held.
     static constexpr std::size_t Capacity = 0x7FFFFFFE;
+    // Units of a text taken at a time: 16 KB, which stay in the first-level cache.
+    static constexpr std::size_t PieceSize = 8192;
 
     explicit MemoControl(MemoWidget& memo) : WidgetControl(memo), memo_(memo) {}
     std::u16string Text() const override;
@@ -80,7 +82,7 @@ public:
     codepage::LineBreaks LineBreaks() const override { return codepage::LineBreaks::Separators; }
     std::size_t Length() const override;
     void Lend(const std::function<void(std::u16string_view)>& read) const override;
-    bool Write(std::size_t room, const std::function<std::size_t(char16_t* out)>& write) override;
+    bool Write(std::size_t total, const Pieces& next) override;
 
 private:
     MemoWidget& memo_;

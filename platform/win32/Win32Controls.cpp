@@ -98,7 +98,21 @@ void Win32Control::FitToCaption() {
 }
 
 Win32Control::~Win32Control() {
-    if (IsWindow(handle_)) DestroyWindow(handle_);
+    if (!IsWindow(handle_)) return;
+    if (kind_ == ControlKind::Memo) ReleaseBuffer();
+    DestroyWindow(handle_);
+}
+
+// Once its buffer has been asked for, an edit control may leave freeing it to
+// the program; Wine's does. So before the box goes it is given an empty
+// buffer of its own, which it frees, and the old one is freed here, as
+// EM_SETHANDLE asks of whoever replaces a buffer.
+void Win32Control::ReleaseBuffer() {
+    const auto held = reinterpret_cast<HLOCAL>(SendMessageW(handle_, EM_GETHANDLE, 0, 0));
+    HLOCAL empty = held ? LocalAlloc(LMEM_MOVEABLE | LMEM_ZEROINIT, sizeof(wchar_t)) : nullptr;
+    if (!empty) return;
+    SendMessageW(handle_, EM_SETHANDLE, reinterpret_cast<WPARAM>(empty), 0);
+    LocalFree(held);
 }
 
 void Win32Control::SetBounds(const Bounds& bounds) {
@@ -122,16 +136,24 @@ bool Win32Control::SetText(std::u16string_view text) {
 
 std::size_t Win32Control::Length() const { return static_cast<std::size_t>(GetWindowTextLengthW(handle_)); }
 
+// The edit control's own buffer, read where it lies. The control keeps using
+// it, so it is unlocked before the control gets another message.
 void Win32Control::Lend(const std::function<void(std::u16string_view)>& read) const {
-    const std::size_t room = Length() + 1;
-    const std::unique_ptr<char16_t[]> text(new char16_t[room]);
-    const int copied = GetWindowTextW(handle_, Wide(text.get()), static_cast<int>(room));
-    read({text.get(), static_cast<std::size_t>(copied)});
+    const std::size_t length = Length();
+    const auto buffer = reinterpret_cast<HLOCAL>(SendMessageW(handle_, EM_GETHANDLE, 0, 0));
+    const auto* text = buffer ? static_cast<const char16_t*>(LocalLock(buffer)) : nullptr;
+    if (!text) {
+        read(Text());
+        return;
+    }
+    const std::unique_ptr<void, BOOL (*)(HLOCAL)> locked(buffer, LocalUnlock);
+    read({text, length});
 }
 
-bool Win32Control::Write(std::size_t room, const std::function<std::size_t(char16_t* out)>& write) {
-    const std::unique_ptr<char16_t[]> text(new char16_t[room + 1]);
-    const std::size_t length = write(text.get());
+bool Win32Control::Write(std::size_t total, const Pieces& next) {
+    const std::unique_ptr<char16_t[]> text(new char16_t[total + 1]);
+    std::size_t length = 0;
+    while (const std::size_t written = next(text.get() + length, total - length)) length += written;
     text[length] = u'\0';
     // An edit control that cannot grow its buffer either fails the call or
     // keeps only part of the text; both are a refusal, and the box keeps its

@@ -22,7 +22,7 @@ class Win32Form;
 class Win32Toolkit;
 
 // A child control: a static text, a multi-line edit or a push button. An
-// edit control keeps CR LF line breaks and lends its text as a copy.
+// edit control keeps CR LF line breaks and lends its text where it keeps it.
 class Win32Control : public NativeControl, public MemoText {
 public:
     Win32Control(HWND parent, const ControlDesign& design, HFONT font, int id);
@@ -40,7 +40,7 @@ public:
     codepage::LineBreaks LineBreaks() const override { return codepage::LineBreaks::CrLf; }
     std::size_t Length() const override;
     void Lend(const std::function<void(std::u16string_view)>& read) const override;
-    bool Write(std::size_t room, const std::function<std::size_t(char16_t* out)>& write) override;
+    bool Write(std::size_t total, const Pieces& next) override;
 
     HWND Handle() const { return handle_; }
     ControlKind Kind() const { return kind_; }
@@ -49,6 +49,7 @@ public:
 
 private:
     void FitToCaption();
+    void ReleaseBuffer();
 
     HWND handle_{};
     ControlKind kind_;

@@ -61,9 +61,19 @@ TEST(Cp1251, Utf16FaultsNameTheCharacterAndPlace) {
 
 namespace {
 
-std::u16string Written(std::string_view ansi, codepage::LineBreaks breaks) {
-    std::u16string text(codepage::Utf16Room(ansi.size(), breaks), u'\0');
-    text.resize(codepage::Cp1251ToUtf16(ansi, breaks, text.data()));
+// The whole text when room is left out; else piece by piece, each written
+// into a buffer of that many units, as a box that takes its text in pieces does.
+std::u16string Written(std::string_view ansi, codepage::LineBreaks breaks, std::size_t room = 0) {
+    if (room == 0) room = codepage::Utf16Room(ansi.size(), breaks);
+    std::u16string text;
+    std::u16string piece(room, u'\0');
+    for (;;) {
+        const codepage::Utf16Piece written = codepage::Cp1251ToUtf16(ansi, breaks, piece.data(), room);
+        ansi.remove_prefix(written.Taken);
+        text.append(piece, 0, written.Written);
+        if (written.Written == 0) break;
+    }
+    EXPECT_TRUE(ansi.empty()) << "stopped with " << ansi.size() << " bytes left";
     return text;
 }
 
@@ -106,4 +116,16 @@ TEST(Cp1251, LineBreaksInEitherForm) {
     }
     // A Windows edit control's text holds no separators of its own.
     EXPECT_THROW(codepage::Utf16ToCp1251(u"a\u2029b", codepage::LineBreaks::CrLf), codepage::ConversionError);
+}
+
+// However small the pieces, they join into the whole text: a CR LF at a
+// piece's end is never taken for two line breaks.
+TEST(Cp1251, LineBreaksInPieces) {
+    for (const LineBreakRow& row : LineBreakRows) {
+        for (std::size_t room = 2; room <= 5; ++room) {
+            SCOPED_TRACE(std::string(row.name) + ", room " + std::to_string(room));
+            EXPECT_EQ(Written(row.written, codepage::LineBreaks::CrLf, room), row.crLf);
+            EXPECT_EQ(Written(row.written, codepage::LineBreaks::Separators, room), row.separators);
+        }
+    }
 }

@@ -1,8 +1,10 @@
 // FakeToolkit: a toolkit with no windows, recording what the form library asks of it.
 #pragma once
 
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,19 +19,20 @@ public:
     void SetBounds(const platform::Bounds& bounds) override { Design.BoundsRect = bounds; }
     platform::Bounds GetBounds() const override { return Design.BoundsRect; }
     std::u16string Text() const override { return Held; }
-    bool SetText(std::u16string_view text) override {
-        return Write(text.size(), [text](char16_t* out) { return text.copy(out, text.size()); });
-    }
+    bool SetText(std::u16string_view text) override { return Write(text.size(), platform::PiecesOf(text)); }
     void SetFocus() override { Focused = true; }
     MemoText* Memo() override { return Design.Kind == platform::ControlKind::Memo ? this : nullptr; }
 
     codepage::LineBreaks LineBreaks() const override { return codepage::LineBreaks::CrLf; }
     std::size_t Length() const override { return Held.size(); }
     void Lend(const std::function<void(std::u16string_view)>& read) const override { read(Held); }
-    bool Write(std::size_t room, const std::function<std::size_t(char16_t* out)>& write) override {
+    // Takes the text PieceSize units at a time, as a toolkit that copies it in does.
+    bool Write(std::size_t total, const Pieces& next) override {
         ++Writes;
-        std::u16string text(room, u'\0');
-        text.resize(write(text.data()));
+        std::u16string text;
+        std::u16string piece(std::min(total, PieceSize), u'\0');
+        while (const std::size_t written = next(piece.data(), piece.size())) text.append(piece, 0, written);
+        if (text.size() > total) throw std::logic_error("more than the total");
         if (text.size() > Capacity) return false;
         Held = text;
         return true;
@@ -38,6 +41,7 @@ public:
     platform::ControlDesign Design;
     std::u16string Held;
     std::size_t Capacity = 1000;
+    std::size_t PieceSize = 4096;
     int Writes = 0;
     bool Focused = false;
 };

@@ -10,6 +10,7 @@
 #include "FakeToolkit.h"
 #include "FormDescription.h"
 #include "Forms.h"
+#include "QtControls.h"
 #include "Scaling.h"
 #include "StartUp.h"
 
@@ -356,6 +357,21 @@ private slots:
         }
     }
 
+    // A toolkit that takes the text a few units at a time gets it whole, each
+    // line break once, whichever piece a CR LF falls at the end of.
+    void MemoTextInPieces() {
+        FakeApplication fake;
+        TTestForm* form = nullptr;
+        fake.application.CreateForm(form);
+        fake::Control& native = *fake.toolkit->LastForm->Controls[1];
+        for (std::size_t piece = 2; piece <= 6; ++piece) {
+            native.PieceSize = piece;
+            form->Memo1->Clear();
+            form->Memo1->SetText("ab\r\ncd\re\nf\r\n\r\xFF");
+            QCOMPARE(native.Held, std::u16string(u"ab\r\ncd\r\ne\r\nf\r\n\r\n\u044F"));
+        }
+    }
+
     void HandlerErrorsShowTheBoxAndGoOn() {
         FakeApplication fake;
         fake.application.Title = "Title";
@@ -410,6 +426,10 @@ private slots:
         QTest::newRow("lone breaks") << QByteArray("a\nb\rc") << QByteArray("a\r\nb\r\nc");
         QTest::newRow("empty lines") << QByteArray("\r\n\r\n") << QByteArray("\r\n\r\n");
         QTest::newRow("tab and quotes") << QByteArray("\t'\"\\") << QByteArray("\t'\"\\");
+        // Longer than the box takes at a time, with line breaks where one piece ends.
+        const QByteArray line(qt::MemoControl::PieceSize - 1, 'x');
+        QTest::newRow("pieces") << line + "\r\n" + line + "\r" + line + "y\n" + line
+                                << line + "\r\n" + line + "\r\n" + line + "y\r\n" + line;
     }
     void QtMemoKeepsTheText() {
         QFETCH(QByteArray, written);

@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -253,6 +254,30 @@ private slots:
         Type(w.Memo2(), "typed here");
         w.form->Button1->Click();
         QCOMPARE(w.Output(), QByteArray("\\2551"));
+    }
+
+    // However long, the output is one new text, as the box shows any: whole,
+    // the cursor at its start, nothing to undo, nothing modified.
+    void OutputIsOneNewText_data() {
+        QTest::addColumn<int>("letters");
+        QTest::newRow("short") << 100;
+        QTest::newRow("longer than the box takes at a time") << 20000;
+    }
+    void OutputIsOneNewText() {
+        QFETCH(int, letters);
+        Window w;
+        w.Memo1().setPlainText(QString(letters, QChar(0x044F)) + "1");
+        w.form->Button1->Click();
+        QCOMPARE(w.Output(), QByteArray("\\255").repeated(letters) + "1");
+        QPlainTextEdit& output = w.Memo2();
+        QCOMPARE(output.textCursor().position(), 0);
+        QCOMPARE(output.verticalScrollBar()->value(), 0);
+        QCOMPARE(output.document()->blockCount(), 1);
+        QVERIFY(!output.document()->isModified());
+        QVERIFY(!output.document()->isUndoAvailable());
+        output.setFocus();
+        QTest::keyClick(&output, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(w.Output(), QByteArray("\\255").repeated(letters) + "1");
     }
 
     void KeysThatPressTheButton_data() {

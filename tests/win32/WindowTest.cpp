@@ -258,6 +258,43 @@ TEST_F(Window, TypedLinesReachTheEncoderWithCrLfBetweenThem) {
     EXPECT_EQ(WindowText(memo2), L"ab\\013\\010cd");
 }
 
+// A press reads the input box where the box keeps its text, and leaves the
+// box as the user had it: the selection, what Ctrl+Z would undo, the
+// modified flag, and typing into it afterwards.
+TEST_F(Window, ReadingTheInputLeavesItAsItWas) {
+    Show();
+    SetFocus(memo1);
+    Type(memo1, L"абв");
+    SendMessageW(memo1, EM_SETSEL, 1, 2);
+    Click(button1);
+    EXPECT_EQ(WindowText(memo2), L"\\224\\225\\226");
+    DWORD start = 0, end = 0;
+    SendMessageW(memo1, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 1u);
+    EXPECT_EQ(end, 2u);
+    EXPECT_TRUE(SendMessageW(memo1, EM_CANUNDO, 0, 0));
+    EXPECT_TRUE(SendMessageW(memo1, EM_GETMODIFY, 0, 0));
+    Type(memo1, L"г");
+    EXPECT_EQ(WindowText(memo1), L"агв");
+    Click(button1);
+    EXPECT_EQ(WindowText(memo2), L"\\224\\227\\226");
+}
+
+// An edit control whose buffer has been read where it lies may leave freeing
+// it to the program; each box's buffer still goes with the form.
+TEST_F(Window, TheBoxesBuffersGoWithTheForm) {
+    SetText(memo1, L"read where it lies");
+    Click(button1);
+    std::vector<HLOCAL> buffers;
+    for (HWND memo : {memo1, memo2})
+        buffers.push_back(reinterpret_cast<HLOCAL>(SendMessageW(memo, EM_GETHANDLE, 0, 0)));
+    form.reset();
+    for (HLOCAL buffer : buffers) {
+        ASSERT_NE(buffer, nullptr);
+        EXPECT_EQ(LocalFlags(buffer), LMEM_INVALID_HANDLE) << "the buffer outlived its box";
+    }
+}
+
 TEST_F(Window, KeysPressTheButtonOnlyWhenItHasTheFocus) {
     Show();
     struct Row { const char* name; HWND target; WPARAM key; std::initializer_list<int> held; bool clicks; };
