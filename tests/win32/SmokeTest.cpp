@@ -3,7 +3,10 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "TestSupport.h"
 
@@ -18,6 +21,17 @@ std::wstring ExecutablePath() {
     for (wchar_t& c : wide)
         if (c == L'/') c = L'\\';
     return wide;
+}
+
+// Checks done every few milliseconds until it holds or limit milliseconds
+// have passed; says whether it came to hold.
+bool WaitUntil(const std::function<bool()>& done, ULONGLONG limit = 10000) {
+    const ULONGLONG end = GetTickCount64() + limit;
+    while (!done()) {
+        if (GetTickCount64() >= end) return done();
+        Sleep(10);
+    }
+    return true;
 }
 
 struct Found {
@@ -37,19 +51,36 @@ BOOL CALLBACK FindForm(HWND hwnd, LPARAM lParam) {
 }
 
 HWND WaitForForm(DWORD processId) {
-    for (int i = 0; i < 400; ++i) {
-        Found found{processId, nullptr};
+    Found found{processId, nullptr};
+    WaitUntil([&] {
         EnumWindows(FindForm, reinterpret_cast<LPARAM>(&found));
-        if (found.Form) return found.Form;
-        Sleep(50);
-    }
-    return nullptr;
+        return found.Form != nullptr;
+    }, 20000);
+    return found.Form;
 }
 
-// Once the window is up, a few more rounds let its first messages settle.
-void Settle(HANDLE process) {
-    WaitForInputIdle(process, 5000);
-    Sleep(300);
+// The form's controls of one window class, from the top of the form down:
+// found as a user would see them, whatever order they were made in.
+std::vector<HWND> ControlsOf(HWND form, const wchar_t* className) {
+    std::vector<HWND> found;
+    for (HWND child = GetWindow(form, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t name[32]{};
+        GetClassNameW(child, name, 32);
+        if (_wcsicmp(name, className) == 0) found.push_back(child);
+    }
+    const auto top = [](HWND control) {
+        RECT rect{};
+        GetWindowRect(control, &rect);
+        return rect.top;
+    };
+    std::sort(found.begin(), found.end(), [&](HWND a, HWND b) { return top(a) < top(b); });
+    return found;
+}
+
+HWND FocusOf(DWORD threadId) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(threadId, &info) ? info.hwndFocus : nullptr;
 }
 
 enum class Closer { FormCloseBox, TaskbarMenu, SessionEnd };
@@ -105,30 +136,37 @@ TEST(Executable, StartsShowsTitleAndExitsZero) {
             << "error " << GetLastError();
         HWND form = WaitForForm(process.dwProcessId);
         ASSERT_NE(form, nullptr) << "no window appeared";
-        Settle(process.hProcess);
-
         HWND app = GetWindow(form, GW_OWNER);
+        // Start-up is over once a control of the shown form has the focus, or
+        // the minimised program waits on its taskbar button.
+        const auto settled = [&] {
+            if (!row.formShown) return IsIconic(app) != FALSE;
+            HWND focus = FocusOf(process.dwThreadId);
+            return focus && IsChild(form, focus);
+        };
+        EXPECT_TRUE(WaitUntil(settled)) << "start-up did not settle";
+
         EXPECT_EQ(WindowText(form), Title);
         EXPECT_EQ(WindowText(app), Title) << "the taskbar button carries the title";
         EXPECT_EQ(IsWindowVisible(form) != FALSE, row.formShown);
         EXPECT_EQ(IsZoomed(form) != FALSE, row.maximized);
         EXPECT_EQ(IsIconic(app) != FALSE, row.appMinimized);
         if (row.formShown) {
-            GUITHREADINFO info{};
-            info.cbSize = sizeof info;
-            GetGUIThreadInfo(process.dwThreadId, &info);
-            EXPECT_EQ(GetDlgCtrlID(info.hwndFocus), 2) << "Memo1 has the focus";
+            const std::vector<HWND> memos = ControlsOf(form, L"Edit");
+            const std::vector<HWND> buttons = ControlsOf(form, L"Button");
+            ASSERT_EQ(memos.size(), 2u);
+            ASSERT_EQ(buttons.size(), 1u);
+            HWND memo1 = memos[0];
+            HWND memo2 = memos[1];
+            EXPECT_EQ(FocusOf(process.dwThreadId), memo1) << "Memo1, the upper box, has the focus";
             // One press end to end: the executable's own TFORM1 binds the handler.
-            HWND memo1 = GetDlgItem(form, 2);
-            HWND button1 = GetDlgItem(form, 3);
-            HWND memo2 = GetDlgItem(form, 4);
             SendMessageW(memo1, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Привет, world!"));
-            SendMessageW(button1, BM_CLICK, 0, 0);
+            SendMessageW(buttons[0], BM_CLICK, 0, 0);
             EXPECT_EQ(WindowText(memo2), L"\\207\\240\\232\\226\\229\\242, world!");
         } else {
             PostMessageW(app, WM_SYSCOMMAND, SC_RESTORE, 0);
-            Settle(process.hProcess);
-            EXPECT_TRUE(IsWindowVisible(form)) << "restoring the application shows the form";
+            EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(form) != FALSE; }))
+                << "restoring the application shows the form";
         }
 
         Close(form, row.closer);
