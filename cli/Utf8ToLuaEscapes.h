@@ -29,12 +29,9 @@ public:
 private:
     std::size_t Room(std::size_t inputSize) const override;
     void Put(unsigned char byte, char*& out) const override;
-    std::size_t FastRun(const unsigned char* p, std::size_t i, std::size_t n, char*& out) const override;
 
     // Each byte's escape, packed as the encoder packs its own.
     const std::array<std::uint64_t, 256>& escapes_;
-    // What the fast path writes for each pair of bytes; shared, made once.
-    const std::uint64_t* pairs_;
     // Kept between pieces, so that it is neither allocated nor cleared again for each one.
     std::unique_ptr<char[]> room_;
     std::size_t roomSize_ = 0;

@@ -15,7 +15,99 @@ namespace {
 // the fast path is given back the text soon.
 constexpr std::size_t CarefulStep = 8;
 
+// The fast path looks at each byte together with the one before it, which
+// is enough for ASCII and for every two-byte character: that covers Russian
+// text but for the dashes, quotes and № of the three-byte range. A
+// character is written at its last byte; its lead writes nothing. One entry
+// per pair holds what to write:
+//   bits 0..31   the bytes, ready to store
+//   bit 32       not a case the fast path knows: left to the careful path
+//   bits 56..63  how many of the bytes count
+// Judging a continuation byte by the byte before it catches a stray one as
+// well as a lead without its continuation.
+constexpr std::uint64_t Unsure = std::uint64_t{1} << 32;
+constexpr int LengthShift = 56;
+// A block the fast path cannot vouch for is done again carefully, and a
+// dash or № comes every few hundred bytes: small blocks waste the least.
+constexpr std::size_t BlockSize = 8;
+static_assert(BlockSize % 8 == 0);
+
+bool IsTwoByteLead(unsigned char b) { return b >= 0xC2 && b <= 0xDF; }
+
+std::uint64_t PairEntry(const std::function<std::uint64_t(unsigned char)>& form, unsigned char before,
+                        unsigned char b) {
+    const auto write = [&form](int byte) {
+        const std::uint64_t written = form(static_cast<unsigned char>(byte));
+        if (written == 0) return Unsure;
+        return (written & 0xFFFFFFFFu) | ((written >> 32) << LengthShift);
+    };
+    if (IsTwoByteLead(before)) {
+        if (!IsUtf8Continuation(b)) return Unsure;
+        const int byte = detail::FromUnicode(((before & 0x1Fu) << 6) | (b & 0x3Fu));
+        return byte >= 0 ? write(byte) : Unsure;
+    }
+    if (b < 0x80) return write(b);
+    if (IsTwoByteLead(b)) return 0;
+    return Unsure;
+}
+
+void Store(char* out, std::uint64_t entry) {
+    const auto bytes = static_cast<std::uint32_t>(entry);
+    std::memcpy(out, &bytes, 4);
+}
+
+
 }  // namespace
+
+std::unique_ptr<const std::uint64_t[]> Utf8ToCp1251Converter::PairTable(const ByteForm& form) {
+    auto entries = std::make_unique<std::uint64_t[]>(65536);
+    for (std::size_t i = 0; i < 65536; ++i)
+        entries[i] = PairEntry(form, static_cast<unsigned char>(i & 0xFF), static_cast<unsigned char>(i >> 8));
+    return entries;
+}
+
+// The plain conversion writes each byte as itself.
+Utf8ToCp1251Converter::Utf8ToCp1251Converter()
+    : pairs_([] {
+          static const auto identity = PairTable([](unsigned char byte) { return byte | std::uint64_t{1} << 32; });
+          return identity.get();
+      }()) {}
+
+// Converts whole blocks without a branch per character: every byte stores
+// four bytes, and only a character's last byte moves the output on. Stops at
+// a character's end, before a block it cannot vouch for or near the end.
+std::size_t Utf8ToCp1251Converter::FastRun(const unsigned char* p, std::size_t i, std::size_t n, char*& out) const {
+    const std::uint64_t* const pairs = pairs_;
+    std::uint64_t flags = 0;
+    char* o = out;
+    const auto step = [&](unsigned pair) {
+        const std::uint64_t entry = pairs[pair];
+        Store(o, entry);
+        o += entry >> LengthShift;
+        flags |= entry;
+    };
+    const std::size_t start = i;
+    while (i + BlockSize <= n) {
+        o = out;
+        flags = 0;
+        // Whole words in registers: the stores through o could otherwise
+        // alias the input and force every byte to be read again.
+        for (std::size_t j = i; j < i + BlockSize; j += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p + j - 1, 8);
+            const unsigned last = p[j + 7];
+            for (unsigned k = 0; k < 56; k += 8) step(static_cast<unsigned>(word >> k) & 0xFFFF);
+            step(static_cast<unsigned>(word >> 56) | (last << 8));
+        }
+        if ((flags & Unsure) != 0) break;
+        out = o;
+        i += BlockSize;
+    }
+    // A lead at the very end has written nothing yet: its character is the
+    // careful path's to finish.
+    if (i > start && IsTwoByteLead(p[i - 1])) --i;
+    return i;
+}
 
 ConversionError ConversionError::At(const std::string& reason, std::size_t line, std::size_t column) {
     ConversionError error("line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + reason,

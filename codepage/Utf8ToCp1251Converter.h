@@ -2,6 +2,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -17,11 +20,15 @@ namespace codepage {
 // the converter is spent, and what the output holds of the piece that failed
 // is unspecified.
 //
-// A caller that writes each byte in a form of its own, and has a faster way
-// through the text it can vouch for, derives from it and overrides the three
-// hooks below; the checks, the held-back bytes and the places stay here.
+// Most of a text takes a fast path, which looks at the bytes in pairs and
+// writes what a table says for each; the rest takes a careful path, character
+// by character, which also finds every fault. A caller that writes each byte
+// in a form of its own derives from it: it gives the fast path its table and
+// the careful path its Put, while the checks, the held-back bytes and the
+// places stay here.
 class Utf8ToCp1251Converter {
 public:
+    Utf8ToCp1251Converter();
     virtual ~Utf8ToCp1251Converter() = default;
 
     // Appends the byte of every character that ends in input.
@@ -30,21 +37,25 @@ public:
     void Finish();
 
 protected:
+    // How a byte is written, for PairTable: the bytes in memory order in the
+    // low 32 bits, their count above them; 0 leaves the byte to Put.
+    using ByteForm = std::function<std::uint64_t(unsigned char byte)>;
+    // The fast path's table for bytes written in these forms. It is half a
+    // megabyte, so each kind of converter makes one and keeps it.
+    static std::unique_ptr<const std::uint64_t[]> PairTable(const ByteForm& form);
+    // A converter whose fast path writes through pairs, a PairTable.
+    explicit Utf8ToCp1251Converter(const std::uint64_t* pairs) : pairs_(pairs) {}
+
     // Converts input into out, which holds Room(input.size()) bytes, and
     // returns how many it wrote.
     std::size_t Convert(std::string_view input, char* out);
 
     // How many bytes out must hold for a piece: every character written at
-    // its widest, and one more for a character held back from the last piece.
-    virtual std::size_t Room(std::size_t inputSize) const { return inputSize + 1; }
-    // Writes one converted byte.
+    // its widest, one more for a character held back from the last piece,
+    // and three for the fast path, which stores four bytes at a time.
+    virtual std::size_t Room(std::size_t inputSize) const { return inputSize + 1 + 3; }
+    // Writes one converted byte on the careful path.
     virtual void Put(unsigned char byte, char*& out) const { *out++ = static_cast<char>(byte); }
-    // Converts p[i..n) as far as it can vouch for the text and returns where
-    // it stopped, at a character's start. It is called only at a character's
-    // start with i > 0, so that it may look at the byte before.
-    virtual std::size_t FastRun(const unsigned char* /*p*/, std::size_t i, std::size_t /*n*/, char*& /*out*/) const {
-        return i;
-    }
 
 private:
     struct Position {
@@ -52,11 +63,13 @@ private:
         std::size_t Column;
     };
     std::size_t CompletePending(std::string_view input, char*& out);
+    std::size_t FastRun(const unsigned char* p, std::size_t i, std::size_t n, char*& out) const;
     std::size_t CarefulRun(std::string_view input, std::size_t i, std::size_t limit, char*& out);
     Position Locate(std::string_view input, std::size_t offset) const;
     void Advance(std::string_view input);
     [[noreturn]] void Fail(const unsigned char* bytes, std::size_t count, char32_t code, Position position) const;
 
+    const std::uint64_t* pairs_;
     std::size_t line_ = 1;
     std::size_t column_ = 0;  // characters begun on the current line so far
     unsigned char pending_[4] = {};

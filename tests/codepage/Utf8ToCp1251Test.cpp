@@ -137,21 +137,39 @@ std::string RandomText(std::mt19937& random) {
 
 }  // namespace
 
-// Pieces of one byte hold back every character that is more than one byte,
-// so they are the reference for whole texts converted at once.
+// Pieces of one byte hold back every character that is more than one byte
+// and never reach the fast path, so they are the reference for whole texts.
+Outcome ByteByByte(std::string_view text) {
+    codepage::Utf8ToCp1251Converter converter;
+    Outcome single;
+    try {
+        for (char c : text) converter.Feed(std::string_view(&c, 1), single.text);
+        converter.Finish();
+    } catch (const codepage::ConversionError& e) {
+        single = {"", e.Reason, e.Line, e.Column};
+    }
+    return single;
+}
+
 TEST(Utf8ToCp1251, BlocksAgreeWithCharacterByCharacter) {
     std::mt19937 random(1251);
     for (int i = 0; i < 400; ++i) {
         const std::string text = RandomText(random);
-        Outcome whole = Convert(text, 0, 0);
-        codepage::Utf8ToCp1251Converter converter;
-        Outcome single;
-        try {
-            for (char c : text) converter.Feed(std::string_view(&c, 1), single.text);
-            converter.Finish();
-        } catch (const codepage::ConversionError& e) {
-            single = {"", e.Reason, e.Line, e.Column};
+        ASSERT_EQ(Convert(text, 0, 0), ByteByByte(text)) << "text " << i;
+    }
+}
+
+// Every two-byte sequence, well formed or not, at each place of a block the
+// fast path reads whole.
+TEST(Utf8ToCp1251, EveryPairInsideABlock) {
+    for (unsigned lead = 0xC0; lead <= 0xDF; ++lead) {
+        for (unsigned next = 0; next <= 0xFF; ++next) {
+            for (std::size_t at = 1; at <= 8; ++at) {
+                std::string text = "я" + std::string(at, 'a');
+                text += {static_cast<char>(lead), static_cast<char>(next)};
+                text += "bcdefghijklmnop";
+                ASSERT_EQ(Convert(text, 0, 0), ByteByByte(text)) << std::hex << lead << ' ' << next << " at " << at;
+            }
         }
-        ASSERT_EQ(whole, single) << "text " << i;
     }
 }
