@@ -34,30 +34,6 @@ int DecodeUtf8(const unsigned char* p, std::size_t available, char32_t& code) {
     return length;
 }
 
-std::size_t EncodeUtf8(char32_t code, char* out) {
-    const auto byte = [](char32_t bits) { return static_cast<char>(bits); };
-    if (code < 0x80) {
-        out[0] = byte(code);
-        return 1;
-    }
-    if (code < 0x800) {
-        out[0] = byte(0xC0 | (code >> 6));
-        out[1] = byte(0x80 | (code & 0x3F));
-        return 2;
-    }
-    if (code < 0x10000) {
-        out[0] = byte(0xE0 | (code >> 12));
-        out[1] = byte(0x80 | ((code >> 6) & 0x3F));
-        out[2] = byte(0x80 | (code & 0x3F));
-        return 3;
-    }
-    out[0] = byte(0xF0 | (code >> 18));
-    out[1] = byte(0x80 | ((code >> 12) & 0x3F));
-    out[2] = byte(0x80 | ((code >> 6) & 0x3F));
-    out[3] = byte(0x80 | (code & 0x3F));
-    return 4;
-}
-
 void AppendUtf8(std::string& out, char32_t code) {
     char bytes[4];
     out.append(bytes, EncodeUtf8(code, bytes));
