@@ -278,6 +278,10 @@ private slots:
         output.setFocus();
         QTest::keyClick(&output, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(w.Output(), QByteArray("\\255").repeated(letters) + "1");
+        // Formats and all, the document is the one the box makes of such a text itself.
+        const QString html = output.document()->toHtml();
+        output.setPlainText(output.toPlainText());
+        QCOMPARE(output.document()->toHtml(), html);
     }
 
     void KeysThatPressTheButton_data() {
