@@ -90,13 +90,14 @@ int main(int argc, char** argv) {
             return Milliseconds(std::chrono::steady_clock::now() - start);
         });
 
-        // Everything of the press that is not the output box: reading the
-        // input, the code page both ways and the encoder.
+        // Everything of the press that is not the edit controls' own work:
+        // the code page both ways, the input read where it lies, and the encoder.
         double program = Median(Runs, [&] {
             auto start = std::chrono::steady_clock::now();
-            std::u16string text(input.begin(), input.end());
-            AnsiText encoded = EncodeForLua(codepage::Utf16ToCp1251(text));
-            std::u16string shown = codepage::Cp1251ToUtf16(encoded);
+            const std::u16string_view text(reinterpret_cast<const char16_t*>(input.data()), input.size());
+            AnsiText encoded = EncodeForLua(codepage::Utf16ToCp1251(text, codepage::LineBreaks::CrLf));
+            std::u16string shown(codepage::Utf16Room(encoded.size(), codepage::LineBreaks::CrLf), u'\0');
+            shown.resize(codepage::Cp1251ToUtf16(encoded, codepage::LineBreaks::CrLf, shown.data(), shown.size()).Written);
             double ms = Milliseconds(std::chrono::steady_clock::now() - start);
             if (shown.size() != output.size()) std::printf("output differs!\n");
             return ms;
