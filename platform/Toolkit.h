@@ -35,9 +35,9 @@ struct FontDesign {
 };
 
 // The text of a multi-line box. It stays in the control's own line-break
-// form; it is lent where it lies and written where the control keeps it, so
-// that the form library converts it once each way and the text crosses
-// memory no more often than the control makes it.
+// form and passes to and from the control with no copy of the form
+// library's own, so that it is converted once each way and crosses memory
+// no more often than the control makes it.
 class MemoText {
 public:
     // Writes the next piece of a text at out, at most room units, and says
@@ -52,9 +52,9 @@ public:
     // Calls read with the whole text, valid for the length of the call.
     virtual void Lend(const std::function<void(std::u16string_view)>& read) const = 0;
     // Replaces the text with the one next writes, of at most total units.
-    // The control asks for it in pieces as large as it likes: the whole at
-    // once into its own buffer, or a small buffer at a time that it copies
-    // in while the piece is still in the cache. False when the control
+    // The control asks for it in pieces of any size from two units up: the
+    // whole at once into its own buffer, or a small buffer at a time that it
+    // copies in while the piece is still in the cache. False when the control
     // refuses the text (its capacity is exceeded); it then keeps what it held.
     virtual bool Write(std::size_t total, const Pieces& next) = 0;
 };

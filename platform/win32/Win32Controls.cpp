@@ -146,7 +146,7 @@ void Win32Control::Lend(const std::function<void(std::u16string_view)>& read) co
         read(Text());
         return;
     }
-    const std::unique_ptr<void, BOOL (*)(HLOCAL)> locked(buffer, LocalUnlock);
+    const std::unique_ptr<void, decltype(&LocalUnlock)> locked(buffer, &LocalUnlock);
     read({text, length});
 }
 
