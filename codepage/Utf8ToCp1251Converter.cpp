@@ -56,7 +56,6 @@ void Store(char* out, std::uint64_t entry) {
     std::memcpy(out, &bytes, 4);
 }
 
-
 }  // namespace
 
 std::unique_ptr<const std::uint64_t[]> Utf8ToCp1251Converter::PairTable(const ByteForm& form) {
