@@ -1,6 +1,7 @@
 // Tests of the form library: descriptions, scaling, memo text, errors, and the Qt peers.
 #include <QPlainTextEdit>
 #include <QTest>
+#include <climits>
 #include <new>
 #include <optional>
 
@@ -158,6 +159,8 @@ private slots:
         QTest::newRow("font at 120 dpi") << -11 << 120 << 96 << -14;
         QTest::newRow("font at 144 dpi") << -11 << 144 << 96 << -17;
         QTest::newRow("shrink") << 537 << 11 << 13 << 454;
+        QTest::newRow("held at the top of the range") << INT_MAX << 20 << 13 << INT_MAX;
+        QTest::newRow("held at the bottom of the range") << -INT_MAX << 20 << 13 << INT_MIN;
     }
     void MulDivRoundsHalfAwayFromZero() {
         QFETCH(int, value);
@@ -176,6 +179,9 @@ private slots:
         QCOMPARE(upper.Top + upper.Height, lower.Top);
         QVERIFY(Scaling(13, 13).IsIdentity());
         QCOMPARE(Scaling(0, 13).Scale(Bounds{1, 2, 3, 4}), (Bounds{1, 2, 3, 4}));
+        // A stored place past any screen: its far edge does not fit in an int.
+        QCOMPARE(Scaling(13, 13).Scale({INT_MAX, 24, 537, INT_MAX}), (Bounds{INT_MAX, 24, 537, INT_MAX}));
+        QCOMPARE(Scaling(26, 13).Scale({-INT_MAX, INT_MAX, INT_MAX, 1}), (Bounds{INT_MIN, INT_MAX, INT_MAX, 2}));
     }
 
     void FullStopRule_data() {
@@ -296,7 +302,11 @@ private slots:
         row("unsupported value", Replace(good, "Font.Style = []", "Font.Style = [fsBold]"),
             "Invalid property value fsBold");
         row("other form's class", Replace(good, "Form1: TTestForm", "Form1: TForm2"),
-            "The description is of TForm2, not of TTestForm");
+            "The description is of TForm2, not of TTestForm at line 1, column 1");
+        row("component left out",
+            Replace(good, "object Label1: TLabel\n    Left = 8\n    Top = 8\n    Width = 50\n    Height = 13\n"
+                          "    Caption = 'Метка'\n  end\n  ", ""),
+            "Component Label1 is missing from the description of Form1 at line 1, column 1");
         row("label takes no tab order", Replace(good, "Height = 13\n    Caption", "TabOrder = 3\n    Caption"),
             "Property TabOrder does not exist");
     }
