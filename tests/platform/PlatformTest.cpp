@@ -136,6 +136,9 @@ private slots:
                                           << "line 2, column 10: number out of range";
         QTest::newRow("bad set") << QByteArray("object A: T\n  S = [a b]\nend") << "line 2, column 10: ',' expected";
         QTest::newRow("empty") << QByteArray("") << "line 1, column 1: 'object' expected";
+        // Read and freed by recursion: deep enough to overflow the stack without a limit.
+        QTest::newRow("nested too deeply") << "object A: T\n" + QByteArray("object B: T\n").repeated(100000)
+                                           << "line 65, column 1: objects nested too deeply";
     }
     void ParseErrorsNamePlace() {
         QFETCH(QByteArray, text);
