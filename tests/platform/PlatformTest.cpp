@@ -378,10 +378,13 @@ private slots:
         form->Button1->Click();
         form->Button1->OnClick = [](TObject*) { throw 42; };
         form->Button1->Click();
-        QCOMPARE(fake.boxes.size(), std::size_t(2));
+        form->Button1->OnClick = [](TObject*) { throw std::bad_alloc(); };
+        form->Button1->Click();
+        QCOMPARE(fake.boxes.size(), std::size_t(3));
         QCOMPARE(Q(fake.boxes[0].first), QString("Title"));
         QCOMPARE(Q(fake.boxes[0].second), QString("Text exceeds memo capacity."));
         QCOMPARE(Q(fake.boxes[1].second), QString("Unknown exception."));
+        QCOMPARE(Q(fake.boxes[2].second), QString("Out of memory."));
         QCOMPARE(fake.toolkit->Title, std::u16string(u"Title"));
     }
 
