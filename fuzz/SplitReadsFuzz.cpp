@@ -7,58 +7,88 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Filter.h"
 #include "FuzzCheck.h"
+#include "ScriptRewriter.h"
 
 namespace {
 
 // One way of streaming a text: a read at a time, then the end. Errors are
-// exceptions whose message names the place.
+// exceptions whose message names the place; notes are what it tells
+// without stopping (the Lua mode's warnings and problems).
 class Stream {
 public:
     virtual ~Stream() = default;
     virtual std::string_view Feed(std::string_view piece) = 0;
     virtual std::string_view Finish() = 0;
+    virtual std::string TakeNotes() { return {}; }
 };
 
-template <class Pipeline, class Options>
-class StreamOf : public Stream {
+class TextStream : public Stream {
 public:
-    explicit StreamOf(const Options& options) : pipeline_(options) {}
-    std::string_view Feed(std::string_view piece) override { return pipeline_.Feed(piece); }
-    std::string_view Finish() override { return pipeline_.Finish(); }
+    explicit TextStream(const FilterOptions& options) : filter_(options) {}
+    std::string_view Feed(std::string_view piece) override { return filter_.Feed(piece); }
+    std::string_view Finish() override { return filter_.Finish(); }
 
 private:
-    Pipeline pipeline_;
+    Filter filter_;
 };
 
-template <class Pipeline, class Options>
-std::function<std::unique_ptr<Stream>()> Make(Options options) {
-    return [options] { return std::make_unique<StreamOf<Pipeline, Options>>(options); };
-}
+class ScriptStream : public Stream {
+public:
+    explicit ScriptStream(const luasource::ScriptOptions& options) : rewriter_(options) {}
+    std::string_view Feed(std::string_view piece) override { return rewriter_.Feed(piece); }
+    std::string_view Finish() override { return rewriter_.Finish(); }
+    std::string TakeNotes() override {
+        std::string notes;
+        for (const luasource::Finding& finding : rewriter_.TakeFindings())
+            notes += std::to_string(finding.Where.Line) + ":" + std::to_string(finding.Where.Column) + ": " +
+                     finding.Message + "\n";
+        return notes;
+    }
+
+private:
+    luasource::ScriptRewriter rewriter_;
+};
 
 struct Mode {
-    const char* Name;
+    std::string Name;
     std::function<std::unique_ptr<Stream>()> Open;
 };
 
-// The command line's modes. A new mode is one more line here.
-const Mode Modes[] = {
-    {"encode, UTF-8", Make<Filter>(FilterOptions{Encoding::Utf8, Encoding::Utf8, false})},
-    {"encode, UTF-8 to windows-1251", Make<Filter>(FilterOptions{Encoding::Utf8, Encoding::Cp1251, false})},
-    {"encode, windows-1251", Make<Filter>(FilterOptions{Encoding::Cp1251, Encoding::Cp1251, false})},
-    {"encode, windows-1251 to UTF-8", Make<Filter>(FilterOptions{Encoding::Cp1251, Encoding::Utf8, false})},
-    {"decode, UTF-8", Make<Filter>(FilterOptions{Encoding::Utf8, Encoding::Utf8, true})},
-    {"decode, UTF-8 to windows-1251", Make<Filter>(FilterOptions{Encoding::Utf8, Encoding::Cp1251, true})},
-    {"decode, windows-1251", Make<Filter>(FilterOptions{Encoding::Cp1251, Encoding::Cp1251, true})},
-    {"decode, windows-1251 to UTF-8", Make<Filter>(FilterOptions{Encoding::Cp1251, Encoding::Utf8, true})},
-};
+std::string NameOf(Encoding encoding) { return encoding == Encoding::Utf8 ? "UTF-8" : "windows-1251"; }
+
+// Every mode of the command line: text and Lua scripts, each encoding in
+// and out, and what the strings hold. A new mode is one more line here.
+std::vector<Mode> AllModes() {
+    std::vector<Mode> modes;
+    for (Encoding from : {Encoding::Utf8, Encoding::Cp1251})
+        for (Encoding to : {Encoding::Utf8, Encoding::Cp1251})
+            for (Encoding strings : {Encoding::Cp1251, Encoding::Utf8}) {
+                const std::string name = NameOf(from) + " to " + NameOf(to) + ", strings " + NameOf(strings);
+                for (bool decode : {false, true}) {
+                    const FilterOptions options{from, to, decode, strings};
+                    modes.push_back({(decode ? "decode, " : "encode, ") + name,
+                                     [options] { return std::make_unique<TextStream>(options); }});
+                }
+                using luasource::ScriptMode;
+                const std::pair<ScriptMode, const char*> scriptModes[] = {
+                    {ScriptMode::Encode, "--lua, "}, {ScriptMode::Decode, "--lua --decode, "}, {ScriptMode::Check, "--lua --check, "}};
+                for (const auto& [mode, kind] : scriptModes) {
+                    const luasource::ScriptOptions options{from, to, strings, mode};
+                    modes.push_back({kind + name, [options] { return std::make_unique<ScriptStream>(options); }});
+                }
+            }
+    return modes;
+}
 
 // What came out before the end or before an error, and the error.
 struct Run {
     std::string Output;
+    std::string Notes;
     bool Failed = false;
     std::string Error;
 };
@@ -70,14 +100,17 @@ Run Read(const Mode& mode, std::string_view text, const std::vector<std::size_t>
         std::size_t at = 0;
         for (std::size_t size : pieces) {
             run.Output += stream->Feed(text.substr(at, size));
+            run.Notes += stream->TakeNotes();
             at += size;
         }
         run.Output += stream->Feed(text.substr(at));
+        run.Notes += stream->TakeNotes();
         run.Output += stream->Finish();
     } catch (const std::exception& error) {
         run.Failed = true;
         run.Error = error.what();
     }
+    run.Notes += stream->TakeNotes();
     return run;
 }
 
@@ -89,7 +122,8 @@ std::string Describe(const Run& run) { return run.Failed ? "error: " + run.Error
 // come before the last (up to 15), a byte for the size of each, then the text.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) return 0;
-    const Mode& mode = Modes[data[0] % std::size(Modes)];
+    static const std::vector<Mode> Modes = AllModes();
+    const Mode& mode = Modes[data[0] % Modes.size()];
     std::size_t at = 2;
     std::vector<std::size_t> pieces;
     for (std::size_t n = data[1] % 16; n > 0 && at < size; --n) pieces.push_back(data[at++]);
@@ -104,11 +138,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Run whole = Read(mode, text, {});
     const Run split = Read(mode, text, pieces);
     const Run bytes = Read(mode, text, single);
-    const std::string context = std::string(mode.Name) + ", text " + fuzz::Shown(text);
+    const std::string context = mode.Name + ", text " + fuzz::Shown(text);
     for (const Run* run : {&split, &bytes}) {
         fuzz::Require(run->Failed == whole.Failed && run->Error == whole.Error,
                       "an error is the same, at the same place, however the reads fall",
                       context + "\n  whole: " + Describe(whole) + "\n  cut:   " + Describe(*run));
+    }
+    for (const Run* run : {&split, &bytes}) {
+        fuzz::Require(run->Notes == whole.Notes, "the same warnings at the same places however the reads fall",
+                      context + "\n  whole:\n" + whole.Notes + "  cut:\n" + run->Notes);
     }
     if (!whole.Failed) {
         fuzz::Require(split.Output == whole.Output, "the output is the same however the reads fall",
