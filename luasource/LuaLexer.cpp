@@ -388,9 +388,18 @@ std::size_t LuaLexer::CharacterLength(std::size_t i) const {
     return k < expected && i + k == n_ ? expected : k;
 }
 
-// Where text up to 'to' can end without cutting a character in two.
+// Where text up to 'to' can end without cutting a character in two. When
+// the character before the one cut off is itself cut short, by that one's
+// lead, the text is already at fault, and the fault names the lead: it goes
+// on whole, so that the error is the one an unsplit text gives.
 std::size_t LuaLexer::WholeCharactersEnd(std::size_t from, std::size_t to) const {
     if (!utf8_) return to;
+    const std::size_t cut = UnfinishedStart(from, to);
+    return cut != to && UnfinishedStart(from, cut) != cut ? to : cut;
+}
+
+// Where a character that the text up to 'to' leaves unfinished starts, or 'to'.
+std::size_t LuaLexer::UnfinishedStart(std::size_t from, std::size_t to) const {
     for (std::size_t k = to; k > from && to - k < 4; --k) {
         const auto b = static_cast<unsigned char>(p_[k - 1]);
         if (codepage::IsUtf8Continuation(b)) continue;

@@ -79,6 +79,7 @@ private:
     std::size_t BreakLength(std::size_t i) const;
     std::size_t CharacterLength(std::size_t i) const;
     std::size_t WholeCharactersEnd(std::size_t from, std::size_t to) const;
+    std::size_t UnfinishedStart(std::size_t from, std::size_t to) const;
     std::size_t EqualsAfter(std::size_t i) const;
     std::size_t EmitText(Region where, std::size_t from, std::size_t to);
     void BeginToken(std::size_t i, const char* kind);
