@@ -166,7 +166,9 @@ void ScriptRewriter::ByteOrderMark(std::string_view text) {
     if (options_.To == Encoding::Utf8) out_.Append(text);
 }
 
-// Each run of non-ASCII characters is reported once, however the reads cut it.
+// Each run of non-ASCII characters is reported once, however the reads cut
+// it. The characters are read in order, so that a fault is met where it
+// stands, not at the start of a later run.
 void ScriptRewriter::CodeText(std::string_view text) {
     if (IsAscii(text)) {
         inNonAsciiCode_ = false;
@@ -174,14 +176,18 @@ void ScriptRewriter::CodeText(std::string_view text) {
         return;
     }
     const char* const end = text.data() + text.size();
-    for (const char* p = text.data(); p < end; ++p) {
-        const bool nonAscii = static_cast<unsigned char>(*p) >= 0x80;
-        if (nonAscii && !inNonAsciiCode_) {
-            char32_t code = 0;
-            ReadCharacter(p, end, code);
-            Report(p, "non-ASCII character " + codepage::CodeName(code) + " outside strings and comments");
+    for (const char* p = text.data(); p < end;) {
+        if (static_cast<unsigned char>(*p) < 0x80) {
+            inNonAsciiCode_ = false;
+            ++p;
+            continue;
         }
-        inNonAsciiCode_ = nonAscii;
+        char32_t code = 0;
+        const std::size_t length = ReadCharacter(p, end, code);
+        if (!inNonAsciiCode_)
+            Report(p, "non-ASCII character " + codepage::CodeName(code) + " outside strings and comments");
+        inNonAsciiCode_ = true;
+        p += length;
     }
     Transcode(text);
 }

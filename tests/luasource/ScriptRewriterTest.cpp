@@ -77,6 +77,8 @@ const Row Rows[] = {
     {"invalid UTF-8 in a comment", Encode, "-- ё\xC3\x28", "", {"1:5: invalid UTF-8 sequence C3 28"}},
     {"character cut by the end", Encode, "x = 1 -- \xD0", "", {"1:10: invalid UTF-8 sequence D0"}},
     {"character cut short by the next one's lead", Encode, "-- \xD1\xD0@", "", {"1:4: invalid UTF-8 sequence D1 D0"}},
+    {"the first fault in code, not a later one", Decode, "x = \xD0\xBA\xD0R \x80", "",
+     {"1:6: invalid UTF-8 sequence D0 52"}},
     {"the same, three bytes long", Encode, "-- \xE2\x82\xD1\xD0", "", {"1:4: invalid UTF-8 sequence E2 82 D1"}},
     {"no windows-1251 form", Encode, "x = 'ёё😀'", "", {"1:8: U+1F600 has no windows-1251 form"}},
     {"no windows-1251 form in a long string", Encode, "x = [[\n😀]]", "", {"2:1: U+1F600 has no windows-1251 form"}},
