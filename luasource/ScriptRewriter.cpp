@@ -167,8 +167,8 @@ void ScriptRewriter::ByteOrderMark(std::string_view text) {
 }
 
 // Each run of non-ASCII characters is reported once, however the reads cut
-// it. The characters are read in order, so that a fault is met where it
-// stands, not at the start of a later run.
+// it. Each character is read, told and written before the next, so that the
+// first fault in the text, of whatever kind, is the one met.
 void ScriptRewriter::CodeText(std::string_view text) {
     if (IsAscii(text)) {
         inNonAsciiCode_ = false;
@@ -177,19 +177,21 @@ void ScriptRewriter::CodeText(std::string_view text) {
     }
     const char* const end = text.data() + text.size();
     for (const char* p = text.data(); p < end;) {
-        if (static_cast<unsigned char>(*p) < 0x80) {
+        const char* const run = p;
+        while (p < end && static_cast<unsigned char>(*p) < 0x80) ++p;
+        if (p > run) {
             inNonAsciiCode_ = false;
-            ++p;
-            continue;
+            Transcode({run, static_cast<std::size_t>(p - run)});
         }
+        if (p == end) break;
         char32_t code = 0;
         const std::size_t length = ReadCharacter(p, end, code);
         if (!inNonAsciiCode_)
             Report(p, "non-ASCII character " + codepage::CodeName(code) + " outside strings and comments");
         inNonAsciiCode_ = true;
+        Transcode({p, length});
         p += length;
     }
-    Transcode(text);
 }
 
 void ScriptRewriter::ShortStringText(std::string_view text) {
