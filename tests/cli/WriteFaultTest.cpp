@@ -1,5 +1,5 @@
-// Faults where the filter writes: a file size limit, a full file system, a folder it may not write,
-// a target that is a folder or a link, standard output gone or full.
+// Faults where the filter writes (-o and --in-place): a file size limit, a full file system, a folder
+// it may not write, a target that is a folder or a link, standard output gone or full.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -47,6 +47,9 @@ protected:
         std::string big;
         for (int i = 0; i < 40000; ++i) big += "Съешь же ещё этих мягких булок\n";
         WriteFile(dir_ / "big", big);
+        // What a target holds before: a script, so that --lua --in-place has
+        // something to change, and twice as long once its strings are escaped.
+        for (int i = 0; i < 40000; ++i) old_ += "x = 'Съешь же ещё этих мягких булок'\n";
     }
     void TearDown() override {
         fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
@@ -69,16 +72,17 @@ protected:
 
     // A target with content and a mode a failure must not change.
     void OldTarget(const fs::path& path) {
-        WriteFile(path, "old");
+        WriteFile(path, old_);
         fs::permissions(path, OldMode);
     }
     void ExpectOldTarget(const fs::path& path) {
-        EXPECT_EQ(ReadFile(path), "old");
+        EXPECT_TRUE(ReadFile(path) == old_) << path << " changed";
         EXPECT_EQ(fs::status(path).permissions(), OldMode);
     }
 
     fs::path dir_;
     std::string err_;
+    std::string old_;
 };
 
 }  // namespace
@@ -94,6 +98,8 @@ TEST_F(WriteFaults, FailedWriteKeepsTheTarget) {
     };
     const Row rows[] = {
         {"file size limit", "ulimit -f 8; \"$E\" big -o out.txt", "out.txt",
+         "vornelik-encode: out.txt: File too large\n"},
+        {"file size limit, in place", "ulimit -f 8; \"$E\" --lua --in-place out.txt", "out.txt",
          "vornelik-encode: out.txt: File too large\n"},
         {"late fault in the input", "{ cat big; printf '\\377'; } | \"$E\" -o out.txt", "out.txt",
          "vornelik-encode: <stdin>:40001:1: invalid UTF-8 sequence FF\n"},
@@ -152,28 +158,35 @@ TEST_F(WriteFaults, FolderThatCannotBeWritten) {
     const std::string asUser =
         "W=; if [ \"$(id -u)\" = 0 ]; then W='setpriv --bounding-set=-dac_override,-dac_read_search'; fi; $W ";
     if (Shell(asUser + "sh -c ': > locked/probe'") == 0) GTEST_SKIP() << "the folder can be written even so";
-    EXPECT_EQ(Shell(asUser + "\"$E\" big -o locked/out.txt"), 1);
-    EXPECT_EQ(err_, "vornelik-encode: locked/out.txt: Permission denied\n");
-    ExpectOldTarget(dir_ / "locked" / "out.txt");
-    EXPECT_EQ(Listing(dir_ / "locked"), "out.txt ");
+    for (const char* command : {"\"$E\" big -o locked/out.txt", "\"$E\" --lua --in-place locked/out.txt"}) {
+        SCOPED_TRACE(command);
+        EXPECT_EQ(Shell(asUser + command), 1);
+        EXPECT_EQ(err_, "vornelik-encode: locked/out.txt: Permission denied\n");
+        ExpectOldTarget(dir_ / "locked" / "out.txt");
+        EXPECT_EQ(Listing(dir_ / "locked"), "out.txt ");
+    }
 }
 
 // A small file system of its own, in a mount namespace of its own, where
 // the machine lets an unprivileged user or root make one.
 TEST_F(WriteFaults, FullFileSystem) {
     fs::create_directory(dir_ / "small");
-    const std::string mounted = "unshare -rm sh -c 'mount -t tmpfs -o size=64k tmpfs small && ";
+    WriteFile(dir_ / "old", old_);
+    // Room for the old script, not for its encoded form as well.
+    const std::string mounted = "unshare -rm sh -c 'mount -t tmpfs -o size=4m tmpfs small && ";
     if (Shell(mounted + "true' 2>/dev/null") != 0) GTEST_SKIP() << "cannot mount a file system here";
-    const int status = Shell(mounted +
-                             "printf old > small/out.txt && chmod 640 small/out.txt && "
-                             "{ \"$E\" big -o small/out.txt; echo $? > status; } && "
-                             "cat small/out.txt > kept && stat -c %a small/out.txt > mode && ls -A small > left'");
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(ReadFile(dir_ / "status"), "1\n");
-    EXPECT_EQ(err_, "vornelik-encode: small/out.txt: No space left on device\n");
-    EXPECT_EQ(ReadFile(dir_ / "kept"), "old");
-    EXPECT_EQ(ReadFile(dir_ / "mode"), "640\n");
-    EXPECT_EQ(ReadFile(dir_ / "left"), "out.txt\n");
+    for (const char* command : {"\"$E\" big -o small/out.txt", "\"$E\" --lua --in-place small/out.txt"}) {
+        SCOPED_TRACE(command);
+        const int status = Shell(mounted + "cp old small/out.txt && chmod 640 small/out.txt && { " + command +
+                                 "; echo $? > status; } && cp small/out.txt kept && stat -c %a small/out.txt > mode && "
+                                 "ls -A small > left'");
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(ReadFile(dir_ / "status"), "1\n");
+        EXPECT_EQ(err_, "vornelik-encode: small/out.txt: No space left on device\n");
+        EXPECT_TRUE(ReadFile(dir_ / "kept") == old_);
+        EXPECT_EQ(ReadFile(dir_ / "mode"), "640\n");
+        EXPECT_EQ(ReadFile(dir_ / "left"), "out.txt\n");
+    }
 }
 
 // A reader that stops early ends the filter quietly, as it ends any Unix
