@@ -67,11 +67,12 @@ bool IsAscii(std::string_view text) {
 }
 
 // The common character above ASCII, Cyrillic included: two bytes, read
-// without a call. Returns 0 for anything else.
+// without a call. Returns 0 for anything else, and at the end of the text,
+// where the loop that escapes a word ends and there is no byte to read.
 std::size_t TwoByteCharacter(const char* p, const char* end, char32_t& code) {
+    if (end - p < 2) return 0;
     const auto lead = static_cast<unsigned char>(p[0]);
-    if (lead < 0xC2 || lead > 0xDF || end - p < 2 || !codepage::IsUtf8Continuation(static_cast<unsigned char>(p[1])))
-        return 0;
+    if (lead < 0xC2 || lead > 0xDF || !codepage::IsUtf8Continuation(static_cast<unsigned char>(p[1]))) return 0;
     code = ((lead & 0x1Fu) << 6) | (static_cast<unsigned char>(p[1]) & 0x3Fu);
     return 2;
 }
