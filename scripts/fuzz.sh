@@ -50,7 +50,7 @@ for target in "${targets[@]}"; do
   program=$build/fuzz/fuzz_$target
   # The limit on one input is wall-clock time, and a niced run on a busy
   # machine may wait for seconds: generous, so that only a hang reaches it.
-  options=(-max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 -max_len=4096
+  options=(-max_total_time="$seconds" -timeout=120 -rss_limit_mb=2048 -max_len=4096
            -dict="$root/fuzz/dict/$target.dict" -artifact_prefix="$findings/" -print_final_stats=1)
   [ "$jobs" -gt 1 ] && options+=(-jobs="$jobs" -workers="$jobs")
   echo "== $target (${seconds}s; 0 means until stopped)"
