@@ -413,11 +413,15 @@ std::size_t LuaLexer::EqualsAfter(std::size_t i) const {
     return i;
 }
 
-// Sends text on, but keeps a character cut off by the end of the piece.
+// Sends text on, but keeps a character cut off by the end of the piece. A
+// character cut short by the byte after the text (a quote, a dash, a line
+// break) goes with that byte, so that the fault the sink meets names it,
+// wherever the reads fell; the sink stops there.
 std::size_t LuaLexer::EmitText(Region where, std::size_t from, std::size_t to) {
     if (to == n_ && !last_) to = WholeCharactersEnd(from, to);
     if (to == from) return NeedMore;
-    sink_.Text(where, {p_ + from, to - from});
+    const bool cutShort = utf8_ && to < n_ && UnfinishedStart(from, to) != to;
+    sink_.Text(where, {p_ + from, to - from + (cutShort ? 1 : 0)});
     return to;
 }
 

@@ -47,7 +47,9 @@ public:
 class LuaLexer {
 public:
     // utf8: columns count characters, and a UTF-8 character is never split
-    // between two pieces of text; otherwise every byte is a character.
+    // between two pieces of text (one that the next byte cuts short comes
+    // with that byte, a fault for the sink to stop at); otherwise every byte
+    // is a character.
     LuaLexer(LexerSink& sink, bool utf8);
 
     void Feed(std::string_view piece);

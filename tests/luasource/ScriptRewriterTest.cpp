@@ -78,6 +78,8 @@ const Row Rows[] = {
     {"character cut by the end", Encode, "x = 1 -- \xD0", "", {"1:10: invalid UTF-8 sequence D0"}},
     {"character cut short by the next one's lead", Encode, "-- \xD1\xD0@", "", {"1:4: invalid UTF-8 sequence D1 D0"}},
     {"the same, three bytes long", Encode, "-- \xE2\x82\xD1\xD0", "", {"1:4: invalid UTF-8 sequence E2 82 D1"}},
+    {"a character cut short by a quote", Encode, "x = \xD4'a'", "", {"1:5: invalid UTF-8 sequence D4 27"}},
+    {"a character cut short by a dash", Decode, "\x07\xD4-[[", "", {"1:2: invalid UTF-8 sequence D4 2D"}},
     {"the first fault in code, not a later one", Decode, "x = \xD0\xBA\xD0R \x80", "",
      {"1:6: invalid UTF-8 sequence D0 52"}},
     {"a character with no form before a later fault", {Encoding::Utf8, Encoding::Cp1251, Encoding::Cp1251, ScriptMode::Decode},
