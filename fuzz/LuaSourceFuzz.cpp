@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,12 @@ struct LuaLibrary {
     // Lua 5.1 reads \xHH as the letter x and what follows; --lua --decode
     // reads it as the later versions do.
     bool HexEscapes = true;
+    // What loading a script from a file skips before the compiler reads it:
+    // Lua 5.4 a byte-order mark, and Lua 5.1 and 5.4 a first line that
+    // starts with '#', up to its LF. LuaJIT's own lexer does both, for any
+    // text, and ends that line at a CR as well.
+    bool LoaderSkipsBom = false;
+    bool LoaderSkipsFirstLine = false;
     lua_State* (*NewState)() = nullptr;
     void (*Close)(lua_State*) = nullptr;
     void (*SetTop)(lua_State*, int) = nullptr;
@@ -49,12 +56,15 @@ void Find(void* library, const char* symbol, F& function) {
     function = reinterpret_cast<F>(dlsym(library, symbol));
 }
 
-LuaLibrary Open(const char* name, const char* path, bool dumpHasStrip, bool hexEscapes) {
+LuaLibrary Open(const char* name, const char* path, bool dumpHasStrip, bool hexEscapes, bool skipsBom,
+               bool skipsFirstLine) {
     void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) fuzz::Require(false, "the Lua library opens", dlerror());
     LuaLibrary lua;
     lua.Name = name;
     lua.HexEscapes = hexEscapes;
+    lua.LoaderSkipsBom = skipsBom;
+    lua.LoaderSkipsFirstLine = skipsFirstLine;
     Find(library, "luaL_newstate", lua.NewState);
     Find(library, "lua_close", lua.Close);
     Find(library, "lua_settop", lua.SetTop);
@@ -73,9 +83,9 @@ LuaLibrary Open(const char* name, const char* path, bool dumpHasStrip, bool hexE
 
 const std::vector<LuaLibrary>& Luas() {
     static const std::vector<LuaLibrary> luas = {
-        Open("Lua 5.1", VORNELIK_LUA51_LIBRARY, false, false),
-        Open("Lua 5.4", VORNELIK_LUA54_LIBRARY, true, true),
-        Open("LuaJIT", VORNELIK_LUAJIT_LIBRARY, false, true),
+        Open("Lua 5.1", VORNELIK_LUA51_LIBRARY, false, false, false, true),
+        Open("Lua 5.4", VORNELIK_LUA54_LIBRARY, true, true, true, true),
+        Open("LuaJIT", VORNELIK_LUAJIT_LIBRARY, false, true, false, false),
     };
     return luas;
 }
@@ -127,11 +137,11 @@ public:
     }
 
 private:
-    // What loading a script from a file skips: a byte-order mark, and a
-    // first line that starts with '#', whose line break stays.
-    static void AsReadFromFile(std::string& script) {
-        if (script.starts_with("\xEF\xBB\xBF")) script.erase(0, 3);
-        if (script.starts_with("#")) script.erase(0, std::min(script.find('\n'), script.size()));
+    // The first line's LF stays, so that the lines keep their numbers.
+    void AsReadFromFile(std::string& script) const {
+        if (lua_.LoaderSkipsBom && script.starts_with("\xEF\xBB\xBF")) script.erase(0, 3);
+        if (lua_.LoaderSkipsFirstLine && script.starts_with("#"))
+            script.erase(0, std::min(script.find('\n'), script.size()));
     }
 
     const LuaLibrary& lua_;
@@ -185,20 +195,10 @@ std::string Context(const LuaLibrary& lua, const Setting& setting, std::string_v
     return std::string(lua.Name) + ", " + setting.Name + ", script " + fuzz::Shown(script, 400);
 }
 
-void CheckUnderOneLua(const LuaLibrary& lua, const Setting& setting, std::string_view script,
-                      const std::string& asRead, const Rewritten& encoded) {
-    Compiler compiler(lua);
-    const std::optional<Compiled> original = compiler.Compile(asRead);
+void CheckUnderOneLua(const LuaLibrary& lua, Compiler& compiler, const std::optional<Compiled>& original,
+                      const Setting& setting, std::string_view script, const Rewritten& encoded) {
     if (!original) return;
     const std::string context = Context(lua, setting, script);
-    if (encoded.Failed) {
-        // Refusing a script the compiler takes is for faults of encoding or
-        // escapes that this tool will not guess at; never for a string,
-        // comment or bracket it has read differently from the compiler.
-        fuzz::Require(!original->Ok || encoded.Messages.find(": unfinished ") == std::string::npos,
-                      "a script the compiler takes is not called unfinished", context + "\n" + encoded.Messages);
-        return;
-    }
     // Code outside strings is left in its own encoding; a script with
     // non-ASCII code then reads differently from the converted original.
     const bool comparable =
@@ -257,6 +257,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                       "a check of the encoded script finds no literal to escape",
                       std::string(setting.Name) + ", script " + fuzz::Shown(script, 400) + "\n" + check.Messages);
     }
-    for (const LuaLibrary& lua : Luas()) CheckUnderOneLua(lua, setting, script, asRead, encoded);
+    std::vector<std::unique_ptr<Compiler>> compilers;
+    std::vector<std::optional<Compiled>> originals;
+    bool everyoneCompilesIt = true;
+    for (const LuaLibrary& lua : Luas()) {
+        compilers.push_back(std::make_unique<Compiler>(lua));
+        originals.push_back(compilers.back()->Compile(asRead));
+        const std::optional<Compiled>& original = originals.back();
+        everyoneCompilesIt &= original && original->Ok;
+    }
+    if (encoded.Failed) {
+        // The tool refuses for faults of encoding or escapes it will not
+        // guess at. Where the versions part (as on where a first line that
+        // starts with # ends), it reads as one of them does and may call a
+        // string unfinished that another never reaches; a script that every
+        // version compiles has nothing unfinished.
+        const bool unfinished = encoded.Messages.find(": unfinished ") != std::string::npos;
+        fuzz::Require(!unfinished || !everyoneCompilesIt, "a script every Lua compiles is not called unfinished",
+                      std::string(setting.Name) + ", script " + fuzz::Shown(script, 400) + "\n" + encoded.Messages);
+        return 0;
+    }
+    for (std::size_t i = 0; i < compilers.size(); ++i)
+        CheckUnderOneLua(Luas()[i], *compilers[i], originals[i], setting, script, encoded);
     return 0;
 }
