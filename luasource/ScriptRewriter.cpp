@@ -87,12 +87,17 @@ ScriptRewriter::ScriptRewriter(const ScriptOptions& options)
 std::string_view ScriptRewriter::Feed(std::string_view piece) {
     out_.Clear();
     lexer_.Feed(piece);
-    return options_.Mode == ScriptMode::Check ? std::string_view() : out_.View();
+    return Written();
 }
 
 std::string_view ScriptRewriter::Finish() {
     out_.Clear();
     lexer_.Finish();
+    return Written();
+}
+
+std::string_view ScriptRewriter::Written() {
+    if (!out_.View().empty()) lastOut_ = out_.View().back();
     return options_.Mode == ScriptMode::Check ? std::string_view() : out_.View();
 }
 
@@ -121,6 +126,7 @@ void ScriptRewriter::Open(Region where, std::string_view delimiter) {
     literalReported_ = false;
     if (where == Region::LongString && options_.Mode != ScriptMode::Decode) {
         longOpen_ = delimiter;
+        beforeLong_ = out_.View().empty() ? lastOut_ : out_.View().back();
         longSkipped_.clear();
         longBody_.clear();
         longNeedsEscape_ = false;
@@ -259,6 +265,10 @@ void ScriptRewriter::CloseLongString(std::string_view delimiter) {
         out_.Append(delimiter);
         return;
     }
+    // The break that Lua drops goes before the quote. Right after a break of
+    // the other kind it would make one CR LF or LF CR with it, and a line
+    // would be lost; a space keeps them apart.
+    if (longSkipped_.size() == 1 && IsBreak(beforeLong_) && beforeLong_ != longSkipped_[0]) out_.Append(' ');
     out_.Append(longSkipped_);
     out_.Append('"');
     const char* p = longBody_.data();

@@ -49,6 +49,8 @@ const Row Rows[] = {
      "x = \n\"\\255\\\n\\225\" y()", {}},
     {"CR LF and LF CR stay one break each", Encode, "x = [=[\r\nя\r\n\n\r\r]=]",
      "x = \r\n\"\\255\\\r\n\\\n\r\\\r\"", {}},
+    {"the dropped break stays a line of its own after a lone CR", Encode, "f\r[[\nя]] g\n[[\rя]]",
+     "f\r \n\"\\255\" g\n \r\"\\255\"", {}},
     {"closes only at its own level", Encode, "x = [==[я]]=]]==]", "x = \"\\255]]=]\"", {}},
     {"[= without its [ is not a bracket", Encode, "x = a[=='я'", "x = a[=='\\255'", {}},
     {"a bracket inside brackets", Encode, "t[ [[я]] ] = 1", "t[ \"\\255\" ] = 1", {}},
