@@ -235,6 +235,16 @@ void CheckUnderOneLua(const LuaLibrary& lua, Compiler& compiler, const std::opti
     }
 }
 
+// Lua 5.1 and 5.4 end a first line that starts with '#' at its LF, LuaJIT at
+// a CR as well, and the tool reads it as LuaJIT does: what stands between
+// such a CR and the LF is code to one and a line skipped to the others.
+bool FirstLineEndsApart(std::string_view script) {
+    if (script.starts_with("\xEF\xBB\xBF")) script.remove_prefix(3);
+    if (!script.starts_with("#")) return false;
+    const std::size_t cr = script.find('\r');
+    return cr != std::string_view::npos && cr < script.find('\n');
+}
+
 }  // namespace
 
 // The first byte picks how the script is stored; the rest is the script.
@@ -242,6 +252,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 1) return 0;
     const Setting& setting = Settings[data[0] % std::size(Settings)];
     const std::string script(reinterpret_cast<const char*>(data) + 1, size - 1);
+    if (FirstLineEndsApart(script)) return 0;
     std::string asRead = script;
     if (setting.Stored != setting.Strings) {
         try {
