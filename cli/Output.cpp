@@ -1,10 +1,23 @@
 #include "Output.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
+
+// The reader has gone, as head does once it has its lines: end the way a
+// filter ends that the signal stops, quietly, even when SIGPIPE was ignored
+// and the write failed with EPIPE instead.
+[[noreturn]] void EndForBrokenPipe() {
+#ifdef SIGPIPE
+    std::signal(SIGPIPE, SIG_DFL);
+    std::raise(SIGPIPE);
+#endif
+    std::_Exit(1);
+}
 
 class StandardOutput : public Output {
 public:
@@ -12,11 +25,12 @@ public:
         if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) Fail();
     }
     void Commit() override {
-        if (std::fflush(stdout) != 0) Fail();
+        if (std::fflush(stdout) != 0 || std::ferror(stdout)) Fail();
     }
 
 private:
     [[noreturn]] static void Fail() {
+        if (errno == EPIPE) EndForBrokenPipe();
         throw OutputError(std::string("standard output: ") + std::strerror(errno));
     }
 };

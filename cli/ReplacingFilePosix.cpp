@@ -22,6 +22,10 @@ extern "C" void RemovePendingTemp(int signal) {
 }
 
 void GuardTemp(const std::string& temp) {
+    // A file size limit (ulimit -f) would end the program by its signal
+    // part-way, the temporary file left behind; ignored, the write fails
+    // with EFBIG and is reported like any other failed write.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (temp.size() >= sizeof PendingTemp) return;
     std::memcpy(PendingTemp, temp.c_str(), temp.size() + 1);
     for (int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, RemovePendingTemp);
@@ -30,6 +34,26 @@ void GuardTemp(const std::string& temp) {
 void Unguard() { PendingTemp[0] = '\0'; }
 
 std::string Reason(const std::string& path) { return path + ": " + std::strerror(errno); }
+
+// The file a symbolic link leads to, as the shell's > writes through a link:
+// replacing the link itself would cut it off from the file it names. A link
+// to nowhere leads to the file it would name, which is then made.
+std::string ThroughLinks(const std::string& path) {
+    std::string target = path;
+    for (int hops = 0; hops < 40; ++hops) {  // as many as Linux follows
+        struct stat link {};
+        if (::lstat(target.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return target;
+        char next[4096];
+        const ssize_t length = ::readlink(target.c_str(), next, sizeof next);
+        if (length < 0 || static_cast<std::size_t>(length) == sizeof next) return target;
+        const std::string named(next, static_cast<std::size_t>(length));
+        const std::size_t slash = target.rfind('/');
+        const bool fromRoot = !named.empty() && named[0] == '/';
+        target = fromRoot || slash == std::string::npos ? named : target.substr(0, slash + 1) + named;
+    }
+    errno = ELOOP;
+    throw OutputError(Reason(path));
+}
 
 // Mode for the new file: an existing file keeps its own; a new one gets what
 // the umask allows, as if created directly.
@@ -43,10 +67,10 @@ mode_t ModeFor(const std::string& path) {
 
 class ReplacingFile : public Output {
 public:
-    explicit ReplacingFile(std::string path) : path_(std::move(path)) {
-        const std::size_t slash = path_.rfind('/');
-        const std::string folder = slash == std::string::npos ? "." : path_.substr(0, slash + 1);
-        const std::string name = slash == std::string::npos ? path_ : path_.substr(slash + 1);
+    explicit ReplacingFile(std::string path) : path_(std::move(path)), target_(ThroughLinks(path_)) {
+        const std::size_t slash = target_.rfind('/');
+        const std::string folder = slash == std::string::npos ? "." : target_.substr(0, slash + 1);
+        const std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
         temp_ = folder + (slash == std::string::npos ? "/" : "") + "." + name + ".XXXXXX";
         const int fd = ::mkstemp(temp_.data());
         if (fd < 0) throw OutputError(Reason(path_));
@@ -72,11 +96,11 @@ public:
 
     void Commit() override {
         const int fd = ::fileno(file_);
-        if (std::fflush(file_) != 0 || ::fchmod(fd, ModeFor(path_)) != 0 || ::fsync(fd) != 0)
+        if (std::fflush(file_) != 0 || ::fchmod(fd, ModeFor(target_)) != 0 || ::fsync(fd) != 0)
             throw OutputError(Reason(path_));
         const int closed = std::fclose(file_);
         file_ = nullptr;
-        if (closed != 0 || std::rename(temp_.c_str(), path_.c_str()) != 0) throw OutputError(Reason(path_));
+        if (closed != 0 || std::rename(temp_.c_str(), target_.c_str()) != 0) throw OutputError(Reason(path_));
         committed_ = true;
         Unguard();
     }
@@ -87,7 +111,8 @@ private:
         Unguard();
     }
 
-    std::string path_;
+    std::string path_;    // as given, for messages
+    std::string target_;  // the file replaced: path_ through any links
     std::string temp_;
     std::FILE* file_ = nullptr;
     bool committed_ = false;

@@ -212,11 +212,14 @@ int main(int argc, char** argv) {
     UseBinaryStandardStreams();
     try {
         const auto parsed = ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
-        if (const int* status = std::get_if<int>(&parsed)) return *status;
+        if (const int* status = std::get_if<int>(&parsed)) {
+            OpenStandardOutput()->Commit();  // help or version lost on the way is a failure too
+            return *status;
+        }
         const Arguments& arguments = std::get<Arguments>(parsed);
         if (!arguments.Lua) return RunText(arguments);
         const int status = ScriptRun(arguments).Run();
-        if (std::fflush(stdout) != 0) throw OutputError(std::string("standard output: ") + std::strerror(errno));
+        OpenStandardOutput()->Commit();  // so is a check's report
         return status;
     } catch (const UsageError& e) {
         Complain(e.Message);

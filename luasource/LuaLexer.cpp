@@ -388,9 +388,18 @@ std::size_t LuaLexer::CharacterLength(std::size_t i) const {
     return k < expected && i + k == n_ ? expected : k;
 }
 
-// Where text up to 'to' can end without cutting a character in two.
+// Where text up to 'to' can end without cutting a character in two. When
+// the character before the one cut off is itself cut short, by that one's
+// lead, the text is already at fault, and the fault names the lead: it goes
+// on whole, so that the error is the one an unsplit text gives.
 std::size_t LuaLexer::WholeCharactersEnd(std::size_t from, std::size_t to) const {
     if (!utf8_) return to;
+    const std::size_t cut = UnfinishedStart(from, to);
+    return cut != to && UnfinishedStart(from, cut) != cut ? to : cut;
+}
+
+// Where a character that the text up to 'to' leaves unfinished starts, or 'to'.
+std::size_t LuaLexer::UnfinishedStart(std::size_t from, std::size_t to) const {
     for (std::size_t k = to; k > from && to - k < 4; --k) {
         const auto b = static_cast<unsigned char>(p_[k - 1]);
         if (codepage::IsUtf8Continuation(b)) continue;
@@ -404,11 +413,15 @@ std::size_t LuaLexer::EqualsAfter(std::size_t i) const {
     return i;
 }
 
-// Sends text on, but keeps a character cut off by the end of the piece.
+// Sends text on, but keeps a character cut off by the end of the piece. A
+// character cut short by the byte after the text (a quote, a dash, a line
+// break) goes with that byte, so that the fault the sink meets names it,
+// wherever the reads fell; the sink stops there.
 std::size_t LuaLexer::EmitText(Region where, std::size_t from, std::size_t to) {
     if (to == n_ && !last_) to = WholeCharactersEnd(from, to);
     if (to == from) return NeedMore;
-    sink_.Text(where, {p_ + from, to - from});
+    const bool cutShort = utf8_ && to < n_ && UnfinishedStart(from, to) != to;
+    sink_.Text(where, {p_ + from, to - from + (cutShort ? 1 : 0)});
     return to;
 }
 

@@ -47,7 +47,9 @@ public:
 class LuaLexer {
 public:
     // utf8: columns count characters, and a UTF-8 character is never split
-    // between two pieces of text; otherwise every byte is a character.
+    // between two pieces of text (one that the next byte cuts short comes
+    // with that byte, a fault for the sink to stop at); otherwise every byte
+    // is a character.
     LuaLexer(LexerSink& sink, bool utf8);
 
     void Feed(std::string_view piece);
@@ -79,6 +81,7 @@ private:
     std::size_t BreakLength(std::size_t i) const;
     std::size_t CharacterLength(std::size_t i) const;
     std::size_t WholeCharactersEnd(std::size_t from, std::size_t to) const;
+    std::size_t UnfinishedStart(std::size_t from, std::size_t to) const;
     std::size_t EqualsAfter(std::size_t i) const;
     std::size_t EmitText(Region where, std::size_t from, std::size_t to);
     void BeginToken(std::size_t i, const char* kind);

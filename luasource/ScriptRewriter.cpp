@@ -67,11 +67,12 @@ bool IsAscii(std::string_view text) {
 }
 
 // The common character above ASCII, Cyrillic included: two bytes, read
-// without a call. Returns 0 for anything else.
+// without a call. Returns 0 for anything else, and at the end of the text,
+// where the loop that escapes a word ends and there is no byte to read.
 std::size_t TwoByteCharacter(const char* p, const char* end, char32_t& code) {
+    if (end - p < 2) return 0;
     const auto lead = static_cast<unsigned char>(p[0]);
-    if (lead < 0xC2 || lead > 0xDF || end - p < 2 || !codepage::IsUtf8Continuation(static_cast<unsigned char>(p[1])))
-        return 0;
+    if (lead < 0xC2 || lead > 0xDF || !codepage::IsUtf8Continuation(static_cast<unsigned char>(p[1]))) return 0;
     code = ((lead & 0x1Fu) << 6) | (static_cast<unsigned char>(p[1]) & 0x3Fu);
     return 2;
 }
@@ -86,12 +87,17 @@ ScriptRewriter::ScriptRewriter(const ScriptOptions& options)
 std::string_view ScriptRewriter::Feed(std::string_view piece) {
     out_.Clear();
     lexer_.Feed(piece);
-    return options_.Mode == ScriptMode::Check ? std::string_view() : out_.View();
+    return Written();
 }
 
 std::string_view ScriptRewriter::Finish() {
     out_.Clear();
     lexer_.Finish();
+    return Written();
+}
+
+std::string_view ScriptRewriter::Written() {
+    if (!out_.View().empty()) lastOut_ = out_.View().back();
     return options_.Mode == ScriptMode::Check ? std::string_view() : out_.View();
 }
 
@@ -120,6 +126,7 @@ void ScriptRewriter::Open(Region where, std::string_view delimiter) {
     literalReported_ = false;
     if (where == Region::LongString && options_.Mode != ScriptMode::Decode) {
         longOpen_ = delimiter;
+        beforeLong_ = out_.View().empty() ? lastOut_ : out_.View().back();
         longSkipped_.clear();
         longBody_.clear();
         longNeedsEscape_ = false;
@@ -166,7 +173,9 @@ void ScriptRewriter::ByteOrderMark(std::string_view text) {
     if (options_.To == Encoding::Utf8) out_.Append(text);
 }
 
-// Each run of non-ASCII characters is reported once, however the reads cut it.
+// Each run of non-ASCII characters is reported once, however the reads cut
+// it. Each character is read, told and written before the next, so that the
+// first fault in the text, of whatever kind, is the one met.
 void ScriptRewriter::CodeText(std::string_view text) {
     if (IsAscii(text)) {
         inNonAsciiCode_ = false;
@@ -174,16 +183,22 @@ void ScriptRewriter::CodeText(std::string_view text) {
         return;
     }
     const char* const end = text.data() + text.size();
-    for (const char* p = text.data(); p < end; ++p) {
-        const bool nonAscii = static_cast<unsigned char>(*p) >= 0x80;
-        if (nonAscii && !inNonAsciiCode_) {
-            char32_t code = 0;
-            ReadCharacter(p, end, code);
-            Report(p, "non-ASCII character " + codepage::CodeName(code) + " outside strings and comments");
+    for (const char* p = text.data(); p < end;) {
+        const char* const run = p;
+        while (p < end && static_cast<unsigned char>(*p) < 0x80) ++p;
+        if (p > run) {
+            inNonAsciiCode_ = false;
+            Transcode({run, static_cast<std::size_t>(p - run)});
         }
-        inNonAsciiCode_ = nonAscii;
+        if (p == end) break;
+        char32_t code = 0;
+        const std::size_t length = ReadCharacter(p, end, code);
+        if (!inNonAsciiCode_)
+            Report(p, "non-ASCII character " + codepage::CodeName(code) + " outside strings and comments");
+        inNonAsciiCode_ = true;
+        Transcode({p, length});
+        p += length;
     }
-    Transcode(text);
 }
 
 void ScriptRewriter::ShortStringText(std::string_view text) {
@@ -250,6 +265,10 @@ void ScriptRewriter::CloseLongString(std::string_view delimiter) {
         out_.Append(delimiter);
         return;
     }
+    // The break that Lua drops goes before the quote. Right after a break of
+    // the other kind it would make one CR LF or LF CR with it, and a line
+    // would be lost; a space keeps them apart.
+    if (longSkipped_.size() == 1 && IsBreak(beforeLong_) && beforeLong_ != longSkipped_[0]) out_.Append(' ');
     out_.Append(longSkipped_);
     out_.Append('"');
     const char* p = longBody_.data();

@@ -61,6 +61,7 @@ private:
     void ShortStringText(std::string_view text);
     void LongStringText(std::string_view text);
     void CloseLongString(std::string_view delimiter);
+    std::string_view Written();
     void DecodeEscape(std::string_view text);
     void FlushPendingEscapes();
     bool DecodePendingEscapes();
@@ -77,6 +78,7 @@ private:
     ScriptOptions options_;
     LuaLexer lexer_;
     OutputBuffer out_;
+    char lastOut_ = '\0';  // the last byte of the pieces before this one
     std::vector<Finding> findings_;
     bool literalReported_ = false;
     bool inNonAsciiCode_ = false;
@@ -84,6 +86,7 @@ private:
     // Encode holds one long-bracket string until it closes, to know whether it must change.
     std::string longOpen_;
     std::string longSkipped_;
+    char beforeLong_ = '\0';  // the byte written just before the bracket opened
     std::string longBody_;
     bool longNeedsEscape_ = false;
 

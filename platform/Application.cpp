@@ -80,6 +80,9 @@ void TApplication::HandleException() noexcept {
     try {
         try {
             throw;
+        } catch (const std::bad_alloc&) {
+            // The user is told what happened, not the C++ name of it.
+            ShowException(Exception("Out of memory"));
         } catch (const std::exception& error) {
             ShowException(error);
         } catch (...) {

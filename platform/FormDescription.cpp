@@ -26,10 +26,16 @@ public:
     }
 
 private:
+    // Objects are read by recursion, and a tree is freed by it too: a
+    // limit far above any form keeps a long run of nested objects from
+    // overflowing the stack.
+    static constexpr int MaxDepth = 64;
+
     std::string_view text_;
     std::size_t pos_ = 0;
     int line_ = 1;
     int column_ = 1;
+    int depth_ = 0;
 
     bool AtEnd() const { return pos_ >= text_.size(); }
     char Peek() const { return AtEnd() ? '\0' : text_[pos_]; }
@@ -89,6 +95,7 @@ private:
         ObjectDescription object;
         object.Where = Here();
         if (!AtKeyword("object")) Fail("'object' expected");
+        if (depth_ == MaxDepth) Fail("objects nested too deeply");
         for (int i = 0; i < 6; ++i) Advance();
         SkipSpace();
         object.Name = Identifier();
@@ -104,7 +111,9 @@ private:
                 return object;
             }
             if (AtKeyword("object")) {
+                ++depth_;
                 object.Children.push_back(ParseObject());
+                --depth_;
             } else {
                 object.Properties.push_back(ParseProperty());
             }

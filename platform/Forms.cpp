@@ -75,6 +75,12 @@ std::string UpperCase(std::string text) {
     return text;
 }
 
+// Every read error names a place in the description; one about a whole
+// object names where the object starts.
+std::string At(TextPosition where) {
+    return " at line " + std::to_string(where.Line) + ", column " + std::to_string(where.Column);
+}
+
 std::unique_ptr<TControl> MakeControl(const std::string& className, TComponent* Owner) {
     if (className == "TLabel") return std::make_unique<TLabel>(Owner);
     if (className == "TMemo") return std::make_unique<TMemo>(Owner);
@@ -251,8 +257,7 @@ void TForm::ReadFormProperty(const PropertyDescription& property, Stored& stored
 }
 
 std::unique_ptr<TControl> TForm::ReadChild(const ObjectDescription& child, std::map<std::string, bool>& bound) {
-    const std::string where = " at line " + std::to_string(child.Where.Line) + ", column " +
-                              std::to_string(child.Where.Column);
+    const std::string where = At(child.Where);
     auto control = MakeControl(child.ClassName, this);
     if (!control) throw EReadError("Class " + child.ClassName + " not found" + where);
     if (!child.Children.empty()) throw EReadError(child.Name + " cannot hold other controls" + where);
@@ -275,7 +280,7 @@ std::unique_ptr<TControl> TForm::ReadChild(const ObjectDescription& child, std::
 void TForm::ReadDescription(std::string_view text) {
     const ObjectDescription root = ParseFormDescription(text);
     if (root.ClassName != className_)
-        throw EReadError("The description is of " + root.ClassName + ", not of " + className_);
+        throw EReadError("The description is of " + root.ClassName + ", not of " + className_ + At(root.Where));
     Name = root.Name;
     design_.Name = root.Name;
     Stored stored;
@@ -294,7 +299,8 @@ void TForm::ReadDescription(std::string_view text) {
     }
     // A field left unbound would be a null the form's code would trip over later.
     for (const auto& [name, bind] : fields_) {
-        if (!bound[name]) throw EReadError("Component " + name + " is missing from the description of " + Name);
+        if (!bound[name])
+            throw EReadError("Component " + name + " is missing from the description of " + Name + At(root.Where));
     }
     CreateWindows(stored, controls);
 }

@@ -6,7 +6,8 @@
 namespace platform {
 
 // value * numerator / denominator, rounded half away from zero, so that
-// scaling rounds the way the designed layout was measured on Windows.
+// scaling rounds the way the designed layout was measured on Windows; held
+// to the int range.
 int MulDiv(int value, int numerator, int denominator);
 
 // The stored font height (pixels at the designed dots per inch) for this screen.

@@ -114,6 +114,7 @@ const Script HandWritten[] = {
     {"long string becomes quoted", "x = [[я 'q' \"q\" \\]]\ny = [==[\r\nа]]\n\rб]=]\n]==] z = 1", false},
     {"long string with nothing to escape", "x = [[\nabc]] .. [=[\"]=]", false},
     {"quote inside a long string", "f[[it's \"я\"]]", false},
+    {"dropped break after a lone CR or LF", "f\r[[\nя]] f\n[[\rя]] error()", false},
     {"comments of every form", "--[[ я ]] x = 'я' --[ я\n--[= я\n--[==[\nя]]\n]==] y = 'б'", false},
     {"bracket inside brackets", "t = {} t[ [[я]] ] = 1 return t[ [=[я]=] ]", false},
     {"first line", "#!/usr/bin/lua я\nx = 'я'\n", false},

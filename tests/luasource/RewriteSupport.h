@@ -37,7 +37,11 @@ inline Rewritten Rewrite(std::string_view script, const luasource::ScriptOptions
     try {
         const std::size_t step = pieceSize == 0 ? script.size() + 1 : pieceSize;
         for (std::size_t at = 0; at < script.size(); at += step) {
-            result.Output += rewriter.Feed(script.substr(at, step));
+            // Each piece in a buffer of its own size, so that the sanitizers
+            // catch a read past its end.
+            const std::string_view piece = script.substr(at, step);
+            const std::vector<char> own(piece.begin(), piece.end());
+            result.Output += rewriter.Feed({own.data(), own.size()});
             keepFindings();
         }
         result.Output += rewriter.Finish();

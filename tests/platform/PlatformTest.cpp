@@ -1,6 +1,7 @@
 // Tests of the form library: descriptions, scaling, memo text, errors, and the Qt peers.
 #include <QPlainTextEdit>
 #include <QTest>
+#include <climits>
 #include <new>
 #include <optional>
 
@@ -136,6 +137,9 @@ private slots:
                                           << "line 2, column 10: number out of range";
         QTest::newRow("bad set") << QByteArray("object A: T\n  S = [a b]\nend") << "line 2, column 10: ',' expected";
         QTest::newRow("empty") << QByteArray("") << "line 1, column 1: 'object' expected";
+        // Read and freed by recursion: deep enough to overflow the stack without a limit.
+        QTest::newRow("nested too deeply") << "object A: T\n" + QByteArray("object B: T\n").repeated(100000)
+                                           << "line 65, column 1: objects nested too deeply";
     }
     void ParseErrorsNamePlace() {
         QFETCH(QByteArray, text);
@@ -159,6 +163,8 @@ private slots:
         QTest::newRow("font at 120 dpi") << -11 << 120 << 96 << -14;
         QTest::newRow("font at 144 dpi") << -11 << 144 << 96 << -17;
         QTest::newRow("shrink") << 537 << 11 << 13 << 454;
+        QTest::newRow("held at the top of the range") << INT_MAX << 20 << 13 << INT_MAX;
+        QTest::newRow("held at the bottom of the range") << -INT_MAX << 20 << 13 << INT_MIN;
     }
     void MulDivRoundsHalfAwayFromZero() {
         QFETCH(int, value);
@@ -177,6 +183,9 @@ private slots:
         QCOMPARE(upper.Top + upper.Height, lower.Top);
         QVERIFY(Scaling(13, 13).IsIdentity());
         QCOMPARE(Scaling(0, 13).Scale(Bounds{1, 2, 3, 4}), (Bounds{1, 2, 3, 4}));
+        // A stored place past any screen: its far edge does not fit in an int.
+        QCOMPARE(Scaling(13, 13).Scale({INT_MAX, 24, 537, INT_MAX}), (Bounds{INT_MAX, 24, 537, INT_MAX}));
+        QCOMPARE(Scaling(26, 13).Scale({-INT_MAX, INT_MAX, INT_MAX, 1}), (Bounds{INT_MIN, INT_MAX, INT_MAX, 2}));
     }
 
     void FullStopRule_data() {
@@ -297,7 +306,11 @@ private slots:
         row("unsupported value", Replace(good, "Font.Style = []", "Font.Style = [fsBold]"),
             "Invalid property value fsBold");
         row("other form's class", Replace(good, "Form1: TTestForm", "Form1: TForm2"),
-            "The description is of TForm2, not of TTestForm");
+            "The description is of TForm2, not of TTestForm at line 1, column 1");
+        row("component left out",
+            Replace(good, "object Label1: TLabel\n    Left = 8\n    Top = 8\n    Width = 50\n    Height = 13\n"
+                          "    Caption = 'Метка'\n  end\n  ", ""),
+            "Component Label1 is missing from the description of Form1 at line 1, column 1");
         row("label takes no tab order", Replace(good, "Height = 13\n    Caption", "TabOrder = 3\n    Caption"),
             "Property TabOrder does not exist");
     }
@@ -381,10 +394,13 @@ private slots:
         form->Button1->Click();
         form->Button1->OnClick = [](TObject*) { throw 42; };
         form->Button1->Click();
-        QCOMPARE(fake.boxes.size(), std::size_t(2));
+        form->Button1->OnClick = [](TObject*) { throw std::bad_alloc(); };
+        form->Button1->Click();
+        QCOMPARE(fake.boxes.size(), std::size_t(3));
         QCOMPARE(Q(fake.boxes[0].first), QString("Title"));
         QCOMPARE(Q(fake.boxes[0].second), QString("Text exceeds memo capacity."));
         QCOMPARE(Q(fake.boxes[1].second), QString("Unknown exception."));
+        QCOMPARE(Q(fake.boxes[2].second), QString("Out of memory."));
         QCOMPARE(fake.toolkit->Title, std::u16string(u"Title"));
     }
 

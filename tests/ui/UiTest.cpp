@@ -1,5 +1,6 @@
 // Tests of the main window as the user meets it: loaded from TFORM1, typed into, clicked.
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -10,6 +11,8 @@
 #include <memory>
 #include <optional>
 
+#include "FailingAllocation.h"
+#include "FakeToolkit.h"
 #include "QtControls.h"
 #include "QtForm.h"
 #include "StartUp.h"
@@ -66,6 +69,46 @@ struct Window {
     QPlainTextEdit& Memo2() const { return WidgetOf<QPlainTextEdit>(*form->Memo2); }
     QPushButton& Button1() const { return WidgetOf<QPushButton>(*form->Button1); }
     QByteArray Output() const { return QByteArray::fromStdString(form->Memo2->Text()); }
+};
+
+QString Q(std::u16string_view text) { return QString::fromStdU16String(std::u16string(text)); }
+
+// The main window over a toolkit that can be told to refuse a text, with
+// the same stored description the program carries.
+struct FakeWindow {
+    fake::Toolkit* toolkit = new fake::Toolkit;
+    TApplication application{std::unique_ptr<Toolkit>(toolkit)};
+    RecordedErrorBoxes recorded{application};
+    std::vector<std::pair<std::u16string, std::u16string>>& boxes = recorded.Boxes;
+    TForm1* form = nullptr;
+
+    FakeWindow() {
+        toolkit->Resources["TFORM1"] = *Application->Backend().Resource("TFORM1");
+        application.Title = "Ворнелик 0.9 by Quorvel";
+        application.CreateForm(form);
+    }
+    fake::Control& Memo1() const { return dynamic_cast<fake::Control&>(*form->Memo1->Native()); }
+    fake::Control& Memo2() const { return dynamic_cast<fake::Control&>(*form->Memo2->Native()); }
+};
+
+// Allocations fail only while a click's handler runs.
+class FailingHandler {
+public:
+    template <class Arm>
+    FailingHandler(TForm1& form, Arm arm) : button_(*form.Button1), handler_(button_.OnClick) {
+        button_.OnClick = [this, arm](TObject* Sender) {
+            struct Disarm {
+                ~Disarm() { failing_allocation::Stop(); }
+            } disarm;
+            arm();
+            handler_(Sender);
+        };
+    }
+    ~FailingHandler() { button_.OnClick = handler_; }
+
+private:
+    TButton& button_;
+    std::function<void(TObject*)> handler_;
 };
 
 // '\n' in a typed text stands for a press of Enter. Each character goes as a
@@ -335,6 +378,99 @@ private slots:
         QTest::mouseClick(&w.Button1(), Qt::LeftButton);
         QCOMPARE(w.Output(), QByteArray("\\192"));
         QCOMPARE(w.boxes.size(), std::size_t(1));
+    }
+
+    // Several megabytes pasted go through whole, every line and every letter.
+    void PasteOfSeveralMegabytes() {
+        Window w;
+        const QString line = QString::fromUtf8("Привет, world! №5 ё\n");
+        const int lines = 130000;  // 3 MB in windows-1251
+        QGuiApplication::clipboard()->setText(line.repeated(lines));
+        w.Memo1().setFocus();
+        QTest::keyClick(&w.Memo1(), Qt::Key_V, Qt::ControlModifier);
+        const QByteArray typed = QByteArray("\xCF\xF0\xE8\xE2\xE5\xF2, world! \xB9" "5 \xB8\r\n").repeated(lines);
+        QVERIFY(QByteArray::fromStdString(w.form->Memo1->Text()) == typed);
+        QTest::mouseClick(&w.Button1(), Qt::LeftButton);
+        const QByteArray shown =
+            QByteArray("\\207\\240\\232\\226\\229\\242, world! \xB9" "5 \\184\\013\\010").repeated(lines);
+        QVERIFY2(w.Output() == shown, qPrintable(QString("%1 bytes shown").arg(w.Output().size())));
+        QVERIFY(QByteArray::fromStdString(w.form->Memo1->Text()) == typed);
+        QVERIFY(w.boxes.empty());
+    }
+
+    // Memory runs out while the handler reads the megabyte in the input
+    // box: the error box, the output box empty, the input as it was, and
+    // the next press works.
+    void OutOfMemoryInTheHandler() {
+        Window w;
+        const QString typed(1 << 20, QChar(0x044F));  // я
+        w.Memo1().setPlainText(typed);
+        w.Memo2().setPlainText("old output");
+        {
+            FailingHandler failing(*w.form, [] { failing_allocation::FailFrom(1 << 20); });
+            QTest::mouseClick(&w.Button1(), Qt::LeftButton);
+            QVERIFY(failing_allocation::Struck());
+        }
+        QCOMPARE(w.boxes.size(), std::size_t(1));
+        QCOMPARE(Q(w.boxes[0].first), QString("Ворнелик 0.9 by Quorvel"));
+        QCOMPARE(Q(w.boxes[0].second), QString("Out of memory."));
+        QCOMPARE(w.Output(), QByteArray(""));
+        QVERIFY(w.Memo1().toPlainText() == typed);
+
+        w.Memo1().setPlainText("я");
+        QTest::mouseClick(&w.Button1(), Qt::LeftButton);
+        QCOMPARE(w.Output(), QByteArray("\\255"));
+        QCOMPARE(w.boxes.size(), std::size_t(1));
+    }
+
+    // The output box refuses the text, as a full edit control does.
+    void OutputRefusedByTheControl() {
+        FakeWindow w;
+        w.Memo1().Held = u"ж\r\nя";
+        w.Memo2().Held = u"old output";
+        w.Memo2().Capacity = 15;  // one character short
+        w.form->Button1->Click();
+        QCOMPARE(w.boxes.size(), std::size_t(1));
+        QCOMPARE(Q(w.boxes[0].first), QString("Ворнелик 0.9 by Quorvel"));
+        QCOMPARE(Q(w.boxes[0].second), QString("Text exceeds memo capacity."));
+        QCOMPARE(Q(w.Memo2().Held), QString(""));
+        QCOMPARE(Q(w.Memo1().Held), QString("ж\r\nя"));
+
+        w.Memo2().Capacity = 1000;
+        w.form->Button1->Click();
+        QCOMPARE(Q(w.Memo2().Held), QString("\\230\\013\\010\\255"));
+        QCOMPARE(w.boxes.size(), std::size_t(1));
+    }
+
+    // Each allocation the press makes fails in turn. Every failure shows the
+    // box; the input is never touched and the output is empty or as it was
+    // (when the failure came before it was emptied), never half-written; and
+    // the next press works.
+    void OutOfMemoryAtEveryAllocation() {
+        FakeWindow w;
+        const std::u16string typed = u"Привет,\r\nмир №5";
+        const QString shown = "\\207\\240\\232\\226\\229\\242,\\013\\010\\236\\232\\240 №5";
+        w.Memo1().Held = typed;
+        for (std::size_t allocation = 0;; ++allocation) {
+            w.Memo2().Held = u"old output";
+            w.boxes.clear();
+            {
+                FailingHandler failing(*w.form, [allocation] { failing_allocation::FailAfter(allocation); });
+                w.form->Button1->Click();
+            }
+            QVERIFY(w.Memo1().Held == typed);
+            if (!failing_allocation::Struck()) {
+                QVERIFY2(allocation > 0, "the press allocates nothing");
+                QCOMPARE(Q(w.Memo2().Held), shown);
+                QVERIFY(w.boxes.empty());
+                break;
+            }
+            QCOMPARE(w.boxes.size(), std::size_t(1));
+            QCOMPARE(Q(w.boxes[0].second), QString("Out of memory."));
+            QVERIFY2(w.Memo2().Held.empty() || w.Memo2().Held == u"old output", qPrintable(Q(w.Memo2().Held)));
+            w.form->Button1->Click();
+            QCOMPARE(Q(w.Memo2().Held), shown);
+        }
     }
 
     void ResizingMovesNoControl() {

@@ -1,0 +1,168 @@
+// Fuzz target: the filter's output, and the place of any error, are the same however the input is
+// cut into reads, in every mode.
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "Filter.h"
+#include "FuzzCheck.h"
+#include "ScriptRewriter.h"
+
+namespace {
+
+// One way of streaming a text: a read at a time, then the end. Errors are
+// exceptions whose message names the place; notes are what it tells
+// without stopping (the Lua mode's warnings and problems).
+class Stream {
+public:
+    virtual ~Stream() = default;
+    virtual std::string_view Feed(std::string_view piece) = 0;
+    virtual std::string_view Finish() = 0;
+    virtual std::string TakeNotes() { return {}; }
+};
+
+class TextStream : public Stream {
+public:
+    explicit TextStream(const FilterOptions& options) : filter_(options) {}
+    std::string_view Feed(std::string_view piece) override { return filter_.Feed(piece); }
+    std::string_view Finish() override { return filter_.Finish(); }
+
+private:
+    Filter filter_;
+};
+
+class ScriptStream : public Stream {
+public:
+    explicit ScriptStream(const luasource::ScriptOptions& options) : rewriter_(options) {}
+    std::string_view Feed(std::string_view piece) override { return rewriter_.Feed(piece); }
+    std::string_view Finish() override { return rewriter_.Finish(); }
+    std::string TakeNotes() override {
+        std::string notes;
+        for (const luasource::Finding& finding : rewriter_.TakeFindings())
+            notes += std::to_string(finding.Where.Line) + ":" + std::to_string(finding.Where.Column) + ": " +
+                     finding.Message + "\n";
+        return notes;
+    }
+
+private:
+    luasource::ScriptRewriter rewriter_;
+};
+
+struct Mode {
+    std::string Name;
+    std::function<std::unique_ptr<Stream>()> Open;
+};
+
+std::string NameOf(Encoding encoding) { return encoding == Encoding::Utf8 ? "UTF-8" : "windows-1251"; }
+
+// Every mode of the command line: text and Lua scripts, each encoding in
+// and out, and what the strings hold. A new mode is one more line here.
+std::vector<Mode> AllModes() {
+    std::vector<Mode> modes;
+    for (Encoding from : {Encoding::Utf8, Encoding::Cp1251})
+        for (Encoding to : {Encoding::Utf8, Encoding::Cp1251})
+            for (Encoding strings : {Encoding::Cp1251, Encoding::Utf8}) {
+                const std::string name = NameOf(from) + " to " + NameOf(to) + ", strings " + NameOf(strings);
+                for (bool decode : {false, true}) {
+                    const FilterOptions options{from, to, decode, strings};
+                    modes.push_back({(decode ? "decode, " : "encode, ") + name,
+                                     [options] { return std::make_unique<TextStream>(options); }});
+                }
+                using luasource::ScriptMode;
+                const std::pair<ScriptMode, const char*> scriptModes[] = {
+                    {ScriptMode::Encode, "--lua, "}, {ScriptMode::Decode, "--lua --decode, "}, {ScriptMode::Check, "--lua --check, "}};
+                for (const auto& [mode, kind] : scriptModes) {
+                    const luasource::ScriptOptions options{from, to, strings, mode};
+                    modes.push_back({kind + name, [options] { return std::make_unique<ScriptStream>(options); }});
+                }
+            }
+    return modes;
+}
+
+// What came out before the end or before an error, and the error.
+struct Run {
+    std::string Output;
+    std::string Notes;
+    bool Failed = false;
+    std::string Error;
+};
+
+Run Read(const Mode& mode, std::string_view text, const std::vector<std::size_t>& pieces) {
+    Run run;
+    const std::unique_ptr<Stream> stream = mode.Open();
+    try {
+        std::size_t at = 0;
+        for (std::size_t size : pieces) {
+            run.Output += stream->Feed(text.substr(at, size));
+            run.Notes += stream->TakeNotes();
+            at += size;
+        }
+        run.Output += stream->Feed(text.substr(at));
+        run.Notes += stream->TakeNotes();
+        run.Output += stream->Finish();
+    } catch (const std::exception& error) {
+        run.Failed = true;
+        run.Error = error.what();
+    }
+    run.Notes += stream->TakeNotes();
+    return run;
+}
+
+std::string Describe(const Run& run) { return run.Failed ? "error: " + run.Error : "output " + fuzz::Shown(run.Output); }
+
+}  // namespace
+
+// The input: a byte that picks the mode, a byte that says how many reads
+// come before the last (up to 15), a byte for the size of each, then the text.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 2) return 0;
+    static const std::vector<Mode> Modes = AllModes();
+    const Mode& mode = Modes[data[0] % Modes.size()];
+    std::size_t at = 2;
+    std::vector<std::size_t> pieces;
+    for (std::size_t n = data[1] % 16; n > 0 && at < size; --n) pieces.push_back(data[at++]);
+    const std::string_view text(reinterpret_cast<const char*>(data) + at, size - at);
+    std::size_t cut = 0;
+    for (std::size_t& piece : pieces) {
+        piece = std::min(piece, text.size() - cut);
+        cut += piece;
+    }
+    std::vector<std::size_t> single(text.size(), 1);  // a read of one byte at a time
+
+    const Run whole = Read(mode, text, {});
+    const Run split = Read(mode, text, pieces);
+    const Run bytes = Read(mode, text, single);
+    const std::string context = mode.Name + ", text " + fuzz::Shown(text);
+    for (const Run* run : {&split, &bytes}) {
+        fuzz::Require(run->Failed == whole.Failed && run->Error == whole.Error,
+                      "an error is the same, at the same place, however the reads fall",
+                      context + "\n  whole: " + Describe(whole) + "\n  cut:   " + Describe(*run));
+    }
+    for (const Run* run : {&split, &bytes}) {
+        fuzz::Require(run->Notes == whole.Notes, "the same warnings at the same places however the reads fall",
+                      context + "\n  whole:\n" + whole.Notes + "  cut:\n" + run->Notes);
+    }
+    if (!whole.Failed) {
+        fuzz::Require(split.Output == whole.Output, "the output is the same however the reads fall",
+                      context + "\n" + fuzz::Difference(whole.Output, split.Output));
+        fuzz::Require(bytes.Output == whole.Output, "the output is the same read a byte at a time",
+                      context + "\n" + fuzz::Difference(whole.Output, bytes.Output));
+    } else {
+        // Streamed output before an error is the start of what the text
+        // before the fault gives; reading a byte at a time gives the most of it.
+        const auto startOf = [](const std::string& part, const std::string& all) {
+            return all.compare(0, part.size(), part) == 0;
+        };
+        fuzz::Require(startOf(whole.Output, split.Output) && startOf(split.Output, bytes.Output),
+                      "what went out before an error is the same text, only more of it for smaller reads",
+                      context + "\n  whole " + fuzz::Shown(whole.Output) + "\n  cut   " + fuzz::Shown(split.Output) +
+                          "\n  bytes " + fuzz::Shown(bytes.Output));
+    }
+    return 0;
+}
