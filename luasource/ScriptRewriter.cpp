@@ -79,24 +79,31 @@ ScriptRewriter::ScriptRewriter(const ScriptOptions& options)
 std::string_view ScriptRewriter::Feed(std::string_view piece) {
     out_.Clear();
     lexer_.Feed(piece);
-    return Written();
+    return Output();
 }
 
 std::string_view ScriptRewriter::Finish() {
     out_.Clear();
     lexer_.Finish();
-    return Written();
+    return Output();
 }
 
 std::string_view ScriptRewriter::Rewrite(std::string_view script) {
     out_.Clear();
     lexer_.Read(script);
-    return Written();
+    return Output();
 }
 
-std::string_view ScriptRewriter::Written() {
+std::string_view ScriptRewriter::Output() {
     if (!out_.View().empty()) lastOut_ = out_.View().back();
     return options_.Mode == ScriptMode::Check ? std::string_view() : out_.View();
+}
+
+std::string_view ScriptRewriter::Written() { return out_.View(); }
+
+void ScriptRewriter::DropWritten() {
+    if (!out_.View().empty()) lastOut_ = out_.View().back();
+    out_.Clear();
 }
 
 std::vector<Finding> ScriptRewriter::TakeFindings() { return std::exchange(findings_, {}); }

@@ -86,8 +86,9 @@ protected:
     void DropOpenLiteral();
     const Fault& LastFault() const { return fault_; }
     const LuaLexer& Lexer() const { return lexer_; }
-    std::size_t WrittenSize() const { return out_.View().size(); }
-    std::string_view WrittenSince(std::size_t from) const { return out_.View().substr(from); }
+    // What was written since the last call, which then drops it.
+    std::string_view Written();
+    void DropWritten();
 
 private:
 
@@ -95,7 +96,7 @@ private:
     void ShortStringText(std::string_view text);
     void LongStringText(std::string_view text);
     void CloseLongString(std::string_view delimiter);
-    std::string_view Written();
+    std::string_view Output();
     void DecodeEscape(std::string_view text);
     void FlushPendingEscapes();
     bool DecodePendingEscapes();
