@@ -18,6 +18,10 @@ constexpr bool IsHexDigit(char c) { return HexDigitValue(c) >= 0; }
 // The space \z skips, line breaks aside.
 constexpr bool IsSkippedSpace(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 
+// What Lua 5.2 and later and LuaJIT skip at the start of a script read from a
+// file, whatever its encoding: the bytes of a UTF-8 byte-order mark.
+inline constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
+
 // The length of the line break that text starts with: CR LF and LF CR are
 // one break, CR CR and LF LF are two.
 constexpr std::size_t LineBreakLength(std::string_view text) {

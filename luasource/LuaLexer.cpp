@@ -126,11 +126,12 @@ std::size_t LuaLexer::Lex(std::string_view text, bool last) {
     return i;
 }
 
-// A byte-order mark may open the script.
+// The bytes of a byte-order mark may open the script, and the loaders skip
+// them in any encoding before they look for a '#' line: in windows-1251 they
+// are not code.
 std::size_t LuaLexer::LexStart(std::size_t i) {
-    static constexpr std::string_view Mark = "\xEF\xBB\xBF";
+    constexpr std::string_view Mark = Utf8ByteOrderMark;
     state_ = State::FirstLine;
-    if (!utf8_) return i;
     std::size_t k = 0;
     while (k < Mark.size() && i + k < n_ && p_[i + k] == Mark[k]) ++k;
     if (k == Mark.size()) {

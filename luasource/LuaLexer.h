@@ -32,7 +32,7 @@ public:
     // A whole backslash sequence of a short string, and the space that \z skips;
     // the only piece that may hold line breaks.
     virtual void Escape(std::string_view text) = 0;
-    // A UTF-8 byte-order mark at the very start.
+    // The bytes of a UTF-8 byte-order mark at the very start, in any encoding.
     virtual void ByteOrderMark(std::string_view text) = 0;
     // A string, long string or long comment that a line break or the end of
     // the text cuts off before it closes: the message names it, start and

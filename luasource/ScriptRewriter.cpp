@@ -172,12 +172,13 @@ void ScriptRewriter::Escape(std::string_view text) {
         out_.Append(text);
 }
 
-// Written on only where the output is UTF-8: it names an encoding that a
-// windows-1251 file does not have.
+// Dropped where UTF-8 is written as windows-1251, a file that has no such
+// mark; otherwise kept byte for byte, as the loaders skip exactly these bytes
+// (in a windows-1251 script they are not three letters to transcode).
 void ScriptRewriter::ByteOrderMark(std::string_view text) {
     Report(FindingKind::ByteOrderMark, text.data(), text.size(),
            "byte-order mark (Lua 5.1 cannot load a script that starts with one)");
-    if (options_.To == Encoding::Utf8) out_.Append(text);
+    if (options_.From == Encoding::Cp1251 || options_.To == Encoding::Utf8) out_.Append(text);
 }
 
 // Each run of non-ASCII characters is reported once, however the reads cut

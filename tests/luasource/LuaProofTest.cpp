@@ -114,18 +114,23 @@ TEST(LuaProof, HandWrittenScripts) {
 }
 
 // A byte-order mark stays, and is what a check of the result still reports.
+// Its bytes open a windows-1251 script too (saved as UTF-8 with a mark, then
+// named windows-1251), and the loaders skip them there as well.
 TEST(LuaProof, ByteOrderMark) {
     Compiler lua;
-    const std::string script = "\xEF\xBB\xBF#!/usr/bin/lua я\nx = 'я'\n";
-    for (Encoding strings : {Encoding::Utf8, Encoding::Cp1251}) {
-        const ScriptOptions encode{Encoding::Utf8, Encoding::Utf8, strings, ScriptMode::Encode};
-        const Rewritten encoded = Rewrite(script, encode);
-        EXPECT_TRUE(encoded.Output.starts_with("\xEF\xBB\xBF"));
-        EXPECT_EQ(lua.Dump(encoded.Output), lua.Dump(Stored(script.substr(3), strings)));
-        const ScriptOptions check{Encoding::Utf8, Encoding::Utf8, strings, ScriptMode::Check};
-        EXPECT_EQ(Rewrite(encoded.Output, check).Messages,
-                  std::vector<std::string>{"1:1: byte-order mark (Lua 5.1 cannot load a script that starts with one)"});
-    }
+    const std::string mark = "\xEF\xBB\xBF";
+    const std::string script = "#!/usr/bin/lua я [[\nx = 'я' .. [[б]]\n-- ]]\n";
+    for (Encoding from : {Encoding::Utf8, Encoding::Cp1251})
+        for (Encoding strings : {Encoding::Utf8, Encoding::Cp1251}) {
+            SCOPED_TRACE(std::string(from == Encoding::Utf8 ? "UTF-8" : "windows-1251") + " script");
+            const ScriptOptions encode{from, from, strings, ScriptMode::Encode};
+            const Rewritten encoded = Rewrite(mark + Stored(script, from), encode);
+            EXPECT_TRUE(encoded.Output.starts_with(mark));
+            EXPECT_EQ(lua.Dump(encoded.Output), lua.Dump(Stored(script, strings)));
+            const ScriptOptions check{from, from, strings, ScriptMode::Check};
+            EXPECT_EQ(Rewrite(encoded.Output, check).Messages,
+                      std::vector<std::string>{"1:1: byte-order mark (Lua 5.1 cannot load a script that starts with one)"});
+        }
 }
 
 // Thousands of scripts from a fixed seed, so a failure comes back on every run.

@@ -35,7 +35,7 @@ std::string PutInPlace(std::string_view script, const ScriptLiterals& view, cons
                        ScriptMode mode) {
     std::string out;
     std::size_t at = 0;
-    if (options.From == Encoding::Utf8 && script.starts_with(Mark)) {
+    if (script.starts_with(Mark)) {
         if (options.From == Encoding::Cp1251 || options.To == Encoding::Utf8) out += Mark;
         at = Mark.size();
     }
