@@ -55,7 +55,8 @@ private:
         }
         while (!text.empty() && !Guarded([&] { ScriptRewriter::Text(where, text); })) {
             const Fault& fault = LastFault();
-            text.remove_prefix(static_cast<std::size_t>(fault.At - text.data()) + fault.Length);
+            const auto at = static_cast<std::size_t>(fault.At - text.data());
+            text.remove_prefix(std::min(text.size(), at + std::max<std::size_t>(fault.Length, 1)));
         }
     }
 
