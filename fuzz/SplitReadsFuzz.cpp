@@ -1,10 +1,11 @@
 // Fuzz target: the filter's output, and the place of any error, are the same however the input is
-// cut into reads, in every mode.
+// cut into reads, in every mode; in the Lua modes, the literal view of the whole script agrees.
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -12,6 +13,7 @@
 
 #include "Filter.h"
 #include "FuzzCheck.h"
+#include "LiteralsSupport.h"
 #include "ScriptRewriter.h"
 
 namespace {
@@ -57,6 +59,7 @@ private:
 struct Mode {
     std::string Name;
     std::function<std::unique_ptr<Stream>()> Open;
+    std::optional<luasource::ScriptOptions> Script;  // the Lua modes, whose literal view must agree
 };
 
 std::string NameOf(Encoding encoding) { return encoding == Encoding::Utf8 ? "UTF-8" : "windows-1251"; }
@@ -72,14 +75,15 @@ std::vector<Mode> AllModes() {
                 for (bool decode : {false, true}) {
                     const FilterOptions options{from, to, decode, strings};
                     modes.push_back({(decode ? "decode, " : "encode, ") + name,
-                                     [options] { return std::make_unique<TextStream>(options); }});
+                                     [options] { return std::make_unique<TextStream>(options); }, std::nullopt});
                 }
                 using luasource::ScriptMode;
                 const std::pair<ScriptMode, const char*> scriptModes[] = {
                     {ScriptMode::Encode, "--lua, "}, {ScriptMode::Decode, "--lua --decode, "}, {ScriptMode::Check, "--lua --check, "}};
                 for (const auto& [mode, kind] : scriptModes) {
                     const luasource::ScriptOptions options{from, to, strings, mode};
-                    modes.push_back({kind + name, [options] { return std::make_unique<ScriptStream>(options); }});
+                    modes.push_back(
+                        {kind + name, [options] { return std::make_unique<ScriptStream>(options); }, options});
                 }
             }
     return modes;
@@ -116,6 +120,26 @@ Run Read(const Mode& mode, std::string_view text, const std::vector<std::size_t>
 
 std::string Describe(const Run& run) { return run.Failed ? "error: " + run.Error : "output " + fuzz::Shown(run.Output); }
 
+// The literal view that the editor server reads never throws, and where the
+// rewriter gets through, its literals put in place give the same output and
+// its findings are the check's.
+void CheckLiteralView(const luasource::ScriptOptions& options, std::string_view text, const Run& whole,
+                      const std::string& context) {
+    const luasource::ScriptLiterals view = luasource::ReadLiterals(text, options);
+    if (whole.Failed) return;
+    if (options.Mode == luasource::ScriptMode::Check) {
+        if (!CheckTellsEveryFault(options)) return;
+        std::string told;
+        for (const std::string& finding : TellAsTheRewriter(view)) told += finding + "\n";
+        fuzz::Require(told == whole.Notes, "the literal view tells what the check tells",
+                      context + "\n  check:\n" + whole.Notes + "  view:\n" + told);
+        return;
+    }
+    const std::string assembled = PutInPlace(text, view, options, options.Mode);
+    fuzz::Require(assembled == whole.Output, "the literal view's literals put in place give the rewriter's output",
+                  context + "\n" + fuzz::Difference(whole.Output, assembled));
+}
+
 }  // namespace
 
 // The input: a byte that picks the mode, a byte that says how many reads
@@ -148,6 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::Require(run->Notes == whole.Notes, "the same warnings at the same places however the reads fall",
                       context + "\n  whole:\n" + whole.Notes + "  cut:\n" + run->Notes);
     }
+    if (mode.Script) CheckLiteralView(*mode.Script, text, whole, context);
     if (!whole.Failed) {
         fuzz::Require(split.Output == whole.Output, "the output is the same however the reads fall",
                       context + "\n" + fuzz::Difference(whole.Output, split.Output));

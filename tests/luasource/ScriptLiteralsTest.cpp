@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "HandWrittenScripts.h"
+#include "LiteralsSupport.h"
 #include "RewriteSupport.h"
 #include "RewriterRows.h"
 #include "ScriptGenerator.h"
@@ -22,41 +23,6 @@ using luasource::ScriptLiterals;
 using luasource::ScriptMode;
 using luasource::ScriptOptions;
 
-constexpr std::string_view Mark = "\xEF\xBB\xBF";
-
-// The code between literals as the rewriter writes it: transcoded, and a
-// byte-order mark dropped only where UTF-8 becomes windows-1251.
-std::string Transcoded(std::string_view code, const ScriptOptions& options) {
-    if (options.From == options.To) return std::string(code);
-    return options.From == Encoding::Utf8 ? codepage::Utf8ToCp1251(code) : codepage::Cp1251ToUtf8(code);
-}
-
-std::string PutInPlace(std::string_view script, const ScriptLiterals& view, const ScriptOptions& options,
-                       ScriptMode mode) {
-    std::string out;
-    std::size_t at = 0;
-    if (script.starts_with(Mark)) {
-        if (options.From == Encoding::Cp1251 || options.To == Encoding::Utf8) out += Mark;
-        at = Mark.size();
-    }
-    for (const luasource::Literal& literal : view.Literals) {
-        out += Transcoded(script.substr(at, literal.Begin.Offset - at), options);
-        out += mode == ScriptMode::Encode ? literal.Escaped : literal.Decoded;
-        at = literal.End.Offset;
-    }
-    return out + Transcoded(script.substr(at), options);
-}
-
-// The findings as the rewriter words them; an escape too large for a byte is
-// the view's own, as the rewriter leaves that to Lua.
-std::vector<std::string> Told(const ScriptLiterals& view) {
-    std::vector<std::string> told;
-    for (const luasource::ScriptFinding& finding : view.Findings)
-        if (finding.Message != "decimal escape too large")
-            told.push_back(Located({finding.Where.Line, finding.Where.Column}, finding.Message));
-    return told;
-}
-
 void ExpectAgreement(std::string_view script, ScriptOptions options) {
     const ScriptLiterals view = ReadLiterals(script, options);
     for (ScriptMode mode : {ScriptMode::Encode, ScriptMode::Decode}) {
@@ -67,11 +33,10 @@ void ExpectAgreement(std::string_view script, ScriptOptions options) {
                 << (mode == ScriptMode::Encode ? "escaped" : "decoded");
         }
     }
-    // Decoding into windows-1251 meets faults of its own, which a check does not.
-    if (options.From == Encoding::Utf8 && options.To == Encoding::Cp1251) return;
+    if (!CheckTellsEveryFault(options)) return;
     options.Mode = ScriptMode::Check;
     const Rewritten checked = Rewrite(script, options);
-    std::vector<std::string> told = Told(view);
+    std::vector<std::string> told = TellAsTheRewriter(view);
     if (!checked.Failed) {
         EXPECT_EQ(told, checked.Messages);
         return;
