@@ -77,7 +77,8 @@ std::size_t TwoByteCharacter(const char* p, const char* end, char32_t& code) {
     return 2;
 }
 
-std::string NoFormIn(char32_t code) { return codepage::CodeName(code) + " has no windows-1251 form"; }
+// The character as written in the output, where the message goes.
+std::string NoFormIn(char32_t code, Encoding shownIn) { return codepage::NoWindows1251Form(code, shownIn); }
 
 }  // namespace
 
@@ -102,6 +103,12 @@ std::string_view ScriptRewriter::Written() {
 }
 
 std::vector<Finding> ScriptRewriter::TakeFindings() { return std::exchange(findings_, {}); }
+
+void ScriptRewriter::ReadAs(Encoding from, Encoding to) {
+    options_.From = from;
+    options_.To = to;
+    lexer_.CountUtf8(from == Encoding::Utf8);
+}
 
 void ScriptRewriter::Text(Region where, std::string_view text) {
     if (where != Region::Code) inNonAsciiCode_ = false;
@@ -158,7 +165,7 @@ void ScriptRewriter::Escape(std::string_view text) {
     if (text.size() > 1 && text[0] == '\\' && !IsBreak(text[1]) && !IsKept(text[1])) {
         char32_t code = 0;
         ReadCharacter(text.data() + 1, text.data() + text.size(), code);
-        Fail(text.data(), "invalid escape sequence: '\\' before " + codepage::CodeName(code));
+        Fail(text.data(), "invalid escape sequence: '\\' before " + codepage::CharacterName(code, options_.To));
     }
     if (options_.Mode == ScriptMode::Decode)
         DecodeEscape(text);
@@ -194,7 +201,8 @@ void ScriptRewriter::CodeText(std::string_view text) {
         char32_t code = 0;
         const std::size_t length = ReadCharacter(p, end, code);
         if (!inNonAsciiCode_)
-            Report(p, "non-ASCII character " + codepage::CodeName(code) + " outside strings and comments");
+            Report(p, "non-ASCII character " + codepage::CharacterName(code, options_.To) +
+                          " outside strings and comments");
         inNonAsciiCode_ = true;
         Transcode({p, length});
         p += length;
@@ -245,7 +253,7 @@ void ScriptRewriter::LongStringText(std::string_view text) {
         if (p == end) break;
         char32_t code = 0;
         const std::size_t length = ReadCharacter(p, end, code);
-        if (options_.Strings == Encoding::Cp1251 && codepage::Cp1251FromUnicode(code) < 0) Fail(p, NoFormIn(code));
+        if (options_.Strings == Encoding::Cp1251 && codepage::Cp1251FromUnicode(code) < 0) Fail(p, NoFormIn(code, options_.To));
         ReportLiteral(p, code);
         longNeedsEscape_ = true;
         p += length;
@@ -387,7 +395,7 @@ void ScriptRewriter::AppendEscaped(const char* p, std::size_t length, char32_t c
     }
     if (options_.Strings == Encoding::Cp1251) {
         const int byte = codepage::Cp1251FromUnicode(code);
-        if (byte < 0) Fail(p, NoFormIn(code));
+        if (byte < 0) Fail(p, NoFormIn(code, options_.To));
         out_.AppendEscape(static_cast<unsigned char>(byte));
         return;
     }
@@ -407,7 +415,8 @@ std::size_t ScriptRewriter::ReadCharacter(const char* p, const char* end, char32
     const int length = codepage::DecodeUtf8(bytes, static_cast<std::size_t>(end - p), code);
     if (length > 0) return static_cast<std::size_t>(length);
     const auto bad = length == 0 ? static_cast<std::size_t>(end - p) : static_cast<std::size_t>(-length);
-    Fail(p, "invalid UTF-8 sequence " + codepage::HexBytes(bytes, bad));
+    const Place place = lexer_.PlaceOf(p);
+    throw codepage::ConversionError::NotUtf8(bytes, bad, false, place.Line, place.Column);
 }
 
 void ScriptRewriter::AppendIn(Encoding encoding, char32_t code, const char* at) {
@@ -416,7 +425,7 @@ void ScriptRewriter::AppendIn(Encoding encoding, char32_t code, const char* at) 
         return;
     }
     const int byte = codepage::Cp1251FromUnicode(code);
-    if (byte < 0) Fail(at, NoFormIn(code));
+    if (byte < 0) Fail(at, NoFormIn(code, options_.To));
     out_.Append(static_cast<char>(byte));
 }
 
@@ -428,7 +437,8 @@ void ScriptRewriter::Report(const char* at, std::string message) {
 void ScriptRewriter::ReportLiteral(const char* at, char32_t code) {
     if (literalReported_) return;
     literalReported_ = true;
-    if (options_.Mode == ScriptMode::Check) Report(at, codepage::CodeName(code) + " in a string literal would be escaped");
+    if (options_.Mode == ScriptMode::Check)
+        Report(at, codepage::CharacterName(code, options_.To) + " in a string literal would be escaped");
 }
 
 void ScriptRewriter::Fail(const char* at, const std::string& reason) const {

@@ -89,8 +89,12 @@ const Row Rows[] = {
     {"decode", "--decode", "\\207\\240\\013\\010 №\\256", 0, "Пр\r\n №\\256", ""},
     {"decode windows-1251 to UTF-8", "--decode --from cp1251 --to utf-8", "\\168\\152", 0, "Ё\u0098", ""},
     {"version", "--version", "", 0, "vornelik-encode " VORNELIK_VERSION "\n", ""},
-    {"invalid UTF-8", "", "ab\n\xC3(", 1, "", "vornelik-encode: <stdin>:2:1: invalid UTF-8 sequence C3 28\n"},
-    {"no windows-1251 form", "", "ж中", 1, "", "vornelik-encode: <stdin>:1:2: U+4E2D has no windows-1251 form\n"},
+    {"invalid UTF-8", "--from utf-8", "ab\n\xC3(", 1, "",
+     "vornelik-encode: <stdin>:2:1: invalid UTF-8 sequence C3 28 (if the text is windows-1251, give --from cp1251)\n"},
+    {"no windows-1251 form", "", "ж中", 1, "",
+     "vornelik-encode: <stdin>:1:2: '中' (U+4E2D) has no windows-1251 form (read as UTF-8)\n"},
+    {"no windows-1251 form in windows-1251 output", "--to cp1251", "ж中", 1, "",
+     "vornelik-encode: <stdin>:1:2: U+4E2D has no windows-1251 form (read as UTF-8)\n"},
     {"missing file", "missing.txt", "", 1, "", "vornelik-encode: missing.txt: No such file or directory\n"},
     {"unknown option", "--bogus", "", 2, "", "vornelik-encode: unknown option '--bogus'\n" + Try},
     {"unknown encoding", "--to koi8-r", "", 2, "",
@@ -107,9 +111,9 @@ const Row Rows[] = {
     {"lua", "--lua", "x = 'я' -- я\n", 0, "x = '\\255' -- я\n", ""},
     {"lua decode", "--lua --decode", "x = '\\255'", 0, "x = 'я'", ""},
     {"lua warning", "--lua", "ф = 1", 0, "ф = 1",
-     "vornelik-encode: <stdin>:1:1: warning: non-ASCII character U+0444 outside strings and comments\n"},
-    {"lua fault", "--lua", "x = 'я\n'", 1, "", "vornelik-encode: <stdin>:1:5: unfinished string\n"},
-    {"lua check", "--lua --check", "x = 'я'\n", 1, "<stdin>:1:6: U+044F in a string literal would be escaped\n", ""},
+     "vornelik-encode: <stdin>:1:1: warning: non-ASCII character 'ф' (U+0444) outside strings and comments\n"},
+    {"lua fault", "--lua", "x = 'я\n'", 1, "", "vornelik-encode: <stdin>:1:5: unfinished string (read as UTF-8)\n"},
+    {"lua check", "--lua --check", "x = 'я'\n", 1, "<stdin>:1:6: 'я' (U+044F) in a string literal would be escaped\n", ""},
     {"lua check passes", "--lua --check", "x = '\\255'\n", 0, "", ""},
     {"check needs lua", "--check", "", 2, "", "vornelik-encode: option '--check' needs --lua\n" + Try},
     {"in place needs lua", "--in-place a", "", 2, "", "vornelik-encode: option '--in-place' needs --lua\n" + Try},
@@ -169,8 +173,8 @@ TEST_F(CommandLine, ReadsSplitInsideCharactersAndEscapes) {
         {"lua short string", "--lua", "x='" + pad + "я'", "x='" + pad + "\\255'", ""},
         {"lua long string", "--lua", "x=[==[" + pad + "]]я]==]", "x=\"" + pad + "]]\\255\"", ""},
         // What went out before the fault stays out; only -o can take it back.
-        {"fault after the cut", "", pad + "\xC3(", "",
-         "vornelik-encode: <stdin>:1:65536: invalid UTF-8 sequence C3 28\n"},
+        {"fault after the cut", "--from utf-8", pad + "\xC3(", "",
+         "vornelik-encode: <stdin>:1:65536: invalid UTF-8 sequence C3 28 (if the text is windows-1251, give --from cp1251)\n"},
     };
     for (const Split& split : splits) {
         SCOPED_TRACE(split.name);
@@ -192,7 +196,7 @@ TEST_F(CommandLine, OutputFileIsWrittenWholeOrNotAtAll) {
 
     // Failures late in the input keep the old content and leave nothing beside it.
     const std::string late = std::string(200000, 'x') + "\xFF";
-    EXPECT_EQ(Run("-o out.txt", late).status, 1);
+    EXPECT_EQ(Run("--from utf-8 -o out.txt", late).status, 1);
     EXPECT_EQ(ReadFile(dir_ / "out.txt"), "\\224");
     WriteFile(dir_ / "good", "good");
     EXPECT_EQ(Run("-o out.txt good missing", "").status, 1);
@@ -200,7 +204,7 @@ TEST_F(CommandLine, OutputFileIsWrittenWholeOrNotAtAll) {
     EXPECT_EQ(Listing(), (std::vector<std::string>{"good", "out.txt"}));
 
     // No new file when the first run already fails.
-    EXPECT_EQ(Run("-o new.txt", "\xFF").status, 1);
+    EXPECT_EQ(Run("--from utf-8 -o new.txt", "\xFF").status, 1);
     EXPECT_FALSE(fs::exists(dir_ / "new.txt"));
 
     // The input may be the output: it is read before it is replaced.
@@ -226,13 +230,13 @@ TEST_F(CommandLine, LuaScriptsReplacedInPlace) {
     const Result check = Run("--lua --check scripts");
     EXPECT_EQ(check.status, 1);
     EXPECT_EQ(check.out,
-              "scripts/sub/bad.lua:1:6: U+044F in a string literal would be escaped\n"
-              "scripts/z.lua:1:6: U+044F in a string literal would be escaped\n");
-    EXPECT_EQ(check.err, "vornelik-encode: scripts/sub/bad.lua:1:5: unfinished string\n");
+              "scripts/sub/bad.lua:1:6: 'я' (U+044F) in a string literal would be escaped\n"
+              "scripts/z.lua:1:6: 'я' (U+044F) in a string literal would be escaped\n");
+    EXPECT_EQ(check.err, "vornelik-encode: scripts/sub/bad.lua:1:5: unfinished string (read as UTF-8)\n");
 
     const Result result = Run("--lua --in-place scripts");
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "vornelik-encode: scripts/sub/bad.lua:1:5: unfinished string\n");
+    EXPECT_EQ(result.err, "vornelik-encode: scripts/sub/bad.lua:1:5: unfinished string (read as UTF-8)\n");
     EXPECT_EQ(ReadFile(dir_ / "scripts" / "z.lua"), "x = '\\255'\n");
     EXPECT_EQ(fs::status(dir_ / "scripts" / "z.lua").permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
