@@ -138,6 +138,88 @@ TEST_F(CommandLine, Rows) {
     }
 }
 
+// Without --from each input is judged: a file whole, standard input by its
+// first character beyond ASCII. "В«" in windows-1251 (C2 AB) happens to be
+// well-formed UTF-8, the guillemet; the text after it is not.
+TEST_F(CommandLine, InputsReadAsWhatTheyAre) {
+    struct Judged {
+        const char* name;
+        std::string args;  // "in" names the input as a file; otherwise it comes on standard input
+        std::string input;
+        int status;
+        std::string out;
+        std::string err;
+    };
+    const std::string firstLettersUtf8 = "x = '\xC2\xAB\xEF\xF3\xF2\xE8\xBB'";
+    const std::string escaped = "x = '\\194\\171\\239\\243\\242\\232\\187'";
+    const Judged rows[] = {
+        {"ASCII file", "--lua --verbose in", "x = 'a'\n", 0, "x = 'a'\n", "in: read as UTF-8\n"},
+        {"ASCII stream", "--decode --verbose", "a\\065", 0, "aA", "<stdin>: read as UTF-8\n"},
+        {"UTF-8 file", "--lua in", "x = 'я' -- я", 0, "x = '\\255' -- я", ""},
+        {"UTF-8 text", "in", "Привет №", 0, "\\207\\240\\232\\226\\229\\242 №", ""},
+        {"windows-1251 file", "--lua --verbose in", "x = '\xFF' -- \xFF", 0, "x = '\\255' -- \xFF",
+         "in: read as windows-1251\n"},
+        {"windows-1251 text keeps its No", "in", "\xCF\xF0\xE8 \xB9", 0, "\\207\\240\\232 \xB9", ""},
+        {"windows-1251 to UTF-8", "--lua --to utf-8 in", "-- \xFF", 0, "-- я", ""},
+        {"windows-1251 decoded", "--lua --decode in", "x = '\\255' -- \xFF", 0, "x = '\xFF' -- \xFF", ""},
+        {"windows-1251 checked", "--lua --check in", "x = '\xFF'", 1,
+         "in:1:6: '\xFF' (U+044F) in a string literal would be escaped\n", ""},
+        {"windows-1251 fault names the guess", "--lua in", "x = '\xFF", 1, "x = '\\255",
+         "vornelik-encode: in:1:5: unfinished string (read as windows-1251)\n"},
+        {"windows-1251 stream", "--lua --verbose", "x = '\xFF'", 0, "x = '\\255'", "<stdin>: read as windows-1251\n"},
+        {"first letters like UTF-8, in a file", "--lua --verbose in", firstLettersUtf8, 0, escaped,
+         "in: read as windows-1251\n"},
+        {"first letters like UTF-8, on standard input", "--lua", firstLettersUtf8, 1, "",
+         "vornelik-encode: <stdin>:1:7: invalid UTF-8 sequence EF F3, though its first character beyond ASCII, "
+         "'«' (U+00AB), was UTF-8; if the text is windows-1251, give --from cp1251\n"},
+        {"the same, told", "--lua --from cp1251", firstLettersUtf8, 0, escaped, ""},
+        {"the same, in text mode", "", "\xC2\xAB\xEF\xF3", 1, "",
+         "vornelik-encode: <stdin>:1:2: invalid UTF-8 sequence EF F3, though its first character beyond ASCII, "
+         "'«' (U+00AB), was UTF-8; if the text is windows-1251, give --from cp1251\n"},
+        // What was written as UTF-8 before the guess keeps the output UTF-8.
+        {"decoded before the first letter", "--decode", "\\255 \xFF", 0, "я я", ""},
+        {"auto named", "--from AUTO --to cp1251 in", "я", 0, "\\255", ""},
+        {"unknown input encoding", "--from koi8-r", "", 2, "",
+         "vornelik-encode: unknown encoding 'koi8-r' (use auto, utf-8, cp1251 or windows-1251)\n" + Try},
+        {"auto is for input only", "--to auto", "", 2, "",
+         "vornelik-encode: unknown encoding 'auto' (use utf-8, cp1251 or windows-1251)\n" + Try},
+    };
+    for (const Judged& row : rows) {
+        SCOPED_TRACE(row.name);
+        const bool file = row.args.ends_with("in");
+        if (file) WriteFile(dir_ / "in", row.input);
+        const Result result = Run(row.args, file ? "" : row.input);
+        EXPECT_EQ(result.status, row.status);
+        EXPECT_EQ(result.out, row.out);
+        EXPECT_EQ(result.err, row.err);
+    }
+}
+
+// Each script of a folder is judged on its own and stays in its own encoding.
+TEST_F(CommandLine, MixedFolderKeepsEachEncoding) {
+    fs::create_directories(dir_ / "scripts");
+    WriteFile(dir_ / "scripts" / "a.lua", "x = 'я' -- я\n");
+    WriteFile(dir_ / "scripts" / "b.lua", "x = '\xFF' -- \xFF\n");
+    WriteFile(dir_ / "scripts" / "c.lua", "x = 1\n");
+
+    const Result check = Run("--lua --check --verbose scripts");
+    EXPECT_EQ(check.status, 1);
+    EXPECT_EQ(check.out,
+              "scripts/a.lua:1:6: 'я' (U+044F) in a string literal would be escaped\n"
+              "scripts/b.lua:1:6: '\xFF' (U+044F) in a string literal would be escaped\n");
+    EXPECT_EQ(check.err, "scripts/a.lua: read as UTF-8\nscripts/b.lua: read as windows-1251\nscripts/c.lua: read as UTF-8\n");
+
+    const Result result = Run("--lua --in-place scripts");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(ReadFile(dir_ / "scripts" / "a.lua"), "x = '\\255' -- я\n");
+    EXPECT_EQ(ReadFile(dir_ / "scripts" / "b.lua"), "x = '\\255' -- \xFF\n");
+
+    EXPECT_EQ(Run("--lua --decode --in-place scripts").status, 0);
+    EXPECT_EQ(ReadFile(dir_ / "scripts" / "a.lua"), "x = 'я' -- я\n");
+    EXPECT_EQ(ReadFile(dir_ / "scripts" / "b.lua"), "x = '\xFF' -- \xFF\n");
+}
+
 TEST_F(CommandLine, HelpGoesToStandardOutput) {
     const Result result = Run("--help");
     EXPECT_EQ(result.status, 0);
