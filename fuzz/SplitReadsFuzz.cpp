@@ -94,11 +94,10 @@ std::string NameOf(Encoding encoding) { return encoding == Encoding::Utf8 ? "UTF
 // Each mode again with the input's encoding judged by its first character
 // beyond ASCII, the output's given or following it.
 void AddGuessingModes(std::vector<Mode>& modes) {
-    const std::pair<std::optional<Encoding>, std::string> outputs[] = {
-        {std::nullopt, "as read"}, {Encoding::Utf8, "UTF-8"}, {Encoding::Cp1251, "windows-1251"}};
-    for (const auto& [to, toName] : outputs)
+    const std::optional<Encoding> outputs[] = {std::nullopt, Encoding::Utf8, Encoding::Cp1251};
+    for (const std::optional<Encoding> to : outputs)
         for (Encoding strings : {Encoding::Cp1251, Encoding::Utf8}) {
-            const std::string name = "judged to " + toName + ", strings " + NameOf(strings);
+            const std::string name = "judged to " + (to ? NameOf(*to) : "as read") + ", strings " + NameOf(strings);
             const Encoding first = to.value_or(Encoding::Utf8);
             for (bool decode : {false, true}) {
                 const auto told = [decode, strings](Encoding from, Encoding out) {
@@ -111,7 +110,9 @@ void AddGuessingModes(std::vector<Mode>& modes) {
             using luasource::ScriptMode;
             const std::pair<ScriptMode, const char*> scriptModes[] = {
                 {ScriptMode::Encode, "--lua, "}, {ScriptMode::Decode, "--lua --decode, "}, {ScriptMode::Check, "--lua --check, "}};
-            for (const auto& [mode, kind] : scriptModes) {
+            for (const auto& scriptMode : scriptModes) {
+                const ScriptMode mode = scriptMode.first;
+                const std::string kind = scriptMode.second;
                 const auto told = [strings, mode](Encoding from, Encoding out) {
                     return std::make_unique<ScriptStream>(luasource::ScriptOptions{from, out, strings, mode});
                 };
