@@ -46,9 +46,10 @@ const char HelpText[] =
     "Every escape has three digits, so a digit written after one stays a digit.\n"
     "Errors name the place as FILE:LINE:COLUMN, with <stdin> for standard\n"
     "input; columns count characters from 1. Lines end at LF, and with --lua\n"
-    "also at CR, CR LF and LF CR, as Lua counts them. Output to standard output\n"
-    "is streamed, so after an error it may hold the part that came before it;\n"
-    "a FILE given with -o or --in-place is left as it was.\n"
+    "also at CR, CR LF and LF CR, as Lua counts them. Where --from auto judged\n"
+    "the input, an error also says what it was read as. Output to standard\n"
+    "output is streamed, so after an error it may hold the part that came\n"
+    "before it; a FILE given with -o or --in-place is left as it was.\n"
     "Exit status: 0 success, 1 conversion or file error (with --check: any\n"
     "problem found), 2 usage error.\n";
 
