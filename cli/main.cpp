@@ -86,7 +86,7 @@ private:
 // goes, for one judged by its first character beyond ASCII), and whether the
 // encoding is to be told once it is known.
 struct Reading {
-    Input& From;
+    Input& Source;
     const EncodingChoice& Choice;
     bool Verbose;
 };
@@ -97,7 +97,7 @@ struct Reading {
 // what the converter found. Returns false after reporting a failure.
 template <typename Converter, typename Heard>
 bool Stream(const Reading& reading, Converter& converter, Output& output, std::vector<char>& buffer, Heard heard) {
-    Input& input = reading.From;
+    Input& input = reading.Source;
     // An empty piece may have no bytes behind it at all, which fwrite and memcmp must not see.
     const auto write = [&output](std::string_view piece) {
         if (!piece.empty()) output.Write(piece);

@@ -25,10 +25,8 @@ public:
     bool BeyondAscii() const { return beyondAscii_; }
 
 private:
-    bool utf8_ = true;
+    unsigned state_ = 0;  // where the reading of a character stands, across pieces
     bool beyondAscii_ = false;
-    unsigned char held_[4] = {};  // a character cut off by the end of a piece
-    std::size_t heldSize_ = 0;
 };
 
 // A stream, by its first character beyond ASCII, whose lead byte is p[0]:
