@@ -25,9 +25,9 @@ void Filter::ChooseWay() {
     converter_.NameCharactersIn(options_.To);
 }
 
-// Every way keeps its counts of lines and columns for the places of UTF-8
-// faults; read as windows-1251 there are none to name, and the escape
-// decoder's held digits stay where they are.
+// A way made anew counts lines from here, which matters only for the places
+// of UTF-8 faults, and a text read as windows-1251 has none; the escape
+// decoder and the converter keep what they hold and have counted.
 void Filter::ReadAs(Encoding from, Encoding to) {
     if (from == options_.From && to == options_.To) return;
     options_.From = from;
