@@ -20,7 +20,11 @@ const char HelpText[] =
     "A DIR means every *.lua file below it, in sorted order, symbolic links\n"
     "not followed. More than one script needs --in-place or --check.\n"
     "\n"
-    "  --from ENC     encoding of the input: utf-8 (default) or cp1251 (windows-1251)\n"
+    "  --from ENC     encoding of the input: auto (default), utf-8 or cp1251\n"
+    "                 (windows-1251); auto reads each input as UTF-8 if it is\n"
+    "                 valid UTF-8 and as windows-1251 otherwise, a FILE judged\n"
+    "                 whole, standard input or a pipe by its first character\n"
+    "                 beyond ASCII\n"
     "  --to ENC       encoding of the output; defaults to the input's\n"
     "  --strings ENC  encoding that Lua strings hold when the script runs:\n"
     "                 cp1251 (default) or utf-8; escapes are of its bytes\n"
@@ -34,27 +38,41 @@ const char HelpText[] =
     "  --in-place     with --lua: replace each FILE whose content changes,\n"
     "                 keeping its permissions\n"
     "  -o FILE        write to FILE, replaced only when everything succeeded\n"
+    "  --verbose      say on standard error which encoding each input was\n"
+    "                 read as, where --from auto judged it\n"
     "  --help         show this text\n"
     "  --version      show the version\n"
     "\n"
     "Every escape has three digits, so a digit written after one stays a digit.\n"
     "Errors name the place as FILE:LINE:COLUMN, with <stdin> for standard\n"
     "input; columns count characters from 1. Lines end at LF, and with --lua\n"
-    "also at CR, CR LF and LF CR, as Lua counts them. Output to standard output\n"
-    "is streamed, so after an error it may hold the part that came before it;\n"
-    "a FILE given with -o or --in-place is left as it was.\n"
+    "also at CR, CR LF and LF CR, as Lua counts them. Where --from auto judged\n"
+    "the input, an error also says what it was read as. Output to standard\n"
+    "output is streamed, so after an error it may hold the part that came\n"
+    "before it; a FILE given with -o or --in-place is left as it was.\n"
     "Exit status: 0 success, 1 conversion or file error (with --check: any\n"
     "problem found), 2 usage error.\n";
 
 namespace {
 
-codepage::Encoding ParseEncoding(std::string_view name) {
+std::string Lowered(std::string_view name) {
     std::string lower(name);
     for (char& c : lower)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return lower;
+}
+
+codepage::Encoding ParseEncoding(std::string_view name, const char* choices = "utf-8, cp1251 or windows-1251") {
+    const std::string lower = Lowered(name);
     if (lower == "utf-8") return codepage::Encoding::Utf8;
     if (lower == "cp1251" || lower == "windows-1251") return codepage::Encoding::Cp1251;
-    throw UsageError{"unknown encoding '" + std::string(name) + "' (use utf-8, cp1251 or windows-1251)"};
+    throw UsageError{"unknown encoding '" + std::string(name) + "' (use " + choices + ")"};
+}
+
+// Nothing for auto: each input is judged.
+std::optional<codepage::Encoding> ParseInputEncoding(std::string_view name) {
+    if (Lowered(name) == "auto") return std::nullopt;
+    return ParseEncoding(name, "auto, utf-8, cp1251 or windows-1251");
 }
 
 // The value of an option given as "--name VALUE" or "--name=VALUE".
@@ -123,8 +141,10 @@ std::variant<Arguments, int> ParseArguments(const std::vector<std::string>& args
             flags.Check = true;
         } else if (arg == "--in-place") {
             parsed.InPlace = true;
+        } else if (arg == "--verbose") {
+            parsed.Verbose = true;
         } else if (auto fromName = OptionValue("--from", args, i)) {
-            from = ParseEncoding(*fromName);
+            from = ParseInputEncoding(*fromName);
         } else if (auto toName = OptionValue("--to", args, i)) {
             to = ParseEncoding(*toName);
         } else if (auto stringsName = OptionValue("--strings", args, i)) {
@@ -139,6 +159,8 @@ std::variant<Arguments, int> ParseArguments(const std::vector<std::string>& args
     if (parsed.Inputs.empty()) parsed.Inputs.emplace_back("-");
     CheckCombination(parsed, flags);
 
+    parsed.From = from;
+    parsed.To = to;
     const codepage::Encoding input = from.value_or(codepage::Encoding::Utf8);
     const codepage::Encoding output = to.value_or(input);
     const codepage::Encoding held = strings.value_or(codepage::Encoding::Cp1251);

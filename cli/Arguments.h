@@ -11,8 +11,14 @@
 
 struct Arguments {
     bool Lua = false;
+    // Filter's and Script's From and To are these, once each input's are known.
+    // No From: each input is read as UTF-8 if it is, as windows-1251 if not.
+    // No To: each is written as it was read.
+    std::optional<codepage::Encoding> From;
+    std::optional<codepage::Encoding> To;
     FilterOptions Filter;           // text mode
     luasource::ScriptOptions Script;  // Lua mode
+    bool Verbose = false;
     bool InPlace = false;
     std::optional<std::string> OutputPath;
     std::vector<std::string> Inputs;  // "-" is standard input

@@ -3,11 +3,36 @@
 #include "Cp1251.h"
 #include "EncodeForLua.h"
 
-Filter::Filter(const FilterOptions& options) : options_(options) {
-    if (options.Strings == Encoding::Utf8 && !options.Decode)
-        utf8Escapes_.emplace(options.From);
-    else if (options.From == Encoding::Utf8 && !options.Decode)
-        escapes_.emplace(options.To);
+namespace {
+
+bool IsAscii(std::string_view text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+}  // namespace
+
+Filter::Filter(const FilterOptions& options) : options_(options) { ChooseWay(); }
+
+void Filter::ChooseWay() {
+    escapes_.reset();
+    utf8Escapes_.reset();
+    if (options_.Strings == Encoding::Utf8 && !options_.Decode)
+        utf8Escapes_.emplace(options_.From);
+    else if (options_.From == Encoding::Utf8 && !options_.Decode)
+        escapes_.emplace(options_.To);
+    converter_.NameCharactersIn(options_.To);
+}
+
+// A way made anew counts lines from here, which matters only for the places
+// of UTF-8 faults, and a text read as windows-1251 has none; the escape
+// decoder and the converter keep what they hold and have counted.
+void Filter::ReadAs(Encoding from, Encoding to) {
+    if (from == options_.From && to == options_.To) return;
+    options_.From = from;
+    options_.To = to;
+    ChooseWay();
 }
 
 std::string_view Filter::Emit() {
@@ -33,7 +58,16 @@ std::string_view Filter::DecodeUtf8Strings(std::string_view input, bool last) {
         decoder_.Finish(converted_);
     else
         decoder_.Feed(input, converted_);
-    if (options_.To == Encoding::Utf8) return converted_;
+    if (options_.To == Encoding::Utf8) {
+        // To may yet become windows-1251; the converter then names places in
+        // what was written, so it must have counted the lines written so far.
+        if (options_.Guessing && !wroteBeyondAscii_) {
+            wroteBeyondAscii_ = !IsAscii(converted_);
+            if (!wroteBeyondAscii_) converter_.Feed(converted_, output_);
+            output_.clear();
+        }
+        return converted_;
+    }
     output_.clear();
     converter_.Feed(converted_, output_);
     if (last) converter_.Finish();

@@ -18,6 +18,9 @@ struct FilterOptions {
     bool Decode = false;
     // What the escapes stand for: windows-1251 bytes, or UTF-8 ones.
     Encoding Strings = Encoding::Cp1251;
+    // From and To are a guess that ReadAs may still change: the input's
+    // encoding is judged by its first character beyond ASCII.
+    bool Guessing = false;
 };
 
 // Input in From, to windows-1251, through EncodeForLua (or the escape decoder),
@@ -33,8 +36,13 @@ public:
     std::string_view Feed(std::string_view input);
     // What was held back; throws if the input ended inside a character.
     std::string_view Finish();
+    // For a Guessing filter, before the first character beyond ASCII is fed:
+    // the input so far reads the same either way, so only what comes is read
+    // as from, and what is written from now on is written as to.
+    void ReadAs(Encoding from, Encoding to);
 
 private:
+    void ChooseWay();
     std::string_view Emit();
     std::string_view DecodeUtf8Strings(std::string_view input, bool last);
 
@@ -48,4 +56,6 @@ private:
     AnsiText converted_;  // encoded or decoded, still windows-1251
     std::string utf8_;    // the piece in UTF-8, for escapes of UTF-8 bytes
     std::string output_;
+    // Whether a Guessing filter has written anything beyond ASCII yet.
+    bool wroteBeyondAscii_ = false;
 };

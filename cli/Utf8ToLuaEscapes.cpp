@@ -45,7 +45,9 @@ Utf8ToLuaEscapes::Utf8ToLuaEscapes(Encoding to)
           });
           return pairs.get();
       }()),
-      escapes_(EscapesIn(to)) {}
+      escapes_(EscapesIn(to)) {
+    NameCharactersIn(to);
+}
 
 std::string_view Utf8ToLuaEscapes::Feed(std::string_view input) {
     const std::size_t room = Room(input.size());

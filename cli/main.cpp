@@ -1,10 +1,13 @@
 // vornelik-encode: the encoder as a command-line filter, streaming files or standard input,
 // and the rewriter of whole Lua scripts.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -12,7 +15,10 @@
 
 #include "Arguments.h"
 #include "Cp1251.h"
+#include "EncodingChoice.h"
+#include "EncodingGuess.h"
 #include "Filter.h"
+#include "GuessingStream.h"
 #include "Output.h"
 #include "ScriptFiles.h"
 #include "ScriptRewriter.h"
@@ -52,6 +58,19 @@ public:
     bool Opened() const { return file_ != nullptr; }
     const std::string& Name() const { return name_; }
     std::FILE* File() const { return file_; }
+    // A file, which can be read twice; standard input is taken as a stream
+    // even where it is a file, so that it is judged the same way however the
+    // shell gives it.
+    bool CanReadTwice() const {
+        if (!owned_) return false;
+#ifdef _WIN32
+        struct _stat64 status;
+        return ::_fstat64(::_fileno(file_), &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFREG;
+#else
+        struct stat status;
+        return ::fstat(::fileno(file_), &status) == 0 && S_ISREG(status.st_mode);
+#endif
+    }
     void Close() {
         if (owned_ && file_ != nullptr) std::fclose(file_);
         file_ = nullptr;
@@ -63,21 +82,41 @@ private:
     bool owned_;
 };
 
+// The reading of an input: where from, in which encoding (as the stream
+// goes, for one judged by its first character beyond ASCII), and whether the
+// encoding is to be told once it is known.
+struct Reading {
+    Input& Source;
+    const EncodingChoice& Choice;
+    bool Verbose;
+};
+
 // Streams one input through a fresh converter (a Filter or a ScriptRewriter),
 // so that each file's lines and columns count from its own start. After each
 // piece, and before an error is told, heard() is given the chance to pass on
 // what the converter found. Returns false after reporting a failure.
 template <typename Converter, typename Heard>
-bool Stream(Input& input, Converter& converter, Output& output, std::vector<char>& buffer, Heard heard) {
+bool Stream(const Reading& reading, Converter& converter, Output& output, std::vector<char>& buffer, Heard heard) {
+    Input& input = reading.Source;
     // An empty piece may have no bytes behind it at all, which fwrite and memcmp must not see.
     const auto write = [&output](std::string_view piece) {
         if (!piece.empty()) output.Write(piece);
     };
+    bool told = !reading.Verbose || reading.Choice.How == EncodingChoice::Way::Given;
+    const auto tell = [&](bool ended) {
+        if (told || !(ended || reading.Choice.BeyondAscii || reading.Choice.How == EncodingChoice::Way::WholeText))
+            return;
+        std::fprintf(stderr, "%s: %s\n", input.Name().c_str(), ReadAs(reading.Choice).c_str());
+        told = true;
+    };
     try {
+        tell(false);
         for (;;) {
             const std::size_t count = std::fread(buffer.data(), 1, buffer.size(), input.File());
             if (count > 0) {
-                write(converter.Feed(std::string_view(buffer.data(), count)));
+                const std::string_view piece = converter.Feed(std::string_view(buffer.data(), count));
+                tell(false);
+                write(piece);
                 heard();
             }
             if (count < buffer.size()) {
@@ -85,16 +124,71 @@ bool Stream(Input& input, Converter& converter, Output& output, std::vector<char
                     Complain(input.Name() + ": " + std::strerror(errno));
                     return false;
                 }
-                write(converter.Finish());
+                const std::string_view piece = converter.Finish();
+                tell(true);
+                write(piece);
                 heard();
                 return true;
             }
         }
     } catch (const codepage::ConversionError& e) {
         heard();
-        Complain(Located(input.Name(), e.Line, e.Column) + e.Reason);
+        Complain(Located(input.Name(), e.Line, e.Column) + e.Reason + EncodingNote(reading.Choice, e));
         return false;
     }
+}
+
+// How an input is to be read: as --from says, or judged. A file is read
+// once whole to be judged (only up to its first fault of UTF-8), then from
+// its start again to be converted; a stream is judged as it comes. Nothing
+// after reporting a failure to read.
+std::optional<EncodingChoice> ChooseEncoding(Input& input, const Arguments& arguments, std::vector<char>& buffer) {
+    EncodingChoice choice;
+    if (arguments.From || !input.CanReadTwice()) {
+        choice.How = arguments.From ? EncodingChoice::Way::Given : EncodingChoice::Way::FirstCharacter;
+        choice.From = arguments.From.value_or(codepage::Encoding::Utf8);
+        choice.To = arguments.To.value_or(choice.From);
+        return choice;
+    }
+    codepage::WholeTextGuess guess;
+    for (;;) {
+        const std::size_t count = std::fread(buffer.data(), 1, buffer.size(), input.File());
+        if (!guess.Feed(std::string_view(buffer.data(), count))) break;
+        if (count < buffer.size()) break;
+    }
+    if (std::ferror(input.File()) || std::fseek(input.File(), 0, SEEK_SET) != 0) {
+        Complain(input.Name() + ": " + std::strerror(errno));
+        return std::nullopt;
+    }
+    choice.How = EncodingChoice::Way::WholeText;
+    choice.From = guess.Finish();
+    choice.To = arguments.To.value_or(choice.From);
+    choice.BeyondAscii = guess.BeyondAscii();
+    return choice;
+}
+
+FilterOptions FilterFor(FilterOptions options, const EncodingChoice& choice) {
+    options.From = choice.From;
+    options.To = choice.To;
+    options.Guessing = choice.How == EncodingChoice::Way::FirstCharacter;
+    return options;
+}
+
+luasource::ScriptOptions ScriptFor(luasource::ScriptOptions options, const EncodingChoice& choice) {
+    options.From = choice.From;
+    options.To = choice.To;
+    return options;
+}
+
+// Streams the input through a converter made for the choice: through a
+// GuessingStream where it is judged as it comes.
+template <typename Converter, typename Heard>
+bool StreamAsChosen(Input& input, const EncodingChoice& choice, Converter& converter, const Arguments& arguments,
+                    Output& output, std::vector<char>& buffer, Heard heard) {
+    if (choice.How != EncodingChoice::Way::FirstCharacter)
+        return Stream({input, choice, arguments.Verbose}, converter, output, buffer, heard);
+    GuessingStream<Converter> guessing(converter, arguments.To);
+    return Stream({input, guessing.Choice(), arguments.Verbose}, guessing, output, buffer, heard);
 }
 
 int RunText(const Arguments& arguments) {
@@ -103,8 +197,11 @@ int RunText(const Arguments& arguments) {
     std::vector<char> buffer(ChunkSize);
     for (const std::string& path : arguments.Inputs) {
         Input input(path);
-        Filter filter(arguments.Filter);
-        if (!input.Opened() || !Stream(input, filter, *output, buffer, [] {})) return ExitFailure;
+        if (!input.Opened()) return ExitFailure;
+        const std::optional<EncodingChoice> choice = ChooseEncoding(input, arguments, buffer);
+        if (!choice) return ExitFailure;
+        Filter filter(FilterFor(arguments.Filter, *choice));
+        if (!StreamAsChosen(input, *choice, filter, arguments, *output, buffer, [] {})) return ExitFailure;
     }
     output->Commit();
     return 0;
@@ -158,10 +255,16 @@ private:
 
     bool Rewrite(const std::string& path, Output& output) {
         Input input(path);
-        luasource::ScriptRewriter rewriter(arguments_.Script);
-        const bool ok = input.Opened() && Stream(input, rewriter, output, buffer_, [&] { Tell(input, rewriter); });
+        const bool ok = input.Opened() && RewriteFrom(input, output);
         failed_ |= !ok;
         return ok;
+    }
+
+    bool RewriteFrom(Input& input, Output& output) {
+        const std::optional<EncodingChoice> choice = ChooseEncoding(input, arguments_, buffer_);
+        if (!choice) return false;
+        luasource::ScriptRewriter rewriter(ScriptFor(arguments_.Script, *choice));
+        return StreamAsChosen(input, *choice, rewriter, arguments_, output, buffer_, [&] { Tell(input, rewriter); });
     }
 
     // The file is replaced only when the whole script went through.
@@ -175,8 +278,7 @@ private:
         try {
             std::unique_ptr<Output> output = OpenInPlaceFile(path);
             Input input(path);
-            luasource::ScriptRewriter rewriter(arguments_.Script);
-            if (!input.Opened() || !Stream(input, rewriter, *output, buffer_, [&] { Tell(input, rewriter); })) {
+            if (!input.Opened() || !RewriteFrom(input, *output)) {
                 failed_ = true;
                 return;
             }

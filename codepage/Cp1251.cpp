@@ -12,6 +12,36 @@ char16_t Cp1251ToUnicode(unsigned char byte) { return detail::ToUnicode(byte); }
 
 int Cp1251FromUnicode(char32_t code) { return detail::FromUnicode(code); }
 
+namespace {
+
+// Characters that a terminal or an editor would not show as one glyph of
+// their own: controls, and the marks that break lines, join or hide text, or
+// turn its direction (which could make the rest of the message read wrongly).
+bool ShowsAsItself(char32_t code) {
+    if (code < 0x20 || (code >= 0x7F && code < 0xA0) || code == 0xAD || IsSurrogate(code)) return false;
+    if (code >= 0x200B && code <= 0x200F) return false;
+    if (code >= 0x2028 && code <= 0x202E) return false;
+    if (code >= 0x2060 && code <= 0x206F) return false;
+    return code != 0xFEFF && (code < 0xFFF9 || code > 0xFFFB) && code <= 0x10FFFF;
+}
+
+}  // namespace
+
+std::string CharacterName(char32_t code, Encoding shownIn) {
+    const int byte = detail::FromUnicode(code);
+    if (!ShowsAsItself(code) || (shownIn == Encoding::Cp1251 && byte < 0)) return CodeName(code);
+    std::string name = "'";
+    if (shownIn == Encoding::Utf8)
+        AppendUtf8(name, code);
+    else
+        name += static_cast<char>(byte);
+    return name + "' (" + CodeName(code) + ")";
+}
+
+std::string NoWindows1251Form(char32_t code, Encoding shownIn) {
+    return CharacterName(code, shownIn) + " has no windows-1251 form";
+}
+
 std::u16string Cp1251ToUtf16(std::string_view ansi) {
     std::u16string text;
     text.reserve(ansi.size());

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "Encoding.h"
+
 namespace codepage {
 
 // A text that cannot be converted whole. The message names the offending
@@ -17,15 +19,28 @@ public:
     // what() reads "line L, column C: reason"; Reason alone is for callers
     // that state the place in their own form, such as FILE:LINE:COLUMN.
     static ConversionError At(const std::string& reason, std::size_t line, std::size_t column);
+    // Bytes that are no UTF-8 character; atEnd: the text ended inside one.
+    // Marked as such, since read as windows-1251 the same text would have none.
+    static ConversionError NotUtf8(const unsigned char* bytes, std::size_t count, bool atEnd, std::size_t line,
+                                   std::size_t column);
     std::size_t Line;
     std::size_t Column;
     std::string Reason;
+    bool InvalidUtf8 = false;
 };
 
 // Every byte has a character: 0x98, empty in the code page, maps to U+0098.
 char16_t Cp1251ToUnicode(unsigned char byte);
 // The byte for a character, or -1 when the code page has none.
 int Cp1251FromUnicode(char32_t code);
+
+// How a message names a character, "'з' (U+0437)": as written in the
+// encoding the message is read in, beside its code. Only the code where the
+// character has no form there or would not show as itself (a control
+// character, a mark that formats or breaks the text).
+std::string CharacterName(char32_t code, Encoding shownIn);
+// "'中' (U+4E2D) has no windows-1251 form", the character shown as above.
+std::string NoWindows1251Form(char32_t code, Encoding shownIn);
 
 std::u16string Cp1251ToUtf16(std::string_view ansi);
 std::string Cp1251ToUtf8(std::string_view ansi);

@@ -115,10 +115,18 @@ ConversionError ConversionError::At(const std::string& reason, std::size_t line,
     return error;
 }
 
+ConversionError ConversionError::NotUtf8(const unsigned char* bytes, std::size_t count, bool atEnd, std::size_t line,
+                                         std::size_t column) {
+    ConversionError error = atEnd ? At("incomplete UTF-8 sequence " + HexBytes(bytes, count) + " at the end of the text",
+                                       line, column)
+                                  : At("invalid UTF-8 sequence " + HexBytes(bytes, count), line, column);
+    error.InvalidUtf8 = true;
+    return error;
+}
+
 void Utf8ToCp1251Converter::Fail(const unsigned char* bytes, std::size_t count, char32_t code, Position position) const {
-    if (count != 0)
-        throw ConversionError::At("invalid UTF-8 sequence " + HexBytes(bytes, count), position.Line, position.Column);
-    throw ConversionError::At(CodeName(code) + " has no windows-1251 form", position.Line, position.Column);
+    if (count != 0) throw ConversionError::NotUtf8(bytes, count, false, position.Line, position.Column);
+    throw ConversionError::At(NoWindows1251Form(code, shownIn_), position.Line, position.Column);
 }
 
 Utf8ToCp1251Converter::Position Utf8ToCp1251Converter::Locate(std::string_view input, std::size_t offset) const {
@@ -220,8 +228,7 @@ void Utf8ToCp1251Converter::Feed(std::string_view input, std::string& output) {
 
 void Utf8ToCp1251Converter::Finish() {
     if (pendingSize_ == 0) return;
-    throw ConversionError::At("incomplete UTF-8 sequence " + HexBytes(pending_, pendingSize_) + " at the end of the text",
-                              line_, column_);
+    throw ConversionError::NotUtf8(pending_, pendingSize_, true, line_, column_);
 }
 
 }  // namespace codepage

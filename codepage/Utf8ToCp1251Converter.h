@@ -36,6 +36,10 @@ public:
     // Throws if the text ended inside a character.
     void Finish();
 
+    // A character with no windows-1251 form is named in the message as it
+    // is written in this encoding; in windows-1251, the default, by its code.
+    void NameCharactersIn(Encoding shownIn) { shownIn_ = shownIn; }
+
 protected:
     // How a byte is written, for PairTable: the bytes in memory order in the
     // low 32 bits, their count above them; 0 leaves the byte to Put.
@@ -70,6 +74,7 @@ private:
     [[noreturn]] void Fail(const unsigned char* bytes, std::size_t count, char32_t code, Position position) const;
 
     const std::uint64_t* pairs_;
+    Encoding shownIn_ = Encoding::Cp1251;
     std::size_t line_ = 1;
     std::size_t column_ = 0;  // characters begun on the current line so far
     unsigned char pending_[4] = {};

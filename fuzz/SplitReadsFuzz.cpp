@@ -1,5 +1,6 @@
 // Fuzz target: the filter's output, and the place of any error, are the same however the input is
-// cut into reads, in every mode; in the Lua modes, the literal view of the whole script agrees.
+// cut into reads, in every mode; in the Lua modes, the literal view of the whole script agrees; a
+// stream whose encoding is judged as it comes reads as the mode it was judged to be.
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -13,6 +14,7 @@
 
 #include "Filter.h"
 #include "FuzzCheck.h"
+#include "GuessingStream.h"
 #include "LiteralsSupport.h"
 #include "ScriptRewriter.h"
 
@@ -27,6 +29,37 @@ public:
     virtual std::string_view Feed(std::string_view piece) = 0;
     virtual std::string_view Finish() = 0;
     virtual std::string TakeNotes() { return {}; }
+    // Where the encoding was judged: how the stream was read, and written.
+    virtual std::optional<std::pair<Encoding, Encoding>> ReadAs() const { return std::nullopt; }
+};
+
+std::string Notes(std::vector<luasource::Finding> findings) {
+    std::string notes;
+    for (const luasource::Finding& finding : findings)
+        notes += std::to_string(finding.Where.Line) + ":" + std::to_string(finding.Where.Column) + ": " +
+                 finding.Message + "\n";
+    return notes;
+}
+
+// Either converter, read as UTF-8 or windows-1251 by the first character beyond ASCII.
+template <typename Converter>
+class GuessedStream : public Stream {
+public:
+    template <typename Options>
+    GuessedStream(const Options& options, std::optional<Encoding> to) : converter_(options), guessing_(converter_, to) {}
+    std::string_view Feed(std::string_view piece) override { return guessing_.Feed(piece); }
+    std::string_view Finish() override { return guessing_.Finish(); }
+    std::string TakeNotes() override {
+        if constexpr (std::is_same_v<Converter, luasource::ScriptRewriter>) return Notes(converter_.TakeFindings());
+        return {};
+    }
+    std::optional<std::pair<Encoding, Encoding>> ReadAs() const override {
+        return std::pair{guessing_.Choice().From, guessing_.Choice().To};
+    }
+
+private:
+    Converter converter_;
+    GuessingStream<Converter> guessing_;
 };
 
 class TextStream : public Stream {
@@ -44,13 +77,7 @@ public:
     explicit ScriptStream(const luasource::ScriptOptions& options) : rewriter_(options) {}
     std::string_view Feed(std::string_view piece) override { return rewriter_.Feed(piece); }
     std::string_view Finish() override { return rewriter_.Finish(); }
-    std::string TakeNotes() override {
-        std::string notes;
-        for (const luasource::Finding& finding : rewriter_.TakeFindings())
-            notes += std::to_string(finding.Where.Line) + ":" + std::to_string(finding.Where.Column) + ": " +
-                     finding.Message + "\n";
-        return notes;
-    }
+    std::string TakeNotes() override { return Notes(rewriter_.TakeFindings()); }
 
 private:
     luasource::ScriptRewriter rewriter_;
@@ -60,9 +87,45 @@ struct Mode {
     std::string Name;
     std::function<std::unique_ptr<Stream>()> Open;
     std::optional<luasource::ScriptOptions> Script;  // the Lua modes, whose literal view must agree
+    // For a mode that judges the encoding: the same mode told it.
+    std::function<std::unique_ptr<Stream>(Encoding from, Encoding to)> OpenAs;
 };
 
 std::string NameOf(Encoding encoding) { return encoding == Encoding::Utf8 ? "UTF-8" : "windows-1251"; }
+
+// Each mode again with the input's encoding judged by its first character
+// beyond ASCII, the output's given or following it.
+void AddGuessingModes(std::vector<Mode>& modes) {
+    const std::optional<Encoding> outputs[] = {std::nullopt, Encoding::Utf8, Encoding::Cp1251};
+    for (const std::optional<Encoding> to : outputs)
+        for (Encoding strings : {Encoding::Cp1251, Encoding::Utf8}) {
+            const std::string name = "judged to " + (to ? NameOf(*to) : "as read") + ", strings " + NameOf(strings);
+            const Encoding first = to.value_or(Encoding::Utf8);
+            for (bool decode : {false, true}) {
+                const auto told = [decode, strings](Encoding from, Encoding out) {
+                    return std::make_unique<TextStream>(FilterOptions{from, out, decode, strings});
+                };
+                const FilterOptions options{Encoding::Utf8, first, decode, strings, true};
+                modes.push_back({(decode ? "decode, " : "encode, ") + name,
+                                 [options, to] { return std::make_unique<GuessedStream<Filter>>(options, to); }, std::nullopt,
+                                 told});
+            }
+            using luasource::ScriptMode;
+            const std::pair<ScriptMode, const char*> scriptModes[] = {
+                {ScriptMode::Encode, "--lua, "}, {ScriptMode::Decode, "--lua --decode, "}, {ScriptMode::Check, "--lua --check, "}};
+            for (const auto& scriptMode : scriptModes) {
+                const ScriptMode mode = scriptMode.first;
+                const std::string kind = scriptMode.second;
+                const auto told = [strings, mode](Encoding from, Encoding out) {
+                    return std::make_unique<ScriptStream>(luasource::ScriptOptions{from, out, strings, mode});
+                };
+                const luasource::ScriptOptions options{Encoding::Utf8, first, strings, mode};
+                modes.push_back({kind + name,
+                                 [options, to] { return std::make_unique<GuessedStream<luasource::ScriptRewriter>>(options, to); },
+                                 std::nullopt, told});
+            }
+        }
+}
 
 // Every mode of the command line: text and Lua scripts, each encoding in
 // and out, and what the strings hold. A new mode is one more line here.
@@ -75,7 +138,7 @@ std::vector<Mode> AllModes() {
                 for (bool decode : {false, true}) {
                     const FilterOptions options{from, to, decode, strings};
                     modes.push_back({(decode ? "decode, " : "encode, ") + name,
-                                     [options] { return std::make_unique<TextStream>(options); }, std::nullopt});
+                                     [options] { return std::make_unique<TextStream>(options); }, std::nullopt, nullptr});
                 }
                 using luasource::ScriptMode;
                 const std::pair<ScriptMode, const char*> scriptModes[] = {
@@ -83,9 +146,10 @@ std::vector<Mode> AllModes() {
                 for (const auto& [mode, kind] : scriptModes) {
                     const luasource::ScriptOptions options{from, to, strings, mode};
                     modes.push_back(
-                        {kind + name, [options] { return std::make_unique<ScriptStream>(options); }, options});
+                        {kind + name, [options] { return std::make_unique<ScriptStream>(options); }, options, nullptr});
                 }
             }
+    AddGuessingModes(modes);
     return modes;
 }
 
@@ -95,11 +159,11 @@ struct Run {
     std::string Notes;
     bool Failed = false;
     std::string Error;
+    std::optional<std::pair<Encoding, Encoding>> ReadAs;
 };
 
-Run Read(const Mode& mode, std::string_view text, const std::vector<std::size_t>& pieces) {
+Run Read(const std::unique_ptr<Stream>& stream, std::string_view text, const std::vector<std::size_t>& pieces) {
     Run run;
-    const std::unique_ptr<Stream> stream = mode.Open();
     try {
         std::size_t at = 0;
         for (std::size_t size : pieces) {
@@ -115,7 +179,16 @@ Run Read(const Mode& mode, std::string_view text, const std::vector<std::size_t>
         run.Error = error.what();
     }
     run.Notes += stream->TakeNotes();
+    run.ReadAs = stream->ReadAs();
     return run;
+}
+
+Run Read(const Mode& mode, std::string_view text, const std::vector<std::size_t>& pieces) {
+    return Read(mode.Open(), text, pieces);
+}
+
+std::string NameOf(const std::optional<std::pair<Encoding, Encoding>>& readAs) {
+    return readAs ? NameOf(readAs->first) + " to " + NameOf(readAs->second) : "as told";
 }
 
 std::string Describe(const Run& run) { return run.Failed ? "error: " + run.Error : "output " + fuzz::Shown(run.Output); }
@@ -188,6 +261,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                       "what went out before an error is the same text, only more of it for smaller reads",
                       context + "\n  whole " + fuzz::Shown(whole.Output) + "\n  cut   " + fuzz::Shown(split.Output) +
                           "\n  bytes " + fuzz::Shown(bytes.Output));
+    }
+    if (mode.OpenAs) {
+        if (!whole.Failed)
+            for (const Run* run : {&split, &bytes})
+                fuzz::Require(run->ReadAs == whole.ReadAs, "a stream is judged the same however the reads fall",
+                              context + "\n  whole: " + NameOf(whole.ReadAs) + "\n  cut:   " + NameOf(run->ReadAs));
+        // Judged, it reads as it would have read told: the same output, notes and error.
+        const Run told = Read(mode.OpenAs(whole.ReadAs->first, whole.ReadAs->second), text, {});
+        const std::string judged = context + ", judged " + NameOf(whole.ReadAs);
+        fuzz::Require(told.Failed == whole.Failed && told.Error == whole.Error && told.Notes == whole.Notes,
+                      "a judged stream fails and warns as the mode it was judged to be",
+                      judged + "\n  judged: " + Describe(whole) + "\n" + whole.Notes + "  told:   " + Describe(told) +
+                          "\n" + told.Notes);
+        if (!whole.Failed)
+            fuzz::Require(told.Output == whole.Output, "a judged stream gives what the mode it was judged to be gives",
+                          judged + "\n" + fuzz::Difference(told.Output, whole.Output));
     }
     return 0;
 }

@@ -67,8 +67,17 @@ struct Outcome {
     std::string Error; // "line L, column C: reason", empty when converted whole
 };
 
-// One character at a time; lines end at LF and columns count characters.
-Outcome ReferenceConvert(std::string_view text) {
+// Whether a message about the character may show it: not a control, nor a
+// mark that breaks, joins, hides or turns text.
+bool ShowsAsItself(char32_t code) {
+    const auto in = [code](char32_t first, char32_t last) { return code >= first && code <= last; };
+    return !in(0x7F, 0x9F) && !in(0x200B, 0x200F) && !in(0x2028, 0x202E) && !in(0x2060, 0x206F) && code != 0xFEFF &&
+           !in(0xFFF9, 0xFFFB);
+}
+
+// One character at a time; lines end at LF and columns count characters. A
+// character with no form is shown in the message where the output is UTF-8.
+Outcome ReferenceConvert(std::string_view text, bool utf8Output) {
     Outcome outcome;
     std::size_t line = 1, column = 0;
     const auto fail = [&](const std::string& reason) {
@@ -95,7 +104,9 @@ Outcome ReferenceConvert(std::string_view text) {
         if (byte < 0) {
             char name[16];
             std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(code));
-            return fail(std::string(name) + " has no windows-1251 form");
+            if (!utf8Output || !ShowsAsItself(code)) return fail(std::string(name) + " has no windows-1251 form");
+            const std::string written(text.substr(i, static_cast<std::size_t>(form->Length)));
+            return fail("'" + written + "' (" + name + ") has no windows-1251 form");
         }
         outcome.Text += static_cast<char>(byte);
         i += static_cast<std::size_t>(form->Length);
@@ -143,7 +154,8 @@ void RequireSame(const Outcome& expected, const Outcome& actual, const char* pat
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const Outcome expected = ReferenceConvert(text);
+    const Outcome expected = ReferenceConvert(text, false);
+    const std::string utf8Error = ReferenceConvert(text, true).Error;
 
     Outcome plain;
     try {
@@ -158,9 +170,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const AnsiText escaped = EncodeForLua(expected.Text);
     RequireSame({escaped, expected.Error}, Filtered({Encoding::Utf8, Encoding::Cp1251, false}, text),
                 "encoded to windows-1251", text);
-    RequireSame({codepage::Cp1251ToUtf8(escaped), expected.Error}, Filtered({Encoding::Utf8, Encoding::Utf8, false}, text),
+    RequireSame({codepage::Cp1251ToUtf8(escaped), utf8Error}, Filtered({Encoding::Utf8, Encoding::Utf8, false}, text),
                 "encoded to UTF-8", text);
-    RequireSame({codepage::Cp1251ToUtf8(Decoded(expected.Text)), expected.Error},
+    RequireSame({codepage::Cp1251ToUtf8(Decoded(expected.Text)), utf8Error},
                 Filtered({Encoding::Utf8, Encoding::Utf8, true}, text), "decoded to UTF-8", text);
     return 0;
 }

@@ -61,6 +61,9 @@ public:
     // A whole text in one call, in place of Feed and Finish: every piece
     // reported then points into it.
     void Read(std::string_view whole);
+    // The same choice as utf8 above, made again while the text so far is
+    // ASCII, which counts the same either way.
+    void CountUtf8(bool utf8) { utf8_ = utf8; }
 
     // The line and column (from 1) of a byte of the piece being reported.
     Place PlaceOf(const char* p) const;

@@ -69,7 +69,8 @@ std::size_t TwoByteCharacter(const char* p, const char* end, char32_t& code) {
     return 2;
 }
 
-std::string NoFormIn(char32_t code) { return codepage::CodeName(code) + " has no windows-1251 form"; }
+// The character as written in the output, where the message goes.
+std::string NoFormIn(char32_t code, Encoding shownIn) { return codepage::NoWindows1251Form(code, shownIn); }
 
 }  // namespace
 
@@ -107,6 +108,12 @@ void ScriptRewriter::DropWritten() {
 }
 
 std::vector<Finding> ScriptRewriter::TakeFindings() { return std::exchange(findings_, {}); }
+
+void ScriptRewriter::ReadAs(Encoding from, Encoding to) {
+    options_.From = from;
+    options_.To = to;
+    lexer_.CountUtf8(from == Encoding::Utf8);
+}
 
 void ScriptRewriter::Text(Region where, std::string_view text) {
     if (where != Region::Code) inNonAsciiCode_ = false;
@@ -164,7 +171,7 @@ void ScriptRewriter::Escape(std::string_view text) {
         char32_t code = 0;
         ReadCharacter(text.data() + 1, text.data() + text.size(), code);
         Fail(FindingKind::Syntax, text.data(), text.size(),
-             "invalid escape sequence: '\\' before " + codepage::CodeName(code));
+             "invalid escape sequence: '\\' before " + codepage::CharacterName(code, options_.To));
     }
     if (options_.Mode == ScriptMode::Decode)
         DecodeEscape(text);
@@ -203,7 +210,7 @@ void ScriptRewriter::CodeText(std::string_view text) {
         const std::size_t length = ReadCharacter(p, end, code);
         if (!inNonAsciiCode_)
             Report(FindingKind::NonAsciiInCode, p, length,
-                   "non-ASCII character " + codepage::CodeName(code) + " outside strings and comments");
+                   "non-ASCII character " + codepage::CharacterName(code, options_.To) + " outside strings and comments");
         inNonAsciiCode_ = true;
         Transcode({p, length});
         p += length;
@@ -255,7 +262,7 @@ void ScriptRewriter::LongStringText(std::string_view text) {
         char32_t code = 0;
         const std::size_t length = ReadCharacter(p, end, code);
         if (options_.Strings == Encoding::Cp1251 && codepage::Cp1251FromUnicode(code) < 0)
-            Fail(FindingKind::NoForm, p, length, NoFormIn(code));
+            Fail(FindingKind::NoForm, p, length, NoFormIn(code, options_.To));
         ReportLiteral(p, length, code);
         longNeedsEscape_ = true;
         p += length;
@@ -397,7 +404,7 @@ void ScriptRewriter::AppendEscaped(const char* p, std::size_t length, char32_t c
     }
     if (options_.Strings == Encoding::Cp1251) {
         const int byte = codepage::Cp1251FromUnicode(code);
-        if (byte < 0) Fail(FindingKind::NoForm, p, length, NoFormIn(code));
+        if (byte < 0) Fail(FindingKind::NoForm, p, length, NoFormIn(code, options_.To));
         out_.AppendEscape(static_cast<unsigned char>(byte));
         return;
     }
@@ -417,7 +424,9 @@ std::size_t ScriptRewriter::ReadCharacter(const char* p, const char* end, char32
     const int length = codepage::DecodeUtf8(bytes, static_cast<std::size_t>(end - p), code);
     if (length > 0) return static_cast<std::size_t>(length);
     const auto bad = length == 0 ? static_cast<std::size_t>(end - p) : static_cast<std::size_t>(-length);
-    Fail(FindingKind::InvalidUtf8, p, bad, "invalid UTF-8 sequence " + codepage::HexBytes(bytes, bad));
+    fault_ = {FindingKind::InvalidUtf8, p, bad};
+    const Place place = lexer_.PlaceOf(p);
+    throw codepage::ConversionError::NotUtf8(bytes, bad, false, place.Line, place.Column);
 }
 
 void ScriptRewriter::AppendIn(Encoding encoding, char32_t code, const char* at, std::size_t length) {
@@ -426,7 +435,7 @@ void ScriptRewriter::AppendIn(Encoding encoding, char32_t code, const char* at, 
         return;
     }
     const int byte = codepage::Cp1251FromUnicode(code);
-    if (byte < 0) Fail(FindingKind::NoForm, at, length, NoFormIn(code));
+    if (byte < 0) Fail(FindingKind::NoForm, at, length, NoFormIn(code, options_.To));
     out_.Append(static_cast<char>(byte));
 }
 
@@ -439,7 +448,8 @@ void ScriptRewriter::ReportLiteral(const char* at, std::size_t length, char32_t 
     if (literalReported_) return;
     literalReported_ = true;
     if (options_.Mode == ScriptMode::Check)
-        Report(FindingKind::NeedsEscape, at, length, codepage::CodeName(code) + " in a string literal would be escaped");
+        Report(FindingKind::NeedsEscape, at, length,
+               codepage::CharacterName(code, options_.To) + " in a string literal would be escaped");
 }
 
 void ScriptRewriter::Fail(FindingKind kind, const char* at, std::size_t length, const std::string& reason) const {

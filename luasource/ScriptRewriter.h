@@ -62,6 +62,10 @@ public:
     std::string_view Rewrite(std::string_view script);
     // The findings since the last call, in the order of the script.
     std::vector<Finding> TakeFindings();
+    // For a script whose encoding is judged by its first character beyond
+    // ASCII: until then it is read as From and written as To, which for ASCII
+    // is all the same; this sets both, before that character is fed.
+    void ReadAs(codepage::Encoding from, codepage::Encoding to);
 
 protected:
     // What the reader of literals needs to follow the rewrite and go on past

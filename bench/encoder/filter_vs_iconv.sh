@@ -23,7 +23,8 @@ bytes=$(stat -c %s "$corpus")
 
 # Each reads the file by name: iconv is faster so than from a pipe.
 read -r iconv_seconds iconv_kb < <(best "$corpus" iconv -f UTF-8 -t CP1251)
-read -r filter_seconds filter_kb < <(best "$corpus" "$filter")
+# The encoding is given: judging it is timed by auto_vs_explicit.sh.
+read -r filter_seconds filter_kb < <(best "$corpus" "$filter" --from utf-8)
 
 # The filter must agree with iconv on the text itself: decoding its output
 # back to windows-1251 gives iconv's result.

@@ -31,11 +31,12 @@ luac5.4 -s -o "$work/after.luac" "$work/encoded.lua"
 cmp -s <(iconv -f UTF-8 -t CP1251 "$script" | luac5.4 -s -o - -) "$work/after.luac" ||
   echo "WARNING: the encoded script does not compile to the windows-1251 script's bytecode" >&2
 
-read -r text_seconds text_kb < <(best "$script" "$filter")
-read -r lua_seconds lua_kb < <(best "$script" "$filter" --lua)
-read -r check_seconds check_kb < <(best "$work/encoded.lua" "$filter" --lua --check)
+# The encoding is given: judging it is timed by bench/encoder/auto_vs_explicit.sh.
+read -r text_seconds text_kb < <(best "$script" "$filter" --from utf-8)
+read -r lua_seconds lua_kb < <(best "$script" "$filter" --lua --from utf-8)
+read -r check_seconds check_kb < <(best "$work/encoded.lua" "$filter" --lua --check --from utf-8)
 read -r luac_seconds luac_kb < <(best "$work/encoded.lua" luac5.4 -p)
-read -r small_seconds small_kb < <(best "$small" "$filter" --lua)
+read -r small_seconds small_kb < <(best "$small" "$filter" --lua --from utf-8)
 
 awk -v bytes="$bytes" -v small="$small_bytes" \
     -v ts="$text_seconds" -v tk="$text_kb" -v ls="$lua_seconds" -v lk="$lua_kb" \

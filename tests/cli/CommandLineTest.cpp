@@ -89,8 +89,12 @@ const Row Rows[] = {
     {"decode", "--decode", "\\207\\240\\013\\010 №\\256", 0, "Пр\r\n №\\256", ""},
     {"decode windows-1251 to UTF-8", "--decode --from cp1251 --to utf-8", "\\168\\152", 0, "Ё\u0098", ""},
     {"version", "--version", "", 0, "vornelik-encode " VORNELIK_VERSION "\n", ""},
-    {"invalid UTF-8", "", "ab\n\xC3(", 1, "", "vornelik-encode: <stdin>:2:1: invalid UTF-8 sequence C3 28\n"},
-    {"no windows-1251 form", "", "ж中", 1, "", "vornelik-encode: <stdin>:1:2: U+4E2D has no windows-1251 form\n"},
+    {"invalid UTF-8", "--from utf-8", "ab\n\xC3(", 1, "",
+     "vornelik-encode: <stdin>:2:1: invalid UTF-8 sequence C3 28 (if the text is windows-1251, give --from cp1251)\n"},
+    {"no windows-1251 form", "", "ж中", 1, "",
+     "vornelik-encode: <stdin>:1:2: '中' (U+4E2D) has no windows-1251 form (read as UTF-8)\n"},
+    {"no windows-1251 form in windows-1251 output", "--to cp1251", "ж中", 1, "",
+     "vornelik-encode: <stdin>:1:2: U+4E2D has no windows-1251 form (read as UTF-8)\n"},
     {"missing file", "missing.txt", "", 1, "", "vornelik-encode: missing.txt: No such file or directory\n"},
     {"unknown option", "--bogus", "", 2, "", "vornelik-encode: unknown option '--bogus'\n" + Try},
     {"unknown encoding", "--to koi8-r", "", 2, "",
@@ -107,9 +111,9 @@ const Row Rows[] = {
     {"lua", "--lua", "x = 'я' -- я\n", 0, "x = '\\255' -- я\n", ""},
     {"lua decode", "--lua --decode", "x = '\\255'", 0, "x = 'я'", ""},
     {"lua warning", "--lua", "ф = 1", 0, "ф = 1",
-     "vornelik-encode: <stdin>:1:1: warning: non-ASCII character U+0444 outside strings and comments\n"},
-    {"lua fault", "--lua", "x = 'я\n'", 1, "", "vornelik-encode: <stdin>:1:5: unfinished string\n"},
-    {"lua check", "--lua --check", "x = 'я'\n", 1, "<stdin>:1:6: U+044F in a string literal would be escaped\n", ""},
+     "vornelik-encode: <stdin>:1:1: warning: non-ASCII character 'ф' (U+0444) outside strings and comments\n"},
+    {"lua fault", "--lua", "x = 'я\n'", 1, "", "vornelik-encode: <stdin>:1:5: unfinished string (read as UTF-8)\n"},
+    {"lua check", "--lua --check", "x = 'я'\n", 1, "<stdin>:1:6: 'я' (U+044F) in a string literal would be escaped\n", ""},
     {"lua check passes", "--lua --check", "x = '\\255'\n", 0, "", ""},
     {"check needs lua", "--check", "", 2, "", "vornelik-encode: option '--check' needs --lua\n" + Try},
     {"in place needs lua", "--in-place a", "", 2, "", "vornelik-encode: option '--in-place' needs --lua\n" + Try},
@@ -132,6 +136,88 @@ TEST_F(CommandLine, Rows) {
         EXPECT_EQ(result.out, row.out);
         EXPECT_EQ(result.err, row.err);
     }
+}
+
+// Without --from each input is judged: a file whole, standard input by its
+// first character beyond ASCII. "В«" in windows-1251 (C2 AB) happens to be
+// well-formed UTF-8, the guillemet; the text after it is not.
+TEST_F(CommandLine, InputsReadAsWhatTheyAre) {
+    struct Judged {
+        const char* name;
+        std::string args;  // "in" names the input as a file; otherwise it comes on standard input
+        std::string input;
+        int status;
+        std::string out;
+        std::string err;
+    };
+    const std::string firstLettersUtf8 = "x = '\xC2\xAB\xEF\xF3\xF2\xE8\xBB'";
+    const std::string escaped = "x = '\\194\\171\\239\\243\\242\\232\\187'";
+    const Judged rows[] = {
+        {"ASCII file", "--lua --verbose in", "x = 'a'\n", 0, "x = 'a'\n", "in: read as UTF-8\n"},
+        {"ASCII stream", "--decode --verbose", "a\\065", 0, "aA", "<stdin>: read as UTF-8\n"},
+        {"UTF-8 file", "--lua in", "x = 'я' -- я", 0, "x = '\\255' -- я", ""},
+        {"UTF-8 text", "in", "Привет №", 0, "\\207\\240\\232\\226\\229\\242 №", ""},
+        {"windows-1251 file", "--lua --verbose in", "x = '\xFF' -- \xFF", 0, "x = '\\255' -- \xFF",
+         "in: read as windows-1251\n"},
+        {"windows-1251 text keeps its No", "in", "\xCF\xF0\xE8 \xB9", 0, "\\207\\240\\232 \xB9", ""},
+        {"windows-1251 to UTF-8", "--lua --to utf-8 in", "-- \xFF", 0, "-- я", ""},
+        {"windows-1251 decoded", "--lua --decode in", "x = '\\255' -- \xFF", 0, "x = '\xFF' -- \xFF", ""},
+        {"windows-1251 checked", "--lua --check in", "x = '\xFF'", 1,
+         "in:1:6: '\xFF' (U+044F) in a string literal would be escaped\n", ""},
+        {"windows-1251 fault names the guess", "--lua in", "x = '\xFF", 1, "x = '\\255",
+         "vornelik-encode: in:1:5: unfinished string (read as windows-1251)\n"},
+        {"windows-1251 stream", "--lua --verbose", "x = '\xFF'", 0, "x = '\\255'", "<stdin>: read as windows-1251\n"},
+        {"first letters like UTF-8, in a file", "--lua --verbose in", firstLettersUtf8, 0, escaped,
+         "in: read as windows-1251\n"},
+        {"first letters like UTF-8, on standard input", "--lua", firstLettersUtf8, 1, "",
+         "vornelik-encode: <stdin>:1:7: invalid UTF-8 sequence EF F3, though its first character beyond ASCII, "
+         "'«' (U+00AB), was UTF-8; if the text is windows-1251, give --from cp1251\n"},
+        {"the same, told", "--lua --from cp1251", firstLettersUtf8, 0, escaped, ""},
+        {"the same, in text mode", "", "\xC2\xAB\xEF\xF3", 1, "",
+         "vornelik-encode: <stdin>:1:2: invalid UTF-8 sequence EF F3, though its first character beyond ASCII, "
+         "'«' (U+00AB), was UTF-8; if the text is windows-1251, give --from cp1251\n"},
+        // What was written as UTF-8 before the guess keeps the output UTF-8.
+        {"decoded before the first letter", "--decode", "\\255 \xFF", 0, "я я", ""},
+        {"auto named", "--from AUTO --to cp1251 in", "я", 0, "\\255", ""},
+        {"unknown input encoding", "--from koi8-r", "", 2, "",
+         "vornelik-encode: unknown encoding 'koi8-r' (use auto, utf-8, cp1251 or windows-1251)\n" + Try},
+        {"auto is for input only", "--to auto", "", 2, "",
+         "vornelik-encode: unknown encoding 'auto' (use utf-8, cp1251 or windows-1251)\n" + Try},
+    };
+    for (const Judged& row : rows) {
+        SCOPED_TRACE(row.name);
+        const bool file = row.args.ends_with("in");
+        if (file) WriteFile(dir_ / "in", row.input);
+        const Result result = Run(row.args, file ? "" : row.input);
+        EXPECT_EQ(result.status, row.status);
+        EXPECT_EQ(result.out, row.out);
+        EXPECT_EQ(result.err, row.err);
+    }
+}
+
+// Each script of a folder is judged on its own and stays in its own encoding.
+TEST_F(CommandLine, MixedFolderKeepsEachEncoding) {
+    fs::create_directories(dir_ / "scripts");
+    WriteFile(dir_ / "scripts" / "a.lua", "x = 'я' -- я\n");
+    WriteFile(dir_ / "scripts" / "b.lua", "x = '\xFF' -- \xFF\n");
+    WriteFile(dir_ / "scripts" / "c.lua", "x = 1\n");
+
+    const Result check = Run("--lua --check --verbose scripts");
+    EXPECT_EQ(check.status, 1);
+    EXPECT_EQ(check.out,
+              "scripts/a.lua:1:6: 'я' (U+044F) in a string literal would be escaped\n"
+              "scripts/b.lua:1:6: '\xFF' (U+044F) in a string literal would be escaped\n");
+    EXPECT_EQ(check.err, "scripts/a.lua: read as UTF-8\nscripts/b.lua: read as windows-1251\nscripts/c.lua: read as UTF-8\n");
+
+    const Result result = Run("--lua --in-place scripts");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(ReadFile(dir_ / "scripts" / "a.lua"), "x = '\\255' -- я\n");
+    EXPECT_EQ(ReadFile(dir_ / "scripts" / "b.lua"), "x = '\\255' -- \xFF\n");
+
+    EXPECT_EQ(Run("--lua --decode --in-place scripts").status, 0);
+    EXPECT_EQ(ReadFile(dir_ / "scripts" / "a.lua"), "x = 'я' -- я\n");
+    EXPECT_EQ(ReadFile(dir_ / "scripts" / "b.lua"), "x = '\xFF' -- \xFF\n");
 }
 
 TEST_F(CommandLine, HelpGoesToStandardOutput) {
@@ -169,8 +255,8 @@ TEST_F(CommandLine, ReadsSplitInsideCharactersAndEscapes) {
         {"lua short string", "--lua", "x='" + pad + "я'", "x='" + pad + "\\255'", ""},
         {"lua long string", "--lua", "x=[==[" + pad + "]]я]==]", "x=\"" + pad + "]]\\255\"", ""},
         // What went out before the fault stays out; only -o can take it back.
-        {"fault after the cut", "", pad + "\xC3(", "",
-         "vornelik-encode: <stdin>:1:65536: invalid UTF-8 sequence C3 28\n"},
+        {"fault after the cut", "--from utf-8", pad + "\xC3(", "",
+         "vornelik-encode: <stdin>:1:65536: invalid UTF-8 sequence C3 28 (if the text is windows-1251, give --from cp1251)\n"},
     };
     for (const Split& split : splits) {
         SCOPED_TRACE(split.name);
@@ -192,7 +278,7 @@ TEST_F(CommandLine, OutputFileIsWrittenWholeOrNotAtAll) {
 
     // Failures late in the input keep the old content and leave nothing beside it.
     const std::string late = std::string(200000, 'x') + "\xFF";
-    EXPECT_EQ(Run("-o out.txt", late).status, 1);
+    EXPECT_EQ(Run("--from utf-8 -o out.txt", late).status, 1);
     EXPECT_EQ(ReadFile(dir_ / "out.txt"), "\\224");
     WriteFile(dir_ / "good", "good");
     EXPECT_EQ(Run("-o out.txt good missing", "").status, 1);
@@ -200,7 +286,7 @@ TEST_F(CommandLine, OutputFileIsWrittenWholeOrNotAtAll) {
     EXPECT_EQ(Listing(), (std::vector<std::string>{"good", "out.txt"}));
 
     // No new file when the first run already fails.
-    EXPECT_EQ(Run("-o new.txt", "\xFF").status, 1);
+    EXPECT_EQ(Run("--from utf-8 -o new.txt", "\xFF").status, 1);
     EXPECT_FALSE(fs::exists(dir_ / "new.txt"));
 
     // The input may be the output: it is read before it is replaced.
@@ -226,13 +312,13 @@ TEST_F(CommandLine, LuaScriptsReplacedInPlace) {
     const Result check = Run("--lua --check scripts");
     EXPECT_EQ(check.status, 1);
     EXPECT_EQ(check.out,
-              "scripts/sub/bad.lua:1:6: U+044F in a string literal would be escaped\n"
-              "scripts/z.lua:1:6: U+044F in a string literal would be escaped\n");
-    EXPECT_EQ(check.err, "vornelik-encode: scripts/sub/bad.lua:1:5: unfinished string\n");
+              "scripts/sub/bad.lua:1:6: 'я' (U+044F) in a string literal would be escaped\n"
+              "scripts/z.lua:1:6: 'я' (U+044F) in a string literal would be escaped\n");
+    EXPECT_EQ(check.err, "vornelik-encode: scripts/sub/bad.lua:1:5: unfinished string (read as UTF-8)\n");
 
     const Result result = Run("--lua --in-place scripts");
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "vornelik-encode: scripts/sub/bad.lua:1:5: unfinished string\n");
+    EXPECT_EQ(result.err, "vornelik-encode: scripts/sub/bad.lua:1:5: unfinished string (read as UTF-8)\n");
     EXPECT_EQ(ReadFile(dir_ / "scripts" / "z.lua"), "x = '\\255'\n");
     EXPECT_EQ(fs::status(dir_ / "scripts" / "z.lua").permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);

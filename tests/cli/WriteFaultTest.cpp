@@ -90,6 +90,10 @@ protected:
 // Each write fails part-way or at the end; the target is left as it was and
 // nothing is left beside it.
 TEST_F(WriteFaults, FailedWriteKeepsTheTarget) {
+    // The stream was taken as UTF-8 by its first letter, long before the fault.
+    const std::string Contradicted =
+        "vornelik-encode: <stdin>:40001:1: invalid UTF-8 sequence FF, though its first character beyond ASCII, "
+        "'С' (U+0421), was UTF-8; if the text is windows-1251, give --from cp1251\n";
     struct Row {
         const char* name;
         std::string script;
@@ -102,9 +106,9 @@ TEST_F(WriteFaults, FailedWriteKeepsTheTarget) {
         {"file size limit, in place", "ulimit -f 8; \"$E\" --lua --in-place out.txt", "out.txt",
          "vornelik-encode: out.txt: File too large\n"},
         {"late fault in the input", "{ cat big; printf '\\377'; } | \"$E\" -o out.txt", "out.txt",
-         "vornelik-encode: <stdin>:40001:1: invalid UTF-8 sequence FF\n"},
+         Contradicted},
         {"late fault, through a link", "ln -s out.txt link && { cat big; printf '\\377'; } | \"$E\" -o link", "link",
-         "vornelik-encode: <stdin>:40001:1: invalid UTF-8 sequence FF\n"},
+         Contradicted},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -74,14 +74,14 @@ inline const Row Rows[] = {
     {"byte-order mark kept byte for byte from windows-1251 to UTF-8", Cp1251ToUtf8, "\xEF\xBB\xBFx = '\xCF' -- \xCF",
      "\xEF\xBB\xBFx = '\\207' -- П", {"1:1: byte-order mark (Lua 5.1 cannot load a script that starts with one)"}},
     {"non-ASCII code kept and reported", Encode, "\nлок = 'я' + ф", "\nлок = '\\255' + ф",
-     {"2:1: non-ASCII character U+043B outside strings and comments",
-      "2:13: non-ASCII character U+0444 outside strings and comments"}},
+     {"2:1: non-ASCII character 'л' (U+043B) outside strings and comments",
+      "2:13: non-ASCII character 'ф' (U+0444) outside strings and comments"}},
     {"empty script", Encode, "", "", {}},
     // Faults, at their places
     {"unfinished string", Encode, "x = 1\ny = 'ab\n'", "", {"2:5: unfinished string"}},
     {"string cut by the end", Encode, "x = 'ab\\", "", {"1:5: unfinished string"}},
     {"unfinished long string", Encode, "x = [==[ab]]\n", "", {"1:5: unfinished long string"}},
-    {"unfinished long comment", Encode, "ё --[[ x ]=]", "", {"1:1: non-ASCII character U+0451 outside strings and comments",
+    {"unfinished long comment", Encode, "ё --[[ x ]=]", "", {"1:1: non-ASCII character 'ё' (U+0451) outside strings and comments",
                                                           "1:3: unfinished long comment"}},
     {"invalid UTF-8 in a comment", Encode, "-- ё\xC3\x28", "", {"1:5: invalid UTF-8 sequence C3 28"}},
     {"character cut by the end", Encode, "x = 1 -- \xD0", "", {"1:10: invalid UTF-8 sequence D0"}},
@@ -93,12 +93,12 @@ inline const Row Rows[] = {
      {"1:6: invalid UTF-8 sequence D0 52"}},
     {"a character with no form before a later fault", {Encoding::Utf8, Encoding::Cp1251, Encoding::Cp1251, ScriptMode::Decode},
      "\xE2\xAB\x80 \x94", "", {"1:1: U+2AC0 has no windows-1251 form"}},
-    {"no windows-1251 form", Encode, "x = 'ёё😀'", "", {"1:8: U+1F600 has no windows-1251 form"}},
-    {"no windows-1251 form in a long string", Encode, "x = [[\n😀]]", "", {"2:1: U+1F600 has no windows-1251 form"}},
+    {"no windows-1251 form", Encode, "x = 'ёё😀'", "", {"1:8: '😀' (U+1F600) has no windows-1251 form"}},
+    {"no windows-1251 form in a long string", Encode, "x = [[\n😀]]", "", {"2:1: '😀' (U+1F600) has no windows-1251 form"}},
     {"no windows-1251 form in a comment written as windows-1251",
      {Encoding::Utf8, Encoding::Cp1251, Encoding::Cp1251, ScriptMode::Encode}, "-- 😀", "",
      {"1:4: U+1F600 has no windows-1251 form"}},
-    {"backslash before a letter", Encode, "x = 'a\\я'", "", {"1:7: invalid escape sequence: '\\' before U+044F"}},
+    {"backslash before a letter", Encode, "x = 'a\\я'", "", {"1:7: invalid escape sequence: '\\' before 'я' (U+044F)"}},
     {"backslash before a control byte", Encode, "x = 'a\\\x01'", "", {"1:7: invalid escape sequence: '\\' before U+0001"}},
     // Decoding
     {"decode letters", Decode, R"(x = "\207\240\xE8", 'я')", R"(x = "При", 'я')", {}},
@@ -111,9 +111,14 @@ inline const Row Rows[] = {
      "x = \"\xD2\\240\\159\\152\\128\"", {}},
     // Checking
     {"check names each literal once", Check, "x = 'ok'\ny = 'яя' .. [[\nа\nб]]\nz = \"\x01\"", "",
-     {"2:6: U+044F in a string literal would be escaped", "3:1: U+0430 in a string literal would be escaped",
+     {"2:6: 'я' (U+044F) in a string literal would be escaped", "3:1: 'а' (U+0430) in a string literal would be escaped",
       "5:6: U+0001 in a string literal would be escaped"}},
     {"check of a clean script", Check, "x = '\\207' -- я\n", "", {}},
+    // A message shows the character as the output is written, where it can
+    {"check names the character in windows-1251", {Encoding::Cp1251, Encoding::Cp1251, Encoding::Cp1251, ScriptMode::Check},
+     "x = '\xFF'", "", {"1:6: '\xFF' (U+044F) in a string literal would be escaped"}},
+    {"check names a character that hides by its code", Check, "x = 'a\u00AD'", "",
+     {"1:7: U+00AD in a string literal would be escaped"}},
 };
 
 }  // namespace rows

@@ -52,8 +52,9 @@ check() {  # line, expected words
 }
 
 check 'vornelik-encode --f' '--from'
-check 'vornelik-encode --' '--check --decode --from --help --in-place --lua --strings --to --version'
-check 'vornelik-encode --from ' 'cp1251 utf-8 windows-1251'
+check 'vornelik-encode --' '--check --decode --from --help --in-place --lua --strings --to --verbose --version'
+check 'vornelik-encode --from ' 'auto cp1251 utf-8 windows-1251'
+check 'vornelik-encode --to ' 'cp1251 utf-8 windows-1251'
 check 'vornelik-encode --strings u' 'utf-8'
 check 'vornelik-encode --to=w' 'windows-1251'
 check 'vornelik-encode ' 'my notes notes.txt quest.lua scripts'
