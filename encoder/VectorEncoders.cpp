@@ -87,31 +87,41 @@ constexpr short MarkerAndZero = static_cast<short>(EscapeMarker | '0' << 8);
 constexpr short TwoZeros = static_cast<short>('0' | '0' << 8);
 
 // Sixteen bytes, one a 16-bit lane, to the first and the last two bytes of
-// what each is written as: the byte itself (and a zero), or its escape.
-// Division by ten is a multiplication by 6554 / 65536, exact below 1000.
+// what each is written as: the byte itself, or its escape. A copied byte's
+// other bytes are left as they fall, since the squeeze keeps only its first.
+// Division by ten is a multiplication by 6554 / 65536, exact below 1000;
+// tens and units go into one lane as tens + 256 * units, which is
+// 256 * value - 2559 * (value / 10) - 10 * hundreds.
 struct Halves {
     __m256i First;
     __m256i Last;
 };
 VORNELIK_AVX2 Halves WrittenHalves(__m256i value, __m256i copied) {
-    const __m256i ten = _mm256_set1_epi16(10);
     const __m256i tenth = _mm256_set1_epi16(6554);
     const __m256i tensAll = _mm256_mulhi_epu16(value, tenth);
-    const __m256i units = _mm256_sub_epi16(value, _mm256_mullo_epi16(tensAll, ten));
     const __m256i hundreds = _mm256_mulhi_epu16(tensAll, tenth);
-    const __m256i tens = _mm256_sub_epi16(tensAll, _mm256_mullo_epi16(hundreds, ten));
+    const __m256i tensAndUnits =
+        _mm256_sub_epi16(_mm256_slli_epi16(value, 8), _mm256_add_epi16(_mm256_mullo_epi16(tensAll, _mm256_set1_epi16(2559)),
+                                                                        _mm256_mullo_epi16(hundreds, _mm256_set1_epi16(10))));
     const __m256i first = _mm256_add_epi16(_mm256_set1_epi16(MarkerAndZero), _mm256_slli_epi16(hundreds, 8));
-    const __m256i last = _mm256_add_epi16(_mm256_set1_epi16(TwoZeros), _mm256_or_si256(tens, _mm256_slli_epi16(units, 8)));
-    return {_mm256_blendv_epi8(first, value, copied), _mm256_andnot_si256(copied, last)};
+    return {_mm256_blendv_epi8(first, value, copied), _mm256_add_epi16(_mm256_set1_epi16(TwoZeros), tensAndUnits)};
 }
 
 constexpr std::size_t WrittenLength(unsigned escapedBit) { return escapedBit != 0 ? EscapeLength : CopiedLength; }
 
-// For four bytes by their escaped bits: how many bytes they are written as.
-constexpr std::array<std::uint8_t, 16> GroupLengths = [] {
-    std::array<std::uint8_t, 16> lengths{};
-    for (unsigned bits = 0; bits < 16; ++bits)
-        for (unsigned k = 0; k < 4; ++k) lengths[bits] = static_cast<std::uint8_t>(lengths[bits] + WrittenLength(bits >> k & 1));
+// For two groups of four bytes by their eight escaped bits: how many bytes
+// the first group is written as, and both.
+struct SqueezeLength {
+    std::uint8_t First;
+    std::uint8_t Both;
+};
+constexpr std::array<SqueezeLength, 256> SqueezeLengths = [] {
+    std::array<SqueezeLength, 256> lengths{};
+    for (unsigned bits = 0; bits < 256; ++bits) {
+        std::size_t first = 0, both = 0;
+        for (unsigned k = 0; k < 8; ++k) (k < 4 ? first : both) += WrittenLength(bits >> k & 1);
+        lengths[bits] = {static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(first + both)};
+    }
     return lengths;
 }();
 
@@ -140,10 +150,10 @@ constexpr std::array<Squeeze, 256> Squeezes = [] {
 VORNELIK_AVX2 char* StoreSqueezed(__m256i forms, unsigned escaped, char* out) {
     const __m256i keep = _mm256_load_si256(reinterpret_cast<const __m256i*>(Squeezes[escaped].Keep.data()));
     const __m256i squeezed = _mm256_shuffle_epi8(forms, keep);
+    const SqueezeLength length = SqueezeLengths[escaped];
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(squeezed));
-    out += GroupLengths[escaped & 15];
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_extracti128_si256(squeezed, 1));
-    return out + GroupLengths[escaped >> 4];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + length.First), _mm256_extracti128_si256(squeezed, 1));
+    return out + length.Both;
 }
 
 // Sixteen bytes' forms, squeezed and stored. The middle two groups of four
