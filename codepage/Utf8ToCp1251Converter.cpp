@@ -15,6 +15,9 @@ namespace {
 // the fast path is given back the text soon.
 constexpr std::size_t CarefulStep = 8;
 
+// After the vector path stops, the pair path takes this many bytes.
+constexpr std::size_t VectorStep = 16;
+
 // The fast path looks at each byte together with the one before it, which
 // is enough for ASCII and for every two-byte character: that covers Russian
 // text but for the dashes, quotes and № of the three-byte range. A
@@ -66,11 +69,12 @@ std::unique_ptr<const std::uint64_t[]> Utf8ToCp1251Converter::PairTable(const By
 }
 
 // The plain conversion writes each byte as itself.
-Utf8ToCp1251Converter::Utf8ToCp1251Converter()
+Utf8ToCp1251Converter::Utf8ToCp1251Converter(Utf8Path path)
     : pairs_([] {
           static const auto identity = PairTable([](unsigned char byte) { return byte | std::uint64_t{1} << 32; });
           return identity.get();
-      }()) {}
+      }()),
+      path_(path) {}
 
 // Converts whole blocks without a branch per character: every byte stores
 // four bytes, and only a character's last byte moves the output on. Stops at
@@ -204,9 +208,15 @@ std::size_t Utf8ToCp1251Converter::Convert(std::string_view input, char* const f
     const std::size_t n = input.size();
     std::size_t i = pendingSize_ != 0 ? CompletePending(input, out) : 0;
     if (i == 0 && n != 0) i = CarefulRun(input, 0, 1, out);  // a fast run looks at the byte before it
+    // With a vector path, what stops it is mostly a single character: the
+    // pair path takes that and gives the text back soon. The careful path is
+    // needed only where the pair path stops short of its limit.
+    const bool vector = path_ != Utf8Path::Plain;
     while (i < n) {
-        i = FastRun(p, i, n, out);
-        i = CarefulRun(input, i, std::min(n, i + CarefulStep), out);
+        i = LetterRun(p, i, n, out);
+        const std::size_t limit = vector ? std::min(n, i + VectorStep) : n;
+        const std::size_t fast = FastRun(p, i, limit, out);
+        i = fast == i || fast + BlockSize <= limit ? CarefulRun(input, fast, std::min(n, fast + CarefulStep), out) : fast;
     }
     Advance(input);
     return static_cast<std::size_t>(out - first);

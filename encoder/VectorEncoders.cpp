@@ -185,6 +185,14 @@ __attribute__((target("avx2"))) std::size_t EncodeBlocksAvx2(const char* in, std
         o = EncodeSixteen(_mm256_castsi256_si128(x), _mm256_castsi256_si128(copied), escaped & 0xFFFF, o);
         o = EncodeSixteen(_mm256_extracti128_si256(x, 1), _mm256_extracti128_si256(copied, 1), escaped >> 16, o);
     }
+    // Short texts, such as a run of letters between two other characters,
+    // end mostly in a block of sixteen.
+    if (i + 16 <= count) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const __m128i copied = CopiedBytes(x);
+        o = EncodeSixteen(x, copied, ~static_cast<unsigned>(_mm_movemask_epi8(copied)) & 0xFFFF, o);
+        i += 16;
+    }
     out = o;
     return i;
 }

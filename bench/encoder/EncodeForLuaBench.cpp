@@ -170,6 +170,24 @@ void BM_EncodePieces(benchmark::State& state, EncodePath path) {
     SetInputBytes(state);
 }
 
+// The same for the text in UTF-8, as `vornelik-encode --from utf-8 --to
+// cp1251` runs it: converted and escaped in one pass.
+void BM_Utf8Pieces(benchmark::State& state, codepage::Utf8Path path) {
+    const std::string utf8 = codepage::Cp1251ToUtf8(Corpus());
+    std::vector<char> read(ReadSize);
+    for (auto _ : state) {
+        Utf8ToLuaEscapes escapes(Encoding::Cp1251, path);
+        for (std::size_t at = 0; at < utf8.size(); at += ReadSize) {
+            const std::size_t size = std::min(ReadSize, utf8.size() - at);
+            std::memcpy(read.data(), utf8.data() + at, size);
+            benchmark::DoNotOptimize(escapes.Feed(std::string_view(read.data(), size)).data());
+        }
+        escapes.Finish();
+    }
+    // Counted by the windows-1251 text it stands for, so that the rows compare.
+    SetInputBytes(state);
+}
+
 // The ceiling the encoder is measured against: as many bytes as its output
 // holds, copied in 256 KiB pieces, as a program that reads a file of that
 // size and writes it to /dev/null copies it once.
@@ -253,8 +271,8 @@ std::string ProcessorName() {
     return name;
 }
 
-std::string PathBenchmark(const char* function, EncodePath path) {
-    return std::string(function) + "/" + std::string(EncodePathName(path));
+std::string PathBenchmark(const char* function, std::string_view path) {
+    return std::string(function) + "/" + std::string(path);
 }
 
 // The table the vector paths are judged by: each row's time for the corpus
@@ -265,7 +283,10 @@ void PrintPathTable(const std::map<std::string, double>& rates) {
     const double bytes = static_cast<double>(Corpus().size());
     std::printf("\nprocessor: %s\npaths run:", ProcessorName().c_str());
     for (EncodePath path : SupportedEncodePaths()) std::printf(" %s", std::string(EncodePathName(path)).c_str());
-    std::printf(" (chosen: %s)\n", std::string(EncodePathName(ChosenEncodePath())).c_str());
+    std::printf(" (chosen: %s); UTF-8:", std::string(EncodePathName(ChosenEncodePath())).c_str());
+    for (codepage::Utf8Path path : codepage::SupportedUtf8Paths())
+        std::printf(" %s", std::string(codepage::Utf8PathName(path)).c_str());
+    std::printf(" (chosen: %s)\n", std::string(codepage::Utf8PathName(codepage::ChosenUtf8Path())).c_str());
     std::printf("%-64s %9s %11s\n", "", "ms", "vs copying");
     const auto row = [&](const std::string& what, const std::string& name) {
         const auto found = rates.find(name);
@@ -277,17 +298,29 @@ void PrintPathTable(const std::map<std::string, double>& rates) {
     double chosen = 0;
     for (EncodePath path : SupportedEncodePaths()) {
         const double rate = row("--from cp1251, 64 KiB reads, " + std::string(EncodePathName(path)) + " path",
-                                PathBenchmark("BM_EncodePieces", path));
+                                PathBenchmark("BM_EncodePieces", EncodePathName(path)));
         if (path == ChosenEncodePath()) chosen = rate;
     }
+    double chosenUtf8 = 0;
+    for (codepage::Utf8Path path : codepage::SupportedUtf8Paths()) {
+        const double rate = row("--from utf-8 --to cp1251, 64 KiB reads, " + std::string(codepage::Utf8PathName(path)) + " path",
+                                PathBenchmark("BM_Utf8Pieces", codepage::Utf8PathName(path)));
+        if (path == codepage::ChosenUtf8Path()) chosenUtf8 = rate;
+    }
     if (chosen != 0) std::printf("goal: --from cp1251 within 2x of copying: %.2fx\n", copy->second / chosen);
+    if (chosen != 0 && chosenUtf8 != 0)
+        std::printf("goal: --from utf-8 within 1.5x of --from cp1251: %.2fx\n", chosen / chosenUtf8);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     for (EncodePath path : SupportedEncodePaths())
-        benchmark::RegisterBenchmark(PathBenchmark("BM_EncodePieces", path).c_str(), BM_EncodePieces, path)
+        benchmark::RegisterBenchmark(PathBenchmark("BM_EncodePieces", EncodePathName(path)).c_str(), BM_EncodePieces, path)
+            ->Unit(benchmark::kMillisecond);
+    for (codepage::Utf8Path path : codepage::SupportedUtf8Paths())
+        benchmark::RegisterBenchmark(PathBenchmark("BM_Utf8Pieces", codepage::Utf8PathName(path)).c_str(), BM_Utf8Pieces,
+                                     path)
             ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
