@@ -148,7 +148,7 @@ constexpr std::array<Squeeze, 256> Squeezes = [] {
 // Stores eight bytes' forms squeezed: each lane in one store, the second
 // where the first one's bytes end.
 VORNELIK_AVX2 char* StoreSqueezed(__m256i forms, unsigned escaped, char* out) {
-    const __m256i keep = _mm256_load_si256(reinterpret_cast<const __m256i*>(Squeezes[escaped].Keep.data()));
+    const __m256i keep = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Squeezes[escaped].Keep.data()));
     const __m256i squeezed = _mm256_shuffle_epi8(forms, keep);
     const SqueezeLength length = SqueezeLengths[escaped];
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(squeezed));
