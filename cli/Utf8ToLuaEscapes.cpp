@@ -75,9 +75,7 @@ static_assert(CopiedAboveAscii != 0);
 // them at a time.
 std::size_t Utf8ToLuaEscapes::LetterRun(const unsigned char* p, std::size_t i, std::size_t n, char*& out) const {
     constexpr std::size_t SliceSize = 4096;
-    const EncodePath encodePath = VectorPath() == codepage::Utf8Path::Avx2   ? EncodePath::Avx2
-                                  : VectorPath() == codepage::Utf8Path::Sse2 ? EncodePath::Sse2
-                                                                             : EncodePath::Plain;
+    const EncodePath encodePath = VectorPath() == codepage::Utf8Path::Avx2 ? EncodePath::Avx2 : EncodePath::Plain;
     const bool numeroOwnForm = escapes_[CopiedAboveAscii] != Packed(EncodedBytes[CopiedAboveAscii]);
     for (;;) {
         char letters[SliceSize];

@@ -1,13 +1,12 @@
 #include "Utf8LetterRuns.h"
 
-#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
-#define VORNELIK_SSE2_LETTERS 1
-#if defined(__x86_64__)
+// Only AVX2 (with its byte shuffle) squeezes the leads out for less than the
+// pair path pays: SSE2 alone, storing the bytes one by one, measured slower.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define VORNELIK_AVX2_LETTERS 1
 #endif
-#endif
 
-#ifdef VORNELIK_SSE2_LETTERS
+#ifdef VORNELIK_AVX2_LETTERS
 #include <immintrin.h>
 
 #include <array>
@@ -21,7 +20,7 @@
 
 namespace codepage {
 
-#ifdef VORNELIK_SSE2_LETTERS
+#ifdef VORNELIK_AVX2_LETTERS
 
 namespace {
 
@@ -52,12 +51,7 @@ constexpr char Byte(int value) { return static_cast<char>(static_cast<unsigned c
 
 // What one block says: which bytes are in a run the vectors vouch for (bit
 // k for byte k), which of them write a byte, and the bytes they write.
-struct Block16 {
-    std::uint32_t Vouched;
-    std::uint32_t Writes;
-    __m128i Bytes;
-};
-struct Block32 {
+struct Block {
     std::uint32_t Vouched;
     std::uint32_t Writes;
     __m256i Bytes;
@@ -97,60 +91,9 @@ constexpr std::array<std::uint64_t, 256> KeptPlaces = [] {
 }();
 constexpr std::uint64_t SecondHalf = 0x0808080808080808u;
 
-inline Block16 ReadBlock16(const unsigned char* p) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    // The byte before each, with the block's first byte taken as a start.
-    const __m128i before = _mm_slli_si128(_mm_srli_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 1)), 1), 1);
-    const __m128i afterFirst = _mm_cmpeq_epi8(before, _mm_set1_epi8(Byte(FirstHalfLead)));
-    const __m128i afterSecond = _mm_cmpeq_epi8(before, _mm_set1_epi8(Byte(SecondHalfLead)));
-    const __m128i lead = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(Byte(FirstHalfLead))),
-                                      _mm_cmpeq_epi8(v, _mm_set1_epi8(Byte(SecondHalfLead))));
-    const __m128i ascii = _mm_cmpgt_epi8(v, _mm_set1_epi8(-1));
-    // Signed, the second bytes 80..BF are the lowest values of all.
-    const __m128i firstHalf = _mm_and_si128(afterFirst, _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(Byte(FirstHalfLow - 1))),
-                                                                      _mm_cmplt_epi8(v, _mm_set1_epi8(Byte(0xC0)))));
-    const __m128i secondHalf = _mm_and_si128(afterSecond, _mm_cmplt_epi8(v, _mm_set1_epi8(Byte(SecondHalfHigh + 1))));
-    const __m128i starts = _mm_andnot_si128(_mm_or_si128(afterFirst, afterSecond), _mm_or_si128(ascii, lead));
-    const __m128i vouched = _mm_or_si128(starts, _mm_or_si128(firstHalf, secondHalf));
-    const __m128i bytes = _mm_add_epi8(v, _mm_or_si128(_mm_and_si128(firstHalf, _mm_set1_epi8(Byte(FirstHalfOffset))),
-                                                       _mm_and_si128(secondHalf, _mm_set1_epi8(Byte(SecondHalfOffset)))));
-    return {static_cast<std::uint32_t>(_mm_movemask_epi8(vouched)),
-            static_cast<std::uint32_t>(~_mm_movemask_epi8(lead) & 0xFFFF), bytes};
-}
-
-}  // namespace
-
-// SSE2 has no byte shuffle to squeeze the leads out with, so the bytes go
-// out one by one, each store moving on only where a character ends.
-std::size_t ConvertLetterRunSse2(const unsigned char* p, std::size_t n, char*& out) {
-    char* o = out;
-    std::size_t i = 0;
-    while (i + 16 <= n) {
-        const Block16 block = ReadBlock16(p + i);
-        alignas(16) char bytes[16];
-        _mm_store_si128(reinterpret_cast<__m128i*>(bytes), block.Bytes);
-        const std::size_t taken = Taken(block.Vouched, block.Writes, 16);
-        for (std::size_t k = 0; k < taken; ++k) {
-            *o = bytes[k];
-            o += block.Writes >> k & 1;
-        }
-        i += taken;
-        if (taken >= 15) continue;
-        const std::size_t one = ConvertOne(p + i, n - i, o);
-        if (one == 0) break;
-        i += one;
-    }
-    out = o;
-    return i;
-}
-
-#ifdef VORNELIK_AVX2_LETTERS
-
-namespace {
-
 #define VORNELIK_AVX2 __attribute__((target("avx2,popcnt"), always_inline)) inline
 
-VORNELIK_AVX2 Block32 ReadBlock32(const unsigned char* p) {
+VORNELIK_AVX2 Block ReadBlock(const unsigned char* p) {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     const __m256i start = _mm256_setr_epi8(-1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                            0, 0, 0, 0, 0, 0, 0);
@@ -193,7 +136,7 @@ __attribute__((target("avx2,popcnt"))) std::size_t ConvertLetterRunAvx2(const un
     char* o = out;
     std::size_t i = 0;
     while (i + 32 <= n) {
-        const Block32 block = ReadBlock32(p + i);
+        const Block block = ReadBlock(p + i);
         const std::size_t taken = Taken(block.Vouched, block.Writes, 32);
         // The stores may write past what the taken bytes convert to; only
         // the count moves on by what they do.
@@ -216,15 +159,10 @@ __attribute__((target("avx2,popcnt"))) std::size_t ConvertLetterRunAvx2(const un
 
 #endif
 
-#endif
-
 namespace {
 
 std::vector<Utf8Path> FindSupported() {
     std::vector<Utf8Path> paths{Utf8Path::Plain};
-#ifdef VORNELIK_SSE2_LETTERS
-    paths.push_back(Utf8Path::Sse2);
-#endif
 #ifdef VORNELIK_AVX2_LETTERS
     if (__builtin_cpu_supports("avx2")) paths.push_back(Utf8Path::Avx2);
 #endif
@@ -236,7 +174,6 @@ std::vector<Utf8Path> FindSupported() {
 std::string_view Utf8PathName(Utf8Path path) {
     switch (path) {
     case Utf8Path::Plain: return "plain";
-    case Utf8Path::Sse2: return "SSE2";
     case Utf8Path::Avx2: return "AVX2";
     }
     return "?";
@@ -253,9 +190,6 @@ Utf8Path ChosenUtf8Path() {
 }
 
 std::size_t ConvertLetterRun(Utf8Path path, const unsigned char* p, std::size_t n, char*& out) {
-#ifdef VORNELIK_SSE2_LETTERS
-    if (path == Utf8Path::Sse2) return ConvertLetterRunSse2(p, n, out);
-#endif
 #ifdef VORNELIK_AVX2_LETTERS
     if (path == Utf8Path::Avx2) return ConvertLetterRunAvx2(p, n, out);
 #endif

@@ -1,4 +1,4 @@
-// Utf8LetterRuns: UTF-8 to windows-1251 16 or 32 bytes at a time, where the text is ASCII and the letters А..я.
+// Utf8LetterRuns: UTF-8 to windows-1251 32 bytes at a time, where the text is ASCII and the letters А..я.
 #pragma once
 
 #include <cstddef>
@@ -10,7 +10,7 @@ namespace codepage {
 // Every path takes exactly what Plain's converter would write the same
 // bytes for; Plain takes nothing and leaves the text to the converter's own
 // loops, which check every case and are the ones that say what is right.
-enum class Utf8Path { Plain, Sse2, Avx2 };
+enum class Utf8Path { Plain, Avx2 };
 
 std::string_view Utf8PathName(Utf8Path path);
 

@@ -130,8 +130,11 @@ Utf8ToCp1251Converter::Position Utf8ToCp1251Converter::Locate(std::string_view i
     const char* const end = first + offset;
     Position position{line_, column_ + 1};
     const char* lineStart = first;
-    // Line breaks are few, so jumping from one to the next beats counting bytes.
-    while (const void* found = std::memchr(lineStart, '\n', static_cast<std::size_t>(end - lineStart))) {
+    // Line breaks are few, so jumping from one to the next beats counting
+    // bytes. An empty piece may have no data at all, which memchr must not see.
+    while (lineStart < end) {
+        const void* found = std::memchr(lineStart, '\n', static_cast<std::size_t>(end - lineStart));
+        if (found == nullptr) break;
         lineStart = static_cast<const char*>(found) + 1;
         ++position.Line;
         position.Column = 1;

@@ -37,7 +37,7 @@ EncodePath ChosenEncodePath() {
     return chosen;
 }
 
-char* EncodeBytes(EncodePath path, const char* in, std::size_t count, char* out) {
+char* EncodeBytes([[maybe_unused]] EncodePath path, const char* in, std::size_t count, char* out) {
     std::size_t done = 0;
 #ifdef VORNELIK_SSE2_ENCODER
     if (path == EncodePath::Sse2) done = encoder_detail::EncodeBlocksSse2(in, count, out);
