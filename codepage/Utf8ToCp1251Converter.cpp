@@ -209,7 +209,8 @@ std::size_t Utf8ToCp1251Converter::Convert(std::string_view input, char* const f
     char* out = first;
     const auto* p = reinterpret_cast<const unsigned char*>(input.data());
     const std::size_t n = input.size();
-    std::size_t i = pendingSize_ != 0 ? CompletePending(input, out) : 0;
+    // An empty piece finishes nothing, and may have no data to copy from.
+    std::size_t i = pendingSize_ != 0 && n != 0 ? CompletePending(input, out) : 0;
     if (i == 0 && n != 0) i = CarefulRun(input, 0, 1, out);  // a fast run looks at the byte before it
     // With a vector path, what stops it is mostly a single character: the
     // pair path takes that and gives the text back soon. The careful path is
