@@ -224,3 +224,14 @@ TEST(Utf8ToCp1251, EachVectorPathAgreesWithThePlainLoops) {
         }
     }
 }
+
+// An empty piece, even one without data, between the two bytes of a letter.
+TEST(Utf8ToCp1251, EmptyPieceInsideALetter) {
+    codepage::Utf8ToCp1251Converter converter;
+    std::string out;
+    converter.Feed("\xD1", out);
+    converter.Feed(std::string_view(), out);
+    converter.Feed("\x8F", out);
+    converter.Finish();
+    EXPECT_EQ(out, "\xFF");
+}
