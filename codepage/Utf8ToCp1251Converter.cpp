@@ -212,9 +212,9 @@ std::size_t Utf8ToCp1251Converter::Convert(std::string_view input, char* const f
     // An empty piece finishes nothing, and may have no data to copy from.
     std::size_t i = pendingSize_ != 0 && n != 0 ? CompletePending(input, out) : 0;
     if (i == 0 && n != 0) i = CarefulRun(input, 0, 1, out);  // a fast run looks at the byte before it
-    // With a vector path, what stops it is mostly a single character: the
-    // pair path takes that and gives the text back soon. The careful path is
-    // needed only where the pair path stops short of its limit.
+    // A vector path stops only at a fault, at a character without a byte,
+    // or near the end: the pair path takes a little and gives the text back
+    // soon. The careful path is needed only where the pair path stops short.
     const bool vector = path_ != Utf8Path::Plain;
     while (i < n) {
         i = LetterRun(p, i, n, out);

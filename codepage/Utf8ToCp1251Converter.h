@@ -21,9 +21,10 @@ namespace codepage {
 // the converter is spent, and what the output holds of the piece that failed
 // is unspecified.
 //
-// Most of a text takes a vector path while it holds only ASCII and Russian
-// letters, and a fast path, which looks at the bytes in pairs and writes
-// what a table says for each; the rest takes a careful path, character
+// Where the processor has one, most of a text takes a vector path, which
+// converts ASCII and Russian letters a block at a time and other characters
+// through the code page's table; elsewhere a fast path, which looks at the
+// bytes in pairs and writes what a table says for each; the rest takes a careful path, character
 // by character, which also finds every fault. A caller that writes each byte
 // in a form of its own derives from it: it gives the fast path its table and
 // the careful path its Put, while the checks, the held-back bytes and the
