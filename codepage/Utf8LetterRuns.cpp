@@ -47,6 +47,18 @@ static_assert([] {
     return true;
 }());
 
+// Ё and ё, and the quotes « », common in Russian text, are taken too.
+constexpr unsigned char CapitalYo = 0x81;  // after D0
+constexpr unsigned char SmallYo = 0x91;    // after D1
+constexpr unsigned char YoOffset = 0x27;
+constexpr unsigned char QuoteLead = 0xC2;
+constexpr unsigned char OpeningQuote = 0xAB;  // after C2, the same byte in windows-1251
+constexpr unsigned char ClosingQuote = 0xBB;
+constexpr int FromPair(unsigned lead, unsigned second) { return detail::FromUnicode((lead & 0x1Fu) << 6 | (second & 0x3Fu)); }
+static_assert(FromPair(FirstHalfLead, CapitalYo) == CapitalYo + YoOffset);
+static_assert(FromPair(SecondHalfLead, SmallYo) == SmallYo + YoOffset);
+static_assert(FromPair(QuoteLead, OpeningQuote) == OpeningQuote && FromPair(QuoteLead, ClosingQuote) == ClosingQuote);
+
 constexpr char Byte(int value) { return static_cast<char>(static_cast<unsigned char>(value)); }
 
 // What one block says: which bytes are in a run the vectors vouch for (bit
@@ -93,26 +105,35 @@ constexpr std::uint64_t SecondHalf = 0x0808080808080808u;
 
 #define VORNELIK_AVX2 __attribute__((target("avx2,popcnt"), always_inline)) inline
 
+// All ones where a byte is value.
+VORNELIK_AVX2 __m256i Is(__m256i bytes, unsigned char value) { return _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(Byte(value))); }
+
 VORNELIK_AVX2 Block ReadBlock(const unsigned char* p) {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     const __m256i start = _mm256_setr_epi8(-1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                            0, 0, 0, 0, 0, 0, 0);
     const __m256i before = _mm256_andnot_si256(start, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 1)));
-    const __m256i afterFirst = _mm256_cmpeq_epi8(before, _mm256_set1_epi8(Byte(FirstHalfLead)));
-    const __m256i afterSecond = _mm256_cmpeq_epi8(before, _mm256_set1_epi8(Byte(SecondHalfLead)));
-    const __m256i lead = _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(Byte(FirstHalfLead))),
-                                         _mm256_cmpeq_epi8(v, _mm256_set1_epi8(Byte(SecondHalfLead))));
+    const __m256i afterFirst = Is(before, FirstHalfLead);
+    const __m256i afterSecond = Is(before, SecondHalfLead);
+    const __m256i afterQuoteLead = Is(before, QuoteLead);
+    const __m256i lead = _mm256_or_si256(_mm256_or_si256(Is(v, FirstHalfLead), Is(v, SecondHalfLead)), Is(v, QuoteLead));
     const __m256i ascii = _mm256_cmpgt_epi8(v, _mm256_set1_epi8(-1));
+    // Signed, the second bytes 80..BF are the lowest values of all.
     const __m256i firstHalf =
         _mm256_and_si256(afterFirst, _mm256_and_si256(_mm256_cmpgt_epi8(v, _mm256_set1_epi8(Byte(FirstHalfLow - 1))),
                                                       _mm256_cmpgt_epi8(_mm256_set1_epi8(Byte(0xC0)), v)));
     const __m256i secondHalf =
         _mm256_and_si256(afterSecond, _mm256_cmpgt_epi8(_mm256_set1_epi8(Byte(SecondHalfHigh + 1)), v));
-    const __m256i starts = _mm256_andnot_si256(_mm256_or_si256(afterFirst, afterSecond), _mm256_or_si256(ascii, lead));
-    const __m256i vouched = _mm256_or_si256(starts, _mm256_or_si256(firstHalf, secondHalf));
-    const __m256i bytes =
-        _mm256_add_epi8(v, _mm256_or_si256(_mm256_and_si256(firstHalf, _mm256_set1_epi8(Byte(FirstHalfOffset))),
-                                           _mm256_and_si256(secondHalf, _mm256_set1_epi8(Byte(SecondHalfOffset)))));
+    const __m256i yo = _mm256_or_si256(_mm256_and_si256(afterFirst, Is(v, CapitalYo)), _mm256_and_si256(afterSecond, Is(v, SmallYo)));
+    const __m256i quote = _mm256_and_si256(afterQuoteLead, _mm256_or_si256(Is(v, OpeningQuote), Is(v, ClosingQuote)));
+    const __m256i afterLead = _mm256_or_si256(_mm256_or_si256(afterFirst, afterSecond), afterQuoteLead);
+    const __m256i starts = _mm256_andnot_si256(afterLead, _mm256_or_si256(ascii, lead));
+    const __m256i vouched =
+        _mm256_or_si256(_mm256_or_si256(starts, quote), _mm256_or_si256(_mm256_or_si256(firstHalf, secondHalf), yo));
+    const __m256i offsets = _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(firstHalf, _mm256_set1_epi8(Byte(FirstHalfOffset))),
+                                                            _mm256_and_si256(secondHalf, _mm256_set1_epi8(Byte(SecondHalfOffset)))),
+                                            _mm256_and_si256(yo, _mm256_set1_epi8(Byte(YoOffset))));
+    const __m256i bytes = _mm256_add_epi8(v, offsets);
     return {static_cast<std::uint32_t>(_mm256_movemask_epi8(vouched)),
             ~static_cast<std::uint32_t>(_mm256_movemask_epi8(lead)), bytes};
 }

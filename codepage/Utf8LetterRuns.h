@@ -21,8 +21,8 @@ const std::vector<Utf8Path>& SupportedUtf8Paths();
 // The fastest supported path, chosen once.
 Utf8Path ChosenUtf8Path();
 
-// Converts from p on, ASCII and the letters А..я (two bytes each) by the
-// vectors and any other character by the code page's table, and stops at a
+// Converts from p on, ASCII, the letters А..я, Ё, ё and the quotes « » by
+// the vectors and any other character by the code page's table, and stops at a
 // character's end: before a fault or a character without a windows-1251
 // byte, or where too little is left for a vector. Returns how many bytes it
 // took; out moves on by one byte per character.
