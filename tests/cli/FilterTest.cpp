@@ -127,7 +127,8 @@ TEST(Utf8ToLuaEscapes, EachVectorPathAgreesWithThePlainLoops) {
     for (codepage::Utf8Path path : codepage::SupportedUtf8Paths()) ran.append(" ").append(codepage::Utf8PathName(path));
     std::printf("UTF-8 paths run here:%s\n", ran.c_str());
     std::string prose;
-    for (int i = 0; i < 40; ++i) prose += "Съешь же ещё этих мягких булок — №5, «да» it's_\r\n";
+    // Longer than the slices the runs are converted in.
+    for (int i = 0; i < 100; ++i) prose += "Съешь же ещё этих мягких булок — №5, «да» it's_\r\n";
     const std::string texts[] = {
         prose,
         prose.substr(0, 1000) + "\xD0" "a" + prose.substr(0, 100),
