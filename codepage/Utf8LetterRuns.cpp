@@ -146,7 +146,8 @@ VORNELIK_AVX2 char* StoreKept(__m128i bytes, unsigned writes, char* out) {
     const __m128i kept = _mm_shuffle_epi8(bytes, places);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out), kept);
     out += std::popcount(low);
-    _mm_storeh_pd(reinterpret_cast<double*>(out), _mm_castsi128_pd(kept));
+    // Not movhpd: its intrinsic stores through a double, which must be aligned.
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_unpackhi_epi64(kept, kept));
     return out + std::popcount(high);
 }
 
