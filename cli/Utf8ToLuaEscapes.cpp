@@ -1,10 +1,12 @@
 #include "Utf8ToLuaEscapes.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "CharTables.h"
 #include "Cp1251.h"
+#include "EncodePaths.h"
 
 namespace {
 
@@ -37,14 +39,16 @@ const PackedTable& EscapesIn(Encoding to) {
 // The fast path writes the escapes too. The copied byte above ASCII (№) is
 // left to Put, which writes it in the output's encoding, so one table serves
 // both encodings; made once.
-Utf8ToLuaEscapes::Utf8ToLuaEscapes(Encoding to)
-    : Utf8ToCp1251Converter([] {
-          static const auto pairs = PairTable([](unsigned char byte) {
-              const EncodedByte& escape = EncodedBytes[byte];
-              return byte >= 0x80 && escape.Length == 1 ? std::uint64_t{0} : Packed(escape);
-          });
-          return pairs.get();
-      }()),
+Utf8ToLuaEscapes::Utf8ToLuaEscapes(Encoding to, codepage::Utf8Path path)
+    : Utf8ToCp1251Converter(
+          [] {
+              static const auto pairs = PairTable([](unsigned char byte) {
+                  const EncodedByte& escape = EncodedBytes[byte];
+                  return byte >= 0x80 && escape.Length == 1 ? std::uint64_t{0} : Packed(escape);
+              });
+              return pairs.get();
+          }(),
+          path),
       escapes_(EscapesIn(to)) {
     NameCharactersIn(to);
 }
@@ -56,6 +60,42 @@ std::string_view Utf8ToLuaEscapes::Feed(std::string_view input) {
         roomSize_ = room;
     }
     return {room_.get(), Convert(input, room_.get())};
+}
+
+// The one byte above ASCII that is copied, not escaped: №.
+constexpr unsigned char CopiedAboveAscii = [] {
+    for (std::size_t b = 0x80; b < 256; ++b)
+        if (EncodedBytes[b].Length == 1) return static_cast<unsigned char>(b);
+    return static_cast<unsigned char>(0);
+}();
+static_assert(CopiedAboveAscii != 0);
+
+// A run is converted a slice at a time into a buffer that stays in the
+// first-level cache, and escaped from there by the encoder's vector path of
+// the same kind. Only № is written otherwise than the encoder writes it
+// when the output is UTF-8, so the run is escaped a stretch between two of
+// them at a time.
+std::size_t Utf8ToLuaEscapes::LetterRun(const unsigned char* p, std::size_t i, std::size_t n, char*& out) const {
+    constexpr std::size_t SliceSize = 4096;
+    const EncodePath encodePath = VectorPath() == codepage::Utf8Path::Avx2 ? EncodePath::Avx2 : EncodePath::Plain;
+    const bool numeroOwnForm = escapes_[CopiedAboveAscii] != Packed(EncodedBytes[CopiedAboveAscii]);
+    for (;;) {
+        char letters[SliceSize];
+        char* end = letters;
+        const std::size_t slice = std::min(SliceSize, n - i);
+        const std::size_t taken = codepage::ConvertLetterRun(VectorPath(), p + i, slice, end);
+        for (const char* at = letters; at < end;) {
+            const void* numero = numeroOwnForm ? std::memchr(at, CopiedAboveAscii, static_cast<std::size_t>(end - at)) : nullptr;
+            const char* stop = numero != nullptr ? static_cast<const char*>(numero) : end;
+            out = EncodeBytes(encodePath, at, static_cast<std::size_t>(stop - at), out);
+            if (stop == end) break;
+            Put(CopiedAboveAscii, out);
+            at = stop + 1;
+        }
+        i += taken;
+        // A run stops short of a slice's end only where the text stops it.
+        if (taken == 0 || slice - taken >= 32) return i;
+    }
 }
 
 // Every byte stores four, whatever it expands to, hence the slack at the end.

@@ -19,7 +19,8 @@ using Encoding = codepage::Encoding;
 // places are the converter's.
 class Utf8ToLuaEscapes : private codepage::Utf8ToCp1251Converter {
 public:
-    explicit Utf8ToLuaEscapes(Encoding to);
+    // The vector path is the processor's best unless one is named.
+    explicit Utf8ToLuaEscapes(Encoding to, codepage::Utf8Path path = codepage::ChosenUtf8Path());
 
     // The escapes for this piece, valid until the next call. Throws
     // codepage::ConversionError, after which it is spent.
@@ -29,6 +30,7 @@ public:
 private:
     std::size_t Room(std::size_t inputSize) const override;
     void Put(unsigned char byte, char*& out) const override;
+    std::size_t LetterRun(const unsigned char* p, std::size_t i, std::size_t n, char*& out) const override;
 
     // Each byte's escape, packed as the encoder packs its own.
     const std::array<std::uint64_t, 256>& escapes_;

@@ -15,6 +15,9 @@ namespace {
 // the fast path is given back the text soon.
 constexpr std::size_t CarefulStep = 8;
 
+// After the vector path stops, the pair path takes this many bytes.
+constexpr std::size_t VectorStep = 16;
+
 // The fast path looks at each byte together with the one before it, which
 // is enough for ASCII and for every two-byte character: that covers Russian
 // text but for the dashes, quotes and № of the three-byte range. A
@@ -66,11 +69,12 @@ std::unique_ptr<const std::uint64_t[]> Utf8ToCp1251Converter::PairTable(const By
 }
 
 // The plain conversion writes each byte as itself.
-Utf8ToCp1251Converter::Utf8ToCp1251Converter()
+Utf8ToCp1251Converter::Utf8ToCp1251Converter(Utf8Path path)
     : pairs_([] {
           static const auto identity = PairTable([](unsigned char byte) { return byte | std::uint64_t{1} << 32; });
           return identity.get();
-      }()) {}
+      }()),
+      path_(path) {}
 
 // Converts whole blocks without a branch per character: every byte stores
 // four bytes, and only a character's last byte moves the output on. Stops at
@@ -134,8 +138,11 @@ Utf8ToCp1251Converter::Position Utf8ToCp1251Converter::Locate(std::string_view i
     const char* const end = first + offset;
     Position position{line_, column_ + 1};
     const char* lineStart = first;
-    // Line breaks are few, so jumping from one to the next beats counting bytes.
-    while (const void* found = std::memchr(lineStart, '\n', static_cast<std::size_t>(end - lineStart))) {
+    // Line breaks are few, so jumping from one to the next beats counting
+    // bytes. An empty piece may have no data at all, which memchr must not see.
+    while (lineStart < end) {
+        const void* found = std::memchr(lineStart, '\n', static_cast<std::size_t>(end - lineStart));
+        if (found == nullptr) break;
         lineStart = static_cast<const char*>(found) + 1;
         ++position.Line;
         position.Column = 1;
@@ -210,11 +217,18 @@ std::size_t Utf8ToCp1251Converter::Convert(std::string_view input, char* const f
     char* out = first;
     const auto* p = reinterpret_cast<const unsigned char*>(input.data());
     const std::size_t n = input.size();
-    std::size_t i = pendingSize_ != 0 ? CompletePending(input, out) : 0;
+    // An empty piece finishes nothing, and may have no data to copy from.
+    std::size_t i = pendingSize_ != 0 && n != 0 ? CompletePending(input, out) : 0;
     if (i == 0 && n != 0) i = CarefulRun(input, 0, 1, out);  // a fast run looks at the byte before it
+    // A vector path stops only at a fault, at a character without a byte,
+    // or near the end: the pair path takes a little and gives the text back
+    // soon. The careful path is needed only where the pair path stops short.
+    const bool vector = path_ != Utf8Path::Plain;
     while (i < n) {
-        i = FastRun(p, i, n, out);
-        i = CarefulRun(input, i, std::min(n, i + CarefulStep), out);
+        i = LetterRun(p, i, n, out);
+        const std::size_t limit = vector ? std::min(n, i + VectorStep) : n;
+        const std::size_t fast = FastRun(p, i, limit, out);
+        i = fast == i || fast + BlockSize <= limit ? CarefulRun(input, fast, std::min(n, fast + CarefulStep), out) : fast;
     }
     Advance(input);
     return static_cast<std::size_t>(out - first);

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "Cp1251.h"
+#include "Utf8LetterRuns.h"
 
 namespace codepage {
 
@@ -20,15 +21,18 @@ namespace codepage {
 // the converter is spent, and what the output holds of the piece that failed
 // is unspecified.
 //
-// Most of a text takes a fast path, which looks at the bytes in pairs and
-// writes what a table says for each; the rest takes a careful path, character
+// Where the processor has one, most of a text takes a vector path, which
+// converts ASCII and Russian letters a block at a time and other characters
+// through the code page's table; elsewhere a fast path, which looks at the
+// bytes in pairs and writes what a table says for each; the rest takes a careful path, character
 // by character, which also finds every fault. A caller that writes each byte
 // in a form of its own derives from it: it gives the fast path its table and
 // the careful path its Put, while the checks, the held-back bytes and the
 // places stay here.
 class Utf8ToCp1251Converter {
 public:
-    Utf8ToCp1251Converter();
+    // The vector path is the processor's best unless one is named.
+    explicit Utf8ToCp1251Converter(Utf8Path path = ChosenUtf8Path());
     virtual ~Utf8ToCp1251Converter() = default;
 
     // Appends the byte of every character that ends in input.
@@ -48,7 +52,7 @@ protected:
     // megabyte, so each kind of converter makes one and keeps it.
     static std::unique_ptr<const std::uint64_t[]> PairTable(const ByteForm& form);
     // A converter whose fast path writes through pairs, a PairTable.
-    explicit Utf8ToCp1251Converter(const std::uint64_t* pairs) : pairs_(pairs) {}
+    Utf8ToCp1251Converter(const std::uint64_t* pairs, Utf8Path path) : pairs_(pairs), path_(path) {}
 
     // Converts input into out, which holds Room(input.size()) bytes, and
     // returns how many it wrote.
@@ -58,6 +62,13 @@ protected:
     // its widest, one more for a character held back from the last piece,
     // and three for the fast path, which stores four bytes at a time.
     virtual std::size_t Room(std::size_t inputSize) const { return inputSize + 1 + 3; }
+    // Converts a run of ASCII and Russian letters from i on by the vector
+    // path and returns where it stopped, at a character's end; this one
+    // writes the windows-1251 bytes themselves.
+    virtual std::size_t LetterRun(const unsigned char* p, std::size_t i, std::size_t n, char*& out) const {
+        return i + ConvertLetterRun(path_, p + i, n - i, out);
+    }
+    Utf8Path VectorPath() const { return path_; }
     // Writes one converted byte on the careful path.
     virtual void Put(unsigned char byte, char*& out) const { *out++ = static_cast<char>(byte); }
 
@@ -75,6 +86,7 @@ private:
 
     const std::uint64_t* pairs_;
     Encoding shownIn_ = Encoding::Cp1251;
+    Utf8Path path_;
     std::size_t line_ = 1;
     std::size_t column_ = 0;  // characters begun on the current line so far
     unsigned char pending_[4] = {};

@@ -12,7 +12,10 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VORNELIK_FUZZ_BUILD:-$root/build-fuzz}
-targets_all=(escape_round_trip split_reads utf8_to_cp1251 form_description lua_source)
+targets_all=(escape_round_trip split_reads utf8_to_cp1251 form_description lua_source vector_paths)
+# The longest input for a target whose property costs the square of the length
+# (every cut of the input runs it whole); 4096 for the rest.
+declare -A max_lens=([vector_paths]=256)
 
 seconds=600
 jobs=1
@@ -50,7 +53,7 @@ for target in "${targets[@]}"; do
   program=$build/fuzz/fuzz_$target
   # The limit on one input is wall-clock time, and a niced run on a busy
   # machine may wait for seconds: generous, so that only a hang reaches it.
-  options=(-max_total_time="$seconds" -timeout=120 -rss_limit_mb=2048 -max_len=4096
+  options=(-max_total_time="$seconds" -timeout=120 -rss_limit_mb=2048 -max_len="${max_lens[$target]:-4096}"
            -dict="$root/fuzz/dict/$target.dict" -artifact_prefix="$findings/" -print_final_stats=1)
   [ "$jobs" -gt 1 ] && options+=(-jobs="$jobs" -workers="$jobs")
   echo "== $target (${seconds}s; 0 means until stopped)"

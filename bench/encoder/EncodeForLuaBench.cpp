@@ -150,6 +150,63 @@ void BM_Utf8ToLuaEscapes(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(utf8.size()));
 }
 
+// What vornelik-encode does for each read: the piece is copied in, as read
+// copies it from the system, then encoded into one reused buffer.
+constexpr std::size_t ReadSize = 64 * 1024;
+
+void BM_EncodePieces(benchmark::State& state, EncodePath path) {
+    const AnsiText& input = Corpus();
+    std::vector<char> read(ReadSize);
+    AnsiText output;
+    for (auto _ : state) {
+        for (std::size_t at = 0; at < input.size(); at += ReadSize) {
+            const std::size_t size = std::min(ReadSize, input.size() - at);
+            std::memcpy(read.data(), input.data() + at, size);
+            output.clear();
+            AppendEncodedForLua(output, std::string_view(read.data(), size), path);
+            benchmark::DoNotOptimize(output.data());
+        }
+    }
+    SetInputBytes(state);
+}
+
+// The same for the text in UTF-8, as `vornelik-encode --from utf-8 --to
+// cp1251` runs it: converted and escaped in one pass.
+void BM_Utf8Pieces(benchmark::State& state, codepage::Utf8Path path) {
+    const std::string utf8 = codepage::Cp1251ToUtf8(Corpus());
+    std::vector<char> read(ReadSize);
+    for (auto _ : state) {
+        Utf8ToLuaEscapes escapes(Encoding::Cp1251, path);
+        for (std::size_t at = 0; at < utf8.size(); at += ReadSize) {
+            const std::size_t size = std::min(ReadSize, utf8.size() - at);
+            std::memcpy(read.data(), utf8.data() + at, size);
+            benchmark::DoNotOptimize(escapes.Feed(std::string_view(read.data(), size)).data());
+        }
+        escapes.Finish();
+    }
+    // Counted by the windows-1251 text it stands for, so that the rows compare.
+    SetInputBytes(state);
+}
+
+// The ceiling the encoder is measured against: as many bytes as its output
+// holds, copied in 256 KiB pieces, as a program that reads a file of that
+// size and writes it to /dev/null copies it once.
+constexpr std::size_t CopySize = 256 * 1024;
+
+void BM_CopyOfOutputSize(benchmark::State& state) {
+    const std::string source(EncodeForLua(Corpus()).size(), 'x');
+    std::vector<char> target(CopySize);
+    for (auto _ : state) {
+        for (std::size_t at = 0; at < source.size(); at += CopySize) {
+            std::memcpy(target.data(), source.data() + at, std::min(CopySize, source.size() - at));
+            benchmark::DoNotOptimize(target.data());
+            benchmark::ClobberMemory();
+        }
+    }
+    SetInputBytes(state);
+}
+
+BENCHMARK(BM_CopyOfOutputSize)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeForLua)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeForLuaMegabyteCalls)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AppendEncodedForLua)->Unit(benchmark::kMillisecond);
@@ -166,8 +223,10 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             const auto found = run.counters.find("bytes_per_second");
-            if (!run.error_occurred && found != run.counters.end())
-                rates[run.run_name.function_name] = found->second.value;
+            if (run.error_occurred || found == run.counters.end()) continue;
+            // With repetitions, the median stands for the benchmark.
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type == Run::RT_Iteration || median) rates[run.run_name.str()] = found->second.value;
         }
     }
     std::map<std::string, double> rates;
@@ -194,9 +253,75 @@ void PrintRatio(const std::map<std::string, double>& rates, const char* what, co
     std::printf("%-48s %6.2f  (%s)\n", what, ra->second / rb->second, bar);
 }
 
+
+std::string ProcessorName() {
+    std::FILE* info = std::fopen("/proc/cpuinfo", "r");
+    if (info == nullptr) return "unknown";
+    char line[512];
+    std::string name = "unknown";
+    while (std::fgets(line, sizeof line, info) != nullptr) {
+        const std::string_view text(line);
+        if (text.starts_with("model name") && text.find(':') != std::string_view::npos) {
+            name = std::string(text.substr(text.find(':') + 2));
+            if (!name.empty() && name.back() == '\n') name.pop_back();
+            break;
+        }
+    }
+    std::fclose(info);
+    return name;
+}
+
+std::string PathBenchmark(const char* function, std::string_view path) {
+    return std::string(function) + "/" + std::string(path);
+}
+
+// The table the vector paths are judged by: each row's time for the corpus
+// and its ratio to copying the output, and the two goals.
+void PrintPathTable(const std::map<std::string, double>& rates) {
+    const auto copy = rates.find("BM_CopyOfOutputSize");
+    if (copy == rates.end()) return;
+    const double bytes = static_cast<double>(Corpus().size());
+    std::printf("\nprocessor: %s\npaths run:", ProcessorName().c_str());
+    for (EncodePath path : SupportedEncodePaths()) std::printf(" %s", std::string(EncodePathName(path)).c_str());
+    std::printf(" (chosen: %s); UTF-8:", std::string(EncodePathName(ChosenEncodePath())).c_str());
+    for (codepage::Utf8Path path : codepage::SupportedUtf8Paths())
+        std::printf(" %s", std::string(codepage::Utf8PathName(path)).c_str());
+    std::printf(" (chosen: %s)\n", std::string(codepage::Utf8PathName(codepage::ChosenUtf8Path())).c_str());
+    std::printf("%-64s %9s %11s\n", "", "ms", "vs copying");
+    const auto row = [&](const std::string& what, const std::string& name) {
+        const auto found = rates.find(name);
+        if (found == rates.end()) return 0.0;
+        std::printf("%-64s %9.1f %10.2fx\n", what.c_str(), 1e3 * bytes / found->second, copy->second / found->second);
+        return found->second;
+    };
+    row("copying as many bytes as the output holds, 256 KiB pieces", "BM_CopyOfOutputSize");
+    double chosen = 0;
+    for (EncodePath path : SupportedEncodePaths()) {
+        const double rate = row("--from cp1251, 64 KiB reads, " + std::string(EncodePathName(path)) + " path",
+                                PathBenchmark("BM_EncodePieces", EncodePathName(path)));
+        if (path == ChosenEncodePath()) chosen = rate;
+    }
+    double chosenUtf8 = 0;
+    for (codepage::Utf8Path path : codepage::SupportedUtf8Paths()) {
+        const double rate = row("--from utf-8 --to cp1251, 64 KiB reads, " + std::string(codepage::Utf8PathName(path)) + " path",
+                                PathBenchmark("BM_Utf8Pieces", codepage::Utf8PathName(path)));
+        if (path == codepage::ChosenUtf8Path()) chosenUtf8 = rate;
+    }
+    if (chosen != 0) std::printf("goal: --from cp1251 within 2x of copying: %.2fx\n", copy->second / chosen);
+    if (chosen != 0 && chosenUtf8 != 0)
+        std::printf("goal: --from utf-8 within 1.5x of --from cp1251: %.2fx\n", chosen / chosenUtf8);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    for (EncodePath path : SupportedEncodePaths())
+        benchmark::RegisterBenchmark(PathBenchmark("BM_EncodePieces", EncodePathName(path)).c_str(), BM_EncodePieces, path)
+            ->Unit(benchmark::kMillisecond);
+    for (codepage::Utf8Path path : codepage::SupportedUtf8Paths())
+        benchmark::RegisterBenchmark(PathBenchmark("BM_Utf8Pieces", codepage::Utf8PathName(path)).c_str(), BM_Utf8Pieces,
+                                     path)
+            ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     PrintCorpus();
@@ -218,5 +343,6 @@ int main(int argc, char** argv) {
                "BM_EncodeForLuaMegabyteCalls", "bar: at most 3");
     PrintRatio(rates, "AppendEncodedForLua / naive transcription", "BM_AppendEncodedForLua", "BM_NaiveTranscription",
                "the loop alone");
+    PrintPathTable(rates);
     benchmark::Shutdown();
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 #include <string>
 
@@ -99,6 +100,49 @@ TEST(Filter, WholeTextsAgreeWithByteByByte) {
                 const AnsiText ansi = options.From == Encoding::Utf8 ? codepage::Utf8ToCp1251(text) : text;
                 const AnsiText encoded = EncodeForLua(ansi);
                 ASSERT_EQ(whole, options.To == Encoding::Utf8 ? codepage::Cp1251ToUtf8(encoded) : encoded);
+            }
+        }
+    }
+}
+
+namespace {
+
+std::string EscapedBy(codepage::Utf8Path path, Encoding to, std::string_view text) {
+    Utf8ToLuaEscapes escapes(to, path);
+    try {
+        std::string output(escapes.Feed(text));
+        escapes.Finish();
+        return output;
+    } catch (const codepage::ConversionError& e) {
+        return e.what();
+    }
+}
+
+}  // namespace
+
+// The one-pass UTF-8 escapes by each vector path against the plain loops,
+// in both output encodings: № is the byte each writes in a form of its own.
+TEST(Utf8ToLuaEscapes, EachVectorPathAgreesWithThePlainLoops) {
+    std::string ran;
+    for (codepage::Utf8Path path : codepage::SupportedUtf8Paths()) ran.append(" ").append(codepage::Utf8PathName(path));
+    std::printf("UTF-8 paths run here:%s\n", ran.c_str());
+    std::string prose;
+    // Longer than the slices the runs are converted in.
+    for (int i = 0; i < 100; ++i) prose += "Съешь же ещё этих мягких булок — №5, «да» it's_\r\n";
+    const std::string texts[] = {
+        prose,
+        prose.substr(0, 1000) + "\xD0" "a" + prose.substr(0, 100),
+        prose.substr(0, 333) + "\u20AC" + prose,
+        prose.substr(0, 77) + "\xD1",
+        std::string(200, 'x') + "№№№" + std::string(64, 'y'),
+    };
+    for (codepage::Utf8Path path : codepage::SupportedUtf8Paths()) {
+        SCOPED_TRACE(codepage::Utf8PathName(path));
+        for (const std::string& text : texts) {
+            for (std::size_t start = 0; start < 40; ++start) {
+                const std::string_view rest = std::string_view(text).substr(start);
+                for (Encoding to : {Encoding::Cp1251, Encoding::Utf8})
+                    ASSERT_EQ(EscapedBy(path, to, rest), EscapedBy(codepage::Utf8Path::Plain, to, rest)) << "from " << start;
             }
         }
     }

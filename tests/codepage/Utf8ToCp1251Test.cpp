@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <optional>
 #include <random>
 #include <string>
@@ -172,4 +173,65 @@ TEST(Utf8ToCp1251, EveryPairInsideABlock) {
             }
         }
     }
+}
+
+namespace {
+
+Outcome ConvertBy(codepage::Utf8Path path, std::string_view text) {
+    codepage::Utf8ToCp1251Converter converter(path);
+    Outcome outcome;
+    try {
+        converter.Feed(text, outcome.text);
+        converter.Finish();
+    } catch (const codepage::ConversionError& e) {
+        outcome = {"", e.Reason, e.Line, e.Column};
+    }
+    return outcome;
+}
+
+// Enough letters that a vector path reads whole blocks of them.
+std::string LetterRun(std::size_t letters) {
+    std::string run;
+    for (std::size_t i = 0; i < letters; ++i) run += Utf8Letter(i * 7 % 64);
+    return run;
+}
+
+}  // namespace
+
+// Each vector path against the plain loops: the rows inside runs of
+// letters, and every byte after the leads of the two letter ranges, of «
+// and of the dash, at each place of a block.
+TEST(Utf8ToCp1251, EachVectorPathAgreesWithThePlainLoops) {
+    std::string ran;
+    for (codepage::Utf8Path path : codepage::SupportedUtf8Paths()) ran.append(" ").append(codepage::Utf8PathName(path));
+    std::printf("UTF-8 paths run here:%s\n", ran.c_str());
+    for (codepage::Utf8Path path : codepage::SupportedUtf8Paths()) {
+        SCOPED_TRACE(codepage::Utf8PathName(path));
+        for (const Row& row : Rows) {
+            const std::string text = LetterRun(20) + row.input + LetterRun(30);
+            EXPECT_EQ(ConvertBy(path, text), ConvertBy(codepage::Utf8Path::Plain, text)) << row.name;
+        }
+        for (unsigned lead : {0xC2u, 0xD0u, 0xD1u, 0xE2u}) {
+            for (unsigned next = 0; next <= 0xFF; ++next) {
+                for (std::size_t at = 0; at <= 33; ++at) {
+                    std::string text = "я" + std::string(at, 'a');
+                    text += {static_cast<char>(lead), static_cast<char>(next)};
+                    text += LetterRun(24);
+                    ASSERT_EQ(ConvertBy(path, text), ConvertBy(codepage::Utf8Path::Plain, text))
+                        << std::hex << lead << ' ' << next << " at " << std::dec << at;
+                }
+            }
+        }
+    }
+}
+
+// An empty piece, even one without data, between the two bytes of a letter.
+TEST(Utf8ToCp1251, EmptyPieceInsideALetter) {
+    codepage::Utf8ToCp1251Converter converter;
+    std::string out;
+    converter.Feed("\xD1", out);
+    converter.Feed(std::string_view(), out);
+    converter.Feed("\x8F", out);
+    converter.Finish();
+    EXPECT_EQ(out, "\xFF");
 }

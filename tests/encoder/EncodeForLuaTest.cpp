@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
+#include <vector>
 #include <string>
 
 #include "EncodeForLua.h"
@@ -89,5 +91,50 @@ TEST(EncodeForLua, PiecesGiveTheWhole) {
         AppendEncodedForLua(pieces, std::string_view(text).substr(0, cut));
         AppendEncodedForLua(pieces, std::string_view(text).substr(cut));
         EXPECT_EQ(pieces, "prefix" + whole);
+    }
+}
+
+namespace {
+
+AnsiText EncodedBy(EncodePath path, std::string_view text) {
+    AnsiText output;
+    AppendEncodedForLua(output, text, path);
+    return output;
+}
+
+// Texts that put each kind of byte at each place of a vector's block: runs
+// that need no escape, letters only, every byte in turn, and random bytes.
+std::vector<AnsiText> PathTexts() {
+    std::vector<AnsiText> texts = {AnsiText(64, 'x'), AnsiText(100, '\xE0'), AnsiText(37, '\xB9'), "\t7 it's_ \xFF" "1"};
+    AnsiText everyByte;
+    for (int c = 0; c < 256; ++c) everyByte += static_cast<char>(c);
+    texts.push_back(everyByte);
+    std::mt19937 random(13);
+    for (std::size_t length : {15u, 16u, 17u, 31u, 33u, 64u, 1000u}) texts.push_back(RandomText(random, length));
+    AnsiText latinThenRussian(40, 'a');
+    latinThenRussian += "\xCF\xF0\xE8\xE2\xE5\xF2, world!\r\n";
+    texts.push_back(latinThenRussian);
+    texts.back() += latinThenRussian;
+    return texts;
+}
+
+}  // namespace
+
+TEST(EncodePaths, EachWritesWhatThePlainLoopWrites) {
+    std::string ran;
+    for (EncodePath path : SupportedEncodePaths()) ran.append(" ").append(EncodePathName(path));
+    std::printf("encode paths run here:%s (chosen: %s)\n", ran.c_str(), std::string(EncodePathName(ChosenEncodePath())).c_str());
+    for (EncodePath path : SupportedEncodePaths()) {
+        SCOPED_TRACE(EncodePathName(path));
+        for (const AnsiText& text : PathTexts()) {
+            const AnsiText expected = EncodedBy(EncodePath::Plain, text);
+            // Every start, so that each byte meets each place in a block.
+            for (std::size_t start = 0; start < std::min<std::size_t>(text.size(), 33); ++start) {
+                SCOPED_TRACE(start);
+                const std::string_view rest = std::string_view(text).substr(start);
+                EXPECT_EQ(EncodedBy(path, rest), EncodedBy(EncodePath::Plain, rest));
+            }
+            EXPECT_EQ(EncodedBy(path, text), expected);
+        }
     }
 }
