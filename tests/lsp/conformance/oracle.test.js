@@ -11,9 +11,13 @@ const { ServerSession, runFilter, editsFor } = require('./ServerSession');
 const strictUtf8 = new TextDecoder('utf-8', { fatal: true });
 
 // VORNELIK_LSP_SCRIPTS: folders of scripts; VORNELIK_LSP_SEEDS: folders of
-// the Lua fuzz target's seeds, whose first byte chooses its settings.
+// the Lua fuzz target's seeds, whose first byte chooses its settings (by
+// default the project's own).
+const OwnSeeds = path.resolve(__dirname, '../../../fuzz/corpus/lua_source');
+
 function scripts() {
-  const folders = (variable) => (process.env[variable] ?? '').split(path.delimiter).filter(Boolean);
+  const folders = (variable) => (process.env[variable] ?? (variable === 'VORNELIK_LSP_SEEDS' ? OwnSeeds : ''))
+    .split(path.delimiter).filter(Boolean);
   const read = (folder, skip) => fs.readdirSync(folder).sort().map((name) => ({
     name: `${path.basename(folder)}/${name}`,
     bytes: fs.readFileSync(path.join(folder, name)).subarray(skip),
