@@ -92,8 +92,17 @@ test('every error code, and the server goes on after each', async (t) => {
     const session = await ServerSession.start();
     try {
       assert.equal(await errorCode(session.request('vornelik/noSuchMethod', {})), -32601);
-      assert.equal(await errorCode(session.request('textDocument/hover', { textDocument: 5 })), -32602);
-      assert.equal(await errorCode(session.request('textDocument/hover', { textDocument: { uri: 'file:///x.lua' } })), -32602);
+      await session.open('file:///x.lua', 's = "Я"\n');
+      const invalid = [
+        ['textDocument/hover', { textDocument: 5 }],
+        ['textDocument/hover', { textDocument: { uri: 'file:///x.lua' } }],
+        ['textDocument/hover', { textDocument: { uri: 'file:///x.lua' }, position: { line: 'one', character: 0 } }],
+        ['textDocument/codeAction', { textDocument: { uri: 'file:///x.lua' } }],
+        ['textDocument/inlayHint', { textDocument: { uri: 'file:///x.lua' }, range: null }],
+      ];
+      for (const [method, params] of invalid) {
+        assert.equal(await errorCode(session.request(method, params)), -32602, `${method} ${JSON.stringify(params)}`);
+      }
       session.notify('vornelik/noSuchNotification', { any: 1 });
       session.notify('$/setTrace', { value: 'verbose' });
       session.notify('$/cancelRequest', { id: 12345 });

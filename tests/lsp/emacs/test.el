@@ -64,16 +64,17 @@
     (dotimes (_ (1+ (or nth 0))) (search-forward piece))
     (cons (match-beginning 0) (match-end 0))))
 
-(defun vornelik-diagnostics ()
+(defun vornelik-wait-diagnostics (count)
+  "Flymake's diagnostics once eglot holds COUNT: with no command loop in
+batch, flymake is started by hand, which hands it what eglot holds and
+lets later ones through at once."
+  (vornelik-wait (lambda () (= (length eglot--diagnostics) count)))
+  (flymake-start)
   (sort (mapcar (lambda (d)
                   (list (cdr (assoc 'eglot-lsp-diag (flymake-diagnostic-data d)))
                         (flymake-diagnostic-beg d) (flymake-diagnostic-end d)))
-                eglot--diagnostics)
+                (flymake-diagnostics))
         (lambda (a b) (< (nth 1 a) (nth 1 b)))))
-
-(defun vornelik-wait-diagnostics (count)
-  (vornelik-wait (lambda () (= (length eglot--diagnostics) count)))
-  (vornelik-diagnostics))
 
 (defun vornelik-sync ()
   "Send what changed in the buffer now, as eglot does before a request."
