@@ -98,7 +98,7 @@ lets later ones through at once."
     (let ((coding-system-for-read 'utf-8-unix)) (find-file file))
     (vornelik-lua-mode)
     (setq-default eglot-workspace-configuration nil)
-    (eglot 'vornelik-lua-mode (cons 'transient vornelik-work) 'eglot-lsp-server
+    (eglot '(vornelik-lua-mode) (cons 'transient vornelik-work) 'eglot-lsp-server
            (list vornelik-encode "--lsp") "lua")
     (vornelik-check (vornelik-wait (lambda () (eglot-current-server))) "eglot manages the buffer")
 
