@@ -98,7 +98,8 @@ lets later ones through at once."
     (let ((coding-system-for-read 'utf-8-unix)) (find-file file))
     (vornelik-lua-mode)
     (setq-default eglot-workspace-configuration nil)
-    (eglot '(vornelik-lua-mode) (cons 'transient vornelik-work) 'eglot-lsp-server
+    ;; The project eglot itself finds for the buffer, a repository's or a bare folder.
+    (eglot '(vornelik-lua-mode) (eglot--current-project) 'eglot-lsp-server
            (list vornelik-encode "--lsp") "lua")
     (vornelik-check (vornelik-wait (lambda () (eglot-current-server))) "eglot manages the buffer")
 
