@@ -102,7 +102,7 @@ const Encodings = [
 ];
 
 for (const { offered, allowed } of Encodings) {
-  test(`every diagnostic where it belongs, client offering ${offered ?? 'nothing'}`, async () => {
+  test(`every diagnostic where it belongs, client offering ${offered ?? 'nothing'}`, async (t) => {
     const groups = new Map();
     for (const row of Rows) {
       const key = JSON.stringify(row.settings ?? null);
@@ -114,8 +114,10 @@ for (const { offered, allowed } of Encodings) {
       try {
         assert.ok(allowed.includes(session.encoding), `${session.encoding} is one of ${allowed}`);
         for (const row of rows) {
-          const published = await session.open(uriOf(row.name), row.text);
-          assertDiagnostics(session, row.text, published, row.expect, `${row.name} (${session.encoding})`);
+          await t.test(row.name, { todo: row.todo }, async () => {
+            const published = await session.open(uriOf(row.name), row.text);
+            assertDiagnostics(session, row.text, published, row.expect, `${row.name} (${session.encoding})`);
+          });
         }
         assert.equal(await session.shutdown(), 0);
         assert.deepEqual(session.frameProblems(), []);
@@ -167,10 +169,23 @@ for (const offered of [undefined, ['utf-8']]) {
         text = after;
         assertDiagnostics(session, text, published, step.expect, step.name);
       }
+      // Two changes in one notification, as a multi-cursor edit sends them:
+      // the second's place is read in the text the first has made.
+      {
+        const first = change(session, text, text.indexOf('\\223'), text.indexOf('\\223') + 4, 'Ё');
+        const second = change(session, first.after, 0, 0, '-- ё\r');
+        const both = session.capabilities.textDocumentSync.change === 2
+          ? [...first.changes, ...second.changes] : second.changes;
+        const published = await session.nextDiagnostics(uri, () => session.notify('textDocument/didChange',
+          { textDocument: { uri, version: ++version }, contentChanges: both }));
+        text = second.after;
+        assertDiagnostics(session, text, published, [{ code: 'code-non-ascii', severity: Severity.Warning, covers: 'Ж' },
+          { code: 'needs-escape', severity: Severity.Warning, covers: '"aЁ"' }], 'two changes at once');
+      }
       session.notify('textDocument/didSave', { textDocument: { uri } });
       const hover = await session.request('textDocument/hover',
-        { textDocument: { uri }, position: session.positionAt(text, text.indexOf('223')) });
-      assert.ok(JSON.stringify(hover).includes('Я'), 'the document is still the edited text after a save');
+        { textDocument: { uri }, position: session.positionAt(text, text.indexOf('Ё')) });
+      assert.ok(JSON.stringify(hover).includes('\\168'), 'the document is still the edited text after a save');
       assert.deepEqual((await session.close(uri)).diagnostics, [], 'closing publishes an empty list');
       assert.equal(await session.shutdown(), 0);
       assert.deepEqual(session.frameProblems(), []);
@@ -240,4 +255,24 @@ test('settings: defaults, initialization options, and a change re-publishing eve
       } finally { session.kill(); }
     });
   }
+});
+
+// The protocol reads a column past its line's end as the line's end; an
+// editor sends such positions after a line has shrunk.
+test('positions past the end of a line or of the document are no error', async () => {
+  const uri = 'file:///conformance/past.lua';
+  const text = 's = "Я"\nt = 1';
+  const session = await ServerSession.start();
+  try {
+    await session.open(uri, text);
+    const places = [{ line: 0, character: 999 }, { line: 1, character: 999 }, { line: 7, character: 0 }];
+    for (const position of places) {
+      await session.request('textDocument/hover', { textDocument: { uri }, position });
+      const range = { start: { line: 0, character: 0 }, end: position };
+      const actions = await session.request('textDocument/codeAction', { textDocument: { uri }, range, context: { diagnostics: [] } });
+      assert.ok(actions.some((a) => a.kind === 'source.fixAll.vornelik'), JSON.stringify(position));
+      await session.request('textDocument/inlayHint', { textDocument: { uri }, range });
+    }
+    assert.equal(await session.shutdown(), 0);
+  } finally { session.kill(); }
 });
