@@ -114,7 +114,7 @@ local function main()
   end
 
   vim.lsp.buf.formatting_sync(nil, patience)
-  vim.cmd('write')
+  vim.cmd('silent write')
 
   local written = assert(io.open(file, 'rb')):read('*a')
   local copy = work .. '/original.lua'
