@@ -34,6 +34,18 @@ std::size_t UnsignedField(const Json& object, const char* name) {
 
 std::string UriOf(const Json& params) { return StringField(Field(params, "textDocument"), "uri"); }
 
+Position PositionField(const Json& object, const char* name) {
+    const Json& position = Field(object, name);
+    return {UnsignedField(position, "line"), UnsignedField(position, "character")};
+}
+
+// Read before the document is looked up, so that bad parameters are told as
+// such even for a document that is not open.
+PositionRange RangeField(const Json& object, const char* name) {
+    const Json& range = Field(object, name);
+    return {PositionField(range, "start"), PositionField(range, "end")};
+}
+
 const Json* Path(const Json& object, std::initializer_list<const char*> names) {
     const Json* at = &object;
     for (const char* name : names) {
@@ -265,8 +277,8 @@ void Server::DidChange(const Json& params) {
     if (!changes.is_array()) throw InvalidParams("'contentChanges' must be an array");
     for (const Json& change : changes) {
         std::string text = StringField(change, "text");
-        if (const Json* range = Path(change, {"range"})) {
-            const ByteRange bytes = RangeOf(document.Document, *range);
+        if (change.contains("range")) {
+            const ByteRange bytes = RangeOf(document.Document, RangeField(change, "range"));
             document.Document.Replace(bytes.Begin, bytes.End, text);
         } else {
             document.Document = TextDocument(std::move(text));
@@ -315,9 +327,10 @@ void Server::PublishAll() {
 }
 
 Json Server::Hover(const Json& params) {
+    const Position position = PositionField(params, "position");
     OpenDocument* document = Find(params);
     if (document == nullptr) return nullptr;
-    const std::size_t offset = OffsetOf(document->Document, Field(params, "position"));
+    const std::size_t offset = document->Document.OffsetOf(position, encoding_);
     const std::optional<HoverText> hover = HoverAt(AnalysisOf(*document), document->Document.Text(), offset, settings_.Strings);
     if (!hover) return nullptr;
     return {{"contents", {{"kind", markdown_ ? "markdown" : "plaintext"}, {"value", markdown_ ? HoverMarkdown(*hover) : HoverPlainText(*hover)}}},
@@ -325,9 +338,10 @@ Json Server::Hover(const Json& params) {
 }
 
 Json Server::InlayHint(const Json& params) {
+    const PositionRange asked = RangeField(params, "range");
     OpenDocument* document = Find(params);
     if (document == nullptr) return Json::array();
-    const ByteRange range = RangeOf(document->Document, Field(params, "range"));
+    const ByteRange range = RangeOf(document->Document, asked);
     Json hints = Json::array();
     for (const struct InlayHint& hint : InlayHints(AnalysisOf(*document), document->Document.Text(), range, settings_.Strings)) {
         const Position at = document->Document.PositionOf(hint.At, encoding_);
@@ -337,19 +351,20 @@ Json Server::InlayHint(const Json& params) {
 }
 
 Json Server::CodeAction(const Json& params) {
-    OpenDocument* document = Find(params);
-    if (document == nullptr) return Json::array();
-    ActionRequest request;
-    request.Range = RangeOf(document->Document, Field(params, "range"));
+    const PositionRange asked = RangeField(params, "range");
     const Json& context = Field(params, "context");
     const Json& diagnostics = Field(context, "diagnostics");
     if (!diagnostics.is_array()) throw InvalidParams("'diagnostics' must be an array");
+    OpenDocument* document = Find(params);
+    if (document == nullptr) return Json::array();
+    ActionRequest request;
+    request.Range = RangeOf(document->Document, asked);
     std::vector<const Json*> ours;  // the context's diagnostics that the request's actions may name
     for (const Json& diagnostic : diagnostics) {
         const Json* code = Path(diagnostic, {"code"});
         const Json* source = Path(diagnostic, {"source"});
         if (code == nullptr || !code->is_string() || (source != nullptr && *source != Source)) continue;
-        const ByteRange range = RangeOf(document->Document, Field(diagnostic, "range"));
+        const ByteRange range = RangeOf(document->Document, RangeField(diagnostic, "range"));
         request.Context.push_back({code->get<std::string>(), range.Begin, range.End});
         ours.push_back(&diagnostic);
     }
@@ -377,9 +392,10 @@ Json Server::Formatting(const Json& params) {
 }
 
 Json Server::RangeFormatting(const Json& params) {
+    const PositionRange asked = RangeField(params, "range");
     OpenDocument* document = Find(params);
     if (document == nullptr) return Json::array();
-    const ByteRange range = RangeOf(document->Document, Field(params, "range"));
+    const ByteRange range = RangeOf(document->Document, asked);
     return EditsJson(document->Document, EscapeEdits(AnalysisOf(*document), document->Document.Text(), range));
 }
 
@@ -401,13 +417,9 @@ Json Server::EditsJson(const TextDocument& document, const std::vector<TextEdit>
     return list;
 }
 
-std::size_t Server::OffsetOf(const TextDocument& document, const Json& position) const {
-    return document.OffsetOf({UnsignedField(position, "line"), UnsignedField(position, "character")}, encoding_);
-}
-
-ByteRange Server::RangeOf(const TextDocument& document, const Json& range) const {
-    const std::size_t begin = OffsetOf(document, Field(range, "start"));
-    const std::size_t end = OffsetOf(document, Field(range, "end"));
+ByteRange Server::RangeOf(const TextDocument& document, const PositionRange& range) const {
+    const std::size_t begin = document.OffsetOf(range.Start, encoding_);
+    const std::size_t end = document.OffsetOf(range.End, encoding_);
     if (end < begin) throw InvalidParams("a range that ends before it starts");
     return {begin, end};
 }

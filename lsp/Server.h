@@ -77,8 +77,7 @@ private:
 
     Json RangeJson(const TextDocument& document, std::size_t begin, std::size_t end) const;
     Json EditsJson(const TextDocument& document, const std::vector<TextEdit>& edits) const;
-    std::size_t OffsetOf(const TextDocument& document, const Json& position) const;
-    ByteRange RangeOf(const TextDocument& document, const Json& range) const;
+    ByteRange RangeOf(const TextDocument& document, const PositionRange& range) const;
 
     Send send_;
     Log log_;

@@ -18,6 +18,11 @@ struct Position {
     friend bool operator==(const Position&, const Position&) = default;
 };
 
+struct PositionRange {
+    Position Start;
+    Position End;
+};
+
 // Lines end as LSP ends them: LF, CR LF, or a lone CR. (Lua also counts LF CR
 // as one break; LSP sees two, and ranges follow LSP.)
 class TextDocument {
