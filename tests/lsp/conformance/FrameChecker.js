@@ -1,7 +1,8 @@
 // FrameChecker: reads everything a server writes and proves it is framed UTF-8 JSON-RPC, byte for byte.
 'use strict';
 
-const strictUtf8 = new TextDecoder('utf-8', { fatal: true });
+// A byte-order mark is text like any other here: kept, not swallowed.
+const strictUtf8 = new TextDecoder('utf-8', { fatal: true, ignoreBOM: true });
 
 // Watching the raw bytes, beside the client library that reads the same
 // stream, catches what a tolerant reader would forgive: a Content-Length one

@@ -8,7 +8,8 @@ const path = require('node:path');
 const { TextDocument } = require('vscode-languageserver-textdocument');
 const { ServerSession, runFilter, editsFor } = require('./ServerSession');
 
-const strictUtf8 = new TextDecoder('utf-8', { fatal: true });
+// A byte-order mark is text like any other here: kept, not swallowed.
+const strictUtf8 = new TextDecoder('utf-8', { fatal: true, ignoreBOM: true });
 
 // VORNELIK_LSP_SCRIPTS: folders of scripts; VORNELIK_LSP_SEEDS: folders of
 // the Lua fuzz target's seeds, whose first byte chooses its settings (by
