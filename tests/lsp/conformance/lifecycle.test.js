@@ -110,7 +110,8 @@ test('every error code, and the server goes on after each', async (t) => {
       // Still answering, and nothing was answered to the notifications.
       await session.open('file:///after.lua', 'x = 1\n');
       assert.equal(await session.shutdown(), 0);
-      assert.ok(session.frames.messages.every((m) => m.id !== undefined || m.method), 'no reply to a notification');
+      // A reply to a notification could only carry id null.
+      assert.ok(!session.frames.messages.some((m) => !m.method && m.id === null), 'no reply to a notification');
       assertCleanOutput(session);
     } finally { session.kill(); }
   });
