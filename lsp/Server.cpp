@@ -311,11 +311,14 @@ void Server::Publish(const std::string& uri, OpenDocument& document) {
     const ScriptAnalysis& analysis = AnalysisOf(document);
     Json diagnostics = Json::array();
     for (const Diagnostic& diagnostic : analysis.Diagnostics) {
+        Json data = {{"offset", diagnostic.Begin}};
+        if (document.Version.is_number_integer()) data["version"] = document.Version;
         diagnostics.push_back({{"range", RangeJson(document.Document, diagnostic.Begin, diagnostic.End)},
                                {"severity", static_cast<int>(diagnostic.Level)},
                                {"code", diagnostic.Code},
                                {"source", Source},
-                               {"message", diagnostic.Message}});
+                               {"message", diagnostic.Message},
+                               {"data", std::move(data)}});
     }
     Json params = {{"uri", uri}, {"diagnostics", std::move(diagnostics)}};
     if (document.Version.is_number_integer()) params["version"] = document.Version;
@@ -364,7 +367,15 @@ Json Server::CodeAction(const Json& params) {
         const Json* code = Path(diagnostic, {"code"});
         const Json* source = Path(diagnostic, {"source"});
         if (code == nullptr || !code->is_string() || (source != nullptr && *source != Source)) continue;
-        const ByteRange range = RangeOf(document->Document, RangeField(diagnostic, "range"));
+        ByteRange range = RangeOf(document->Document, RangeField(diagnostic, "range"));
+        // Some clients send a diagnostic back with its columns counted their own way (Neovim 0.7
+        // in bytes); the data we gave it comes back as it was, and names the place exactly.
+        const Json* offset = Path(diagnostic, {"data", "offset"});
+        const Json* version = Path(diagnostic, {"data", "version"});
+        if (offset != nullptr && offset->is_number_unsigned() && (version == nullptr || *version == document->Version)) {
+            range.Begin = std::min(offset->get<std::size_t>(), document->Document.Text().size());
+            range.End = std::max(range.Begin, range.End);
+        }
         request.Context.push_back({code->get<std::string>(), range.Begin, range.End});
         ours.push_back(&diagnostic);
     }
