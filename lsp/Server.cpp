@@ -5,6 +5,7 @@
 #include "lsp/CodeActions.h"
 #include "lsp/Hover.h"
 #include "lsp/InlayHints.h"
+#include "lsp/JsonText.h"
 
 namespace lsp {
 
@@ -307,22 +308,47 @@ const ScriptAnalysis& Server::AnalysisOf(OpenDocument& document) {
     return *document.Analysis;
 }
 
+// Written straight as text: a script can have tens of thousands of
+// diagnostics, and building them as JSON values first costs more than the
+// analysis.
 void Server::Publish(const std::string& uri, OpenDocument& document) {
     const ScriptAnalysis& analysis = AnalysisOf(document);
-    Json diagnostics = Json::array();
-    for (const Diagnostic& diagnostic : analysis.Diagnostics) {
-        Json data = {{"offset", diagnostic.Begin}};
-        if (document.Version.is_number_integer()) data["version"] = document.Version;
-        diagnostics.push_back({{"range", RangeJson(document.Document, diagnostic.Begin, diagnostic.End)},
-                               {"severity", static_cast<int>(diagnostic.Level)},
-                               {"code", diagnostic.Code},
-                               {"source", Source},
-                               {"message", diagnostic.Message},
-                               {"data", std::move(data)}});
+    const bool versioned = document.Version.is_number_integer();
+    const std::string version = versioned ? document.Version.dump() : std::string();
+    std::string body = R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"uri":)";
+    AppendJsonString(body, uri);
+    if (versioned) body += R"(,"version":)" + version;
+    body += R"(,"diagnostics":[)";
+    const auto position = [&](std::size_t offset) {
+        const Position at = document.Document.PositionOf(offset, encoding_);
+        body += R"({"line":)";
+        AppendJsonNumber(body, at.Line);
+        body += R"(,"character":)";
+        AppendJsonNumber(body, at.Character);
+        body += '}';
+    };
+    for (std::size_t i = 0; i < analysis.Diagnostics.size(); ++i) {
+        const Diagnostic& diagnostic = analysis.Diagnostics[i];
+        body += i == 0 ? R"({"range":{"start":)" : R"(,{"range":{"start":)";
+        position(diagnostic.Begin);
+        body += R"(,"end":)";
+        position(diagnostic.End);
+        body += R"(},"severity":)";
+        AppendJsonNumber(body, static_cast<std::size_t>(diagnostic.Level));
+        body += R"(,"code":)";
+        AppendJsonString(body, diagnostic.Code);
+        body += R"(,"source":)";
+        AppendJsonString(body, Source);
+        body += R"(,"message":)";
+        AppendJsonString(body, diagnostic.Message);
+        // The data names the place in bytes, which a client sends back untouched.
+        body += R"(,"data":{"offset":)";
+        AppendJsonNumber(body, diagnostic.Begin);
+        if (versioned) body += R"(,"version":)" + version;
+        body += "}}";
     }
-    Json params = {{"uri", uri}, {"diagnostics", std::move(diagnostics)}};
-    if (document.Version.is_number_integer()) params["version"] = document.Version;
-    Post(NotificationMessage("textDocument/publishDiagnostics", std::move(params)));
+    body += "]}}";
+    send_(body);
 }
 
 void Server::PublishAll() {
