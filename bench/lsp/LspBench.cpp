@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
+#include "lsp/ProcessMemory.h"
 #include "lsp/Server.h"
 #include "luasource/ScriptRewriter.h"
 
@@ -111,7 +114,16 @@ void BM_LuaCheckInProcess(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(script.size()));
 }
 
+double ChildrenCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 // The program itself on the script saved as a file, its report thrown away.
+// Its time is the CPU time of the program (and of the shell that starts it),
+// comparable with the CPU time of the others on a machine shared with other work.
 void BM_LuaCheckProgram(benchmark::State& state) {
     const std::string path = "lsp_bench_script.lua";
     std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -121,7 +133,11 @@ void BM_LuaCheckProgram(benchmark::State& state) {
     }
     std::fclose(file);
     const std::string command = std::string("'") + VORNELIK_ENCODE + "' --lua --check " + path + " >/dev/null";
-    for (auto _ : state) benchmark::DoNotOptimize(std::system(command.c_str()));
+    for (auto _ : state) {
+        const double before = ChildrenCpuSeconds();
+        benchmark::DoNotOptimize(std::system(command.c_str()));
+        state.SetIterationTime(ChildrenCpuSeconds() - before);
+    }
     std::remove(path.c_str());
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(Script().size()));
 }
@@ -131,16 +147,19 @@ BENCHMARK(BM_DidChangeOneCharacter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Hover)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_InlayHintsWholeText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LuaCheckInProcess)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LuaCheckProgram)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LuaCheckProgram)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-// Keeps each benchmark's real time per iteration so that the ratios can be printed at the end.
+// Keeps each benchmark's CPU time per iteration (the program's is its manual time) so that the
+// ratios can be printed at the end; on a busy machine real time counts the waits for a core too.
 class TimeReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
             if (!run.error_occurred && run.iterations > 0)
-                seconds[run.run_name.function_name] = run.real_accumulated_time / static_cast<double>(run.iterations);
+                seconds[run.run_name.function_name] =
+                    (run.run_name.function_name == "BM_LuaCheckProgram" ? run.real_accumulated_time : run.cpu_accumulated_time) /
+                    static_cast<double>(run.iterations);
     }
     std::map<std::string, double> seconds;
 };
@@ -162,6 +181,7 @@ void PrintScript() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    lsp::KeepFreedMemory();  // as the server does
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     PrintScript();
