@@ -48,6 +48,7 @@ const std::string ReplacementMessage =
 
 struct Analyser {
     std::string_view text;
+    const Settings& settings;
     ScriptAnalysis& result;
     std::vector<std::size_t> replacements = ReplacementCharacters(text);
 
@@ -109,6 +110,37 @@ struct Analyser {
         }
         for (std::size_t at : replacements)
             Add(at, at + ReplacementBytes.size(), Severity::Error, DiagnosticCode::WrongEncoding, ReplacementMessage);
+        if (settings.Strings == codepage::Encoding::Cp1251) EveryCharacterWithNoForm();
+    }
+
+    // The reading tells a literal's first fault only, and an editor should
+    // mark each character that cannot be written, so the rest are found here.
+    void EveryCharacterWithNoForm() {
+        std::vector<std::size_t> told;
+        for (const luasource::ScriptFinding& finding : result.Script.Findings)
+            if (finding.Kind == luasource::FindingKind::NoForm) told.push_back(finding.Where.Offset);
+        std::sort(told.begin(), told.end());
+        const auto& literals = result.Script.Literals;
+        for (std::size_t i = 0; i < literals.size(); ++i) {
+            if (!literals[i].Faulty) continue;
+            const std::string_view written = result.Written(text, i);
+            const auto* p = reinterpret_cast<const unsigned char*>(written.data());
+            for (std::size_t k = 0; k < written.size();) {
+                char32_t code = p[k];
+                int length = 1;
+                if (code >= 0x80) length = codepage::DecodeUtf8(p + k, written.size() - k, code);
+                if (length <= 0) {
+                    ++k;
+                    continue;
+                }
+                const std::size_t at = literals[i].Begin.Offset + k;
+                if (code >= 0x80 && code != codepage::ReplacementCharacter && codepage::Cp1251FromUnicode(code) < 0 &&
+                    !std::binary_search(told.begin(), told.end(), at))
+                    Add(at, at + static_cast<std::size_t>(length), Severity::Error, DiagnosticCode::NoForm,
+                        codepage::CodeName(code) + " has no windows-1251 form");
+                k += static_cast<std::size_t>(length);
+            }
+        }
     }
 };
 
@@ -136,7 +168,7 @@ ScriptAnalysis AnalyseScript(std::string_view text, const Settings& settings) {
     options.Strings = settings.Strings;
     options.Mode = luasource::ScriptMode::Encode;
     result.Script = luasource::ReadLiterals(text, options);
-    Analyser analyser{text, result};
+    Analyser analyser{text, settings, result};
     analyser.Literals();
     analyser.Findings();
     std::stable_sort(result.Diagnostics.begin(), result.Diagnostics.end(),

@@ -5,6 +5,7 @@
 #include "lsp/CodeActions.h"
 #include "lsp/Hover.h"
 #include "lsp/InlayHints.h"
+#include "lsp/JsonText.h"
 
 namespace lsp {
 
@@ -307,19 +308,47 @@ const ScriptAnalysis& Server::AnalysisOf(OpenDocument& document) {
     return *document.Analysis;
 }
 
+// Written straight as text: a script can have tens of thousands of
+// diagnostics, and building them as JSON values first costs more than the
+// analysis.
 void Server::Publish(const std::string& uri, OpenDocument& document) {
     const ScriptAnalysis& analysis = AnalysisOf(document);
-    Json diagnostics = Json::array();
-    for (const Diagnostic& diagnostic : analysis.Diagnostics) {
-        diagnostics.push_back({{"range", RangeJson(document.Document, diagnostic.Begin, diagnostic.End)},
-                               {"severity", static_cast<int>(diagnostic.Level)},
-                               {"code", diagnostic.Code},
-                               {"source", Source},
-                               {"message", diagnostic.Message}});
+    const bool versioned = document.Version.is_number_integer();
+    const std::string version = versioned ? document.Version.dump() : std::string();
+    std::string body = R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"uri":)";
+    AppendJsonString(body, uri);
+    if (versioned) body += R"(,"version":)" + version;
+    body += R"(,"diagnostics":[)";
+    const auto position = [&](std::size_t offset) {
+        const Position at = document.Document.PositionOf(offset, encoding_);
+        body += R"({"line":)";
+        AppendJsonNumber(body, at.Line);
+        body += R"(,"character":)";
+        AppendJsonNumber(body, at.Character);
+        body += '}';
+    };
+    for (std::size_t i = 0; i < analysis.Diagnostics.size(); ++i) {
+        const Diagnostic& diagnostic = analysis.Diagnostics[i];
+        body += i == 0 ? R"({"range":{"start":)" : R"(,{"range":{"start":)";
+        position(diagnostic.Begin);
+        body += R"(,"end":)";
+        position(diagnostic.End);
+        body += R"(},"severity":)";
+        AppendJsonNumber(body, static_cast<std::size_t>(diagnostic.Level));
+        body += R"(,"code":)";
+        AppendJsonString(body, diagnostic.Code);
+        body += R"(,"source":)";
+        AppendJsonString(body, Source);
+        body += R"(,"message":)";
+        AppendJsonString(body, diagnostic.Message);
+        // The data names the place in bytes, which a client sends back untouched.
+        body += R"(,"data":{"offset":)";
+        AppendJsonNumber(body, diagnostic.Begin);
+        if (versioned) body += R"(,"version":)" + version;
+        body += "}}";
     }
-    Json params = {{"uri", uri}, {"diagnostics", std::move(diagnostics)}};
-    if (document.Version.is_number_integer()) params["version"] = document.Version;
-    Post(NotificationMessage("textDocument/publishDiagnostics", std::move(params)));
+    body += "]}}";
+    send_(body);
 }
 
 void Server::PublishAll() {
@@ -364,7 +393,15 @@ Json Server::CodeAction(const Json& params) {
         const Json* code = Path(diagnostic, {"code"});
         const Json* source = Path(diagnostic, {"source"});
         if (code == nullptr || !code->is_string() || (source != nullptr && *source != Source)) continue;
-        const ByteRange range = RangeOf(document->Document, RangeField(diagnostic, "range"));
+        ByteRange range = RangeOf(document->Document, RangeField(diagnostic, "range"));
+        // Some clients send a diagnostic back with its columns counted their own way (Neovim 0.7
+        // in bytes); the data we gave it comes back as it was, and names the place exactly.
+        const Json* offset = Path(diagnostic, {"data", "offset"});
+        const Json* version = Path(diagnostic, {"data", "version"});
+        if (offset != nullptr && offset->is_number_unsigned() && (version == nullptr || *version == document->Version)) {
+            range.Begin = std::min(offset->get<std::size_t>(), document->Document.Text().size());
+            range.End = std::max(range.Begin, range.End);
+        }
         request.Context.push_back({code->get<std::string>(), range.Begin, range.End});
         ours.push_back(&diagnostic);
     }

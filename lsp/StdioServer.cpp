@@ -11,6 +11,7 @@
 #endif
 
 #include "lsp/Framing.h"
+#include "lsp/ProcessMemory.h"
 #include "lsp/Server.h"
 
 namespace lsp {
@@ -35,6 +36,7 @@ void Log(const std::string& line) { std::fprintf(stderr, "vornelik-encode: %s\n"
 }  // namespace
 
 int RunLanguageServer() {
+    KeepFreedMemory();
     bool outputLost = false;
     Server server(
         [&](const std::string& body) {

@@ -38,6 +38,8 @@ const DiagnosticRow DiagnosticRows[] = {
     {"escaped already", "x = '\\207\\240' .. [[abc]]", Cp1251, {}},
     {"Russian in comments", "-- Привет\n--[[ Да ]]", Cp1251, {}},
     {"an emoji has no windows-1251 form", "x = \"Да😀\"", Cp1251, {"no-form error: 😀"}},
+    {"each character with no form", "x = \"ё😀中\" .. \"Я\" -- 😀", Cp1251,
+     {"no-form error: 😀", "no-form error: 中", "needs-escape warning: \"Я\""}},
     {"an emoji has a UTF-8 form", "x = \"😀\"", Utf8Strings, {"needs-escape warning: \"😀\""}},
     {"U+FFFD in a literal, windows-1251", "x = \"a\uFFFDb\"", Cp1251, {"wrong-encoding error: \uFFFD"}},
     {"U+FFFD in a literal, UTF-8", "x = \"\uFFFD\"", Utf8Strings, {"wrong-encoding error: \uFFFD"}},

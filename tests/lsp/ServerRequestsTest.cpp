@@ -158,6 +158,24 @@ TEST(ServerRequests, QuickFixNamesItsDiagnostic) {
     EXPECT_EQ(actions[1]["diagnostics"], Json::array({diagnostic}));
 }
 
+// Neovim 0.7 sends a diagnostic back with byte columns; its data still names the literal.
+TEST(ServerRequests, QuickFixFoundByTheDiagnosticsData) {
+    ServerSession session;
+    session.Initialize();
+    Open(session, "--[[😀 ё]] x = 'Я' .. \"ok\"");
+    Json diagnostic = session.Published(Uri)["diagnostics"][0];
+    ASSERT_EQ(diagnostic["range"], Range(0, 15, 0, 18));
+    diagnostic["range"] = Range(0, 18, 0, 22);
+    const Json request = {{"textDocument", Document()}, {"range", Range(0, 16, 0, 16)}, {"context", {{"diagnostics", Json::array({diagnostic})}}}};
+    Json actions = session.Request("textDocument/codeAction", request)["result"];
+    EXPECT_EQ(actions[0]["kind"], "quickfix");
+    EXPECT_EQ(actions[0]["edit"]["changes"][Uri][0]["range"], Range(0, 15, 0, 18));
+    // Data of an older version is not trusted; the range is used instead.
+    Open(session, "--[[😀 ё]] x = 'Я' .. \"ok\"", 2);
+    actions = session.Request("textDocument/codeAction", request)["result"];
+    EXPECT_EQ(actions[0]["kind"], "refactor.rewrite.vornelik.escape");
+}
+
 // Applying the whole-file actions gives what the filter writes, for every hand-written script and both strings encodings.
 TEST(ServerRequests, WholeFileActionsWriteWhatTheFilterWrites) {
     using luasource::ScriptMode;
