@@ -114,7 +114,7 @@ for (const { offered, allowed } of Encodings) {
       try {
         assert.ok(allowed.includes(session.encoding), `${session.encoding} is one of ${allowed}`);
         for (const row of rows) {
-          await t.test(row.name, { todo: row.todo }, async () => {
+          await t.test(row.name, async () => {
             const published = await session.open(uriOf(row.name), row.text);
             assertDiagnostics(session, row.text, published, row.expect, `${row.name} (${session.encoding})`);
           });
