@@ -149,8 +149,8 @@ std::variant<Arguments, int> ParseArguments(const std::vector<std::string>& args
             throw UsageError{"unknown option '" + arg + "'"};
         }
     }
-    CheckCombination(parsed, flags);
     if (parsed.Inputs.empty()) parsed.Inputs.emplace_back("-");
+    CheckCombination(parsed, flags);
 
     const codepage::Encoding input = from.value_or(codepage::Encoding::Utf8);
     const codepage::Encoding output = to.value_or(input);

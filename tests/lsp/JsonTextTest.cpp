@@ -1,6 +1,9 @@
 // JSON strings written by hand: what the JSON library reads back, and always valid UTF-8.
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+
 #include "lsp/JsonRpc.h"
 #include "lsp/JsonText.h"
 
@@ -29,8 +32,8 @@ TEST(AppendJsonString, ReadBackAsWritten) {
         EXPECT_EQ(lsp::Json::parse(json).get<std::string>(), row.readBack);  // the parser refuses invalid UTF-8
     }
     std::string number;
-    lsp::AppendJsonNumber(number, 18446744073709551615u);
-    EXPECT_EQ(number, "18446744073709551615");
+    lsp::AppendJsonNumber(number, std::numeric_limits<std::size_t>::max());
+    EXPECT_EQ(number, std::to_string(std::numeric_limits<std::size_t>::max()));
 }
 
 }  // namespace

@@ -52,7 +52,8 @@ check() {  # line, expected words
 }
 
 check 'vornelik-encode --f' '--from'
-check 'vornelik-encode --' '--check --decode --from --help --in-place --lua --strings --to --version'
+check 'vornelik-encode --' '--check --decode --from --help --in-place --lsp --lua --strings --to --version'
+check 'vornelik-encode --lsp ' ''
 check 'vornelik-encode --from ' 'cp1251 utf-8 windows-1251'
 check 'vornelik-encode --strings u' 'utf-8'
 check 'vornelik-encode --to=w' 'windows-1251'
