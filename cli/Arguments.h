@@ -10,6 +10,7 @@
 #include "ScriptRewriter.h"
 
 struct Arguments {
+    bool Lsp = false;  // serve the editor protocol; nothing else is read
     bool Lua = false;
     // Filter's and Script's From and To are these, once each input's are known.
     // No From: each input is read as UTF-8 if it is, as windows-1251 if not.

@@ -1,5 +1,5 @@
 // vornelik-encode: the encoder as a command-line filter, streaming files or standard input,
-// and the rewriter of whole Lua scripts.
+// the rewriter of whole Lua scripts, and the language server for editors.
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -22,6 +22,7 @@
 #include "Output.h"
 #include "ScriptFiles.h"
 #include "ScriptRewriter.h"
+#include "lsp/StdioServer.h"
 
 namespace {
 
@@ -319,6 +320,7 @@ int main(int argc, char** argv) {
             return *status;
         }
         const Arguments& arguments = std::get<Arguments>(parsed);
+        if (arguments.Lsp) return lsp::RunLanguageServer();
         if (!arguments.Lua) return RunText(arguments);
         const int status = ScriptRun(arguments).Run();
         OpenStandardOutput()->Commit();  // so is a check's report

@@ -12,7 +12,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VORNELIK_FUZZ_BUILD:-$root/build-fuzz}
-targets_all=(escape_round_trip split_reads utf8_to_cp1251 form_description lua_source vector_paths)
+targets_all=(escape_round_trip split_reads utf8_to_cp1251 form_description lua_source vector_paths lsp_server)
 # The longest input for a target whose property costs the square of the length
 # (every cut of the input runs it whole); 4096 for the rest.
 declare -A max_lens=([vector_paths]=256)

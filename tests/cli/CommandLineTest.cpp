@@ -124,6 +124,15 @@ const Row Rows[] = {
     {"output with check", "--lua --check -o x", "", 2, "", "vornelik-encode: option '-o' cannot be used with '--check'\n" + Try},
     {"two scripts to one output", "--lua a b", "", 2, "",
      "vornelik-encode: more than one script needs '--in-place' or '--check'\n" + Try},
+    // The language server: framed JSON on standard output, nothing else.
+    {"language server", "--lsp",
+     "Content-Length: 44\r\n\r\n{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"shutdown\"}"
+     "Content-Length: 33\r\n\r\n{\"jsonrpc\":\"2.0\",\"method\":\"exit\"}",
+     1, "Content-Length: 94\r\n\r\n{\"error\":{\"code\":-32002,\"message\":\"the server is not initialized yet\"},\"id\":1,\"jsonrpc\":\"2.0\"}", ""},
+    {"language server, --stdio taken, input ended", "--lsp --stdio", "", 1, "", ""},
+    {"language server with a file", "--lsp a.lua", "", 2, "",
+     "vornelik-encode: option '--lsp' takes no other options and no files\n" + Try},
+    {"--stdio needs --lsp", "--stdio", "", 2, "", "vornelik-encode: option '--stdio' needs --lsp\n" + Try},
 };
 
 }  // namespace
