@@ -1,4 +1,5 @@
 // Finds and starts the server program, turning every way it can fail to start into one clear message.
+import * as fs from 'fs';
 import * as path from 'path';
 import { ChildProcess, spawn } from 'child_process';
 import * as vscode from 'vscode';
@@ -26,6 +27,7 @@ export function bundledServerPath(extensionPath: string, platform: string, arch:
 // Resolves once the program runs; rejects with a message that names the path
 // and the setting when it does not exist or is not a program.
 export function startServer(server: Server): Promise<ChildProcess> {
+    if (!server.configured) keepExecutable(server.path);
     return new Promise((resolve, reject) => {
         const child = spawn(server.path, ['--lsp'], { stdio: ['pipe', 'pipe', 'pipe'], windowsHide: true });
         child.once('spawn', () => resolve(child));
@@ -44,4 +46,14 @@ function startFailure(server: Server, error: NodeJS.ErrnoException): string {
     const reason = error.code ?? error.message;
     return vscode.l10n.t('Vornelik: the language server {0} cannot be started ({1}): it is not a program. {2}',
         server.path, reason, where);
+}
+
+// Some ways of unpacking an extension lose the permission bits of its files.
+function keepExecutable(program: string): void {
+    if (process.platform === 'win32') return;
+    try {
+        fs.accessSync(program, fs.constants.X_OK);
+    } catch {
+        try { fs.chmodSync(program, 0o755); } catch { /* told when it fails to start */ }
+    }
 }
