@@ -19,19 +19,26 @@ done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-"${build[with]}/bench/encoder/make_corpus" "$megabytes" >"$work/text.txt"
+"${build[with]}/bench/encoder/make_corpus" "$megabytes" utf-8 >"$work/text.txt"
 "${build[with]}/bench/luasource/make_lua_script" "$megabytes" >"$work/script.lua"
 
-# Google Benchmark's median of five, in milliseconds, for each benchmark.
+# Google Benchmark's median of three for each benchmark, in CPU milliseconds
+# (the wall clock of a shared machine says more about the neighbours).
 medians() {  # build dir
-  "$1/bench/encoder/encoder_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
-    --benchmark_format=csv 2>/dev/null | awk -F, '$1 ~ /_median"$/ { gsub(/"/, "", $1); sub(/_median$/, "", $1); print $1, $3 }'
+  "$1/bench/encoder/encoder_bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
+    --benchmark_out="$work/bench.json" --benchmark_out_format=json >/dev/null 2>&1
+  python3 -c '
+import json, sys
+for run in json.load(open(sys.argv[1]))["benchmarks"]:
+    if run.get("aggregate_name") == "median":
+        scale = {"ns": 1e-6, "us": 1e-3, "ms": 1, "s": 1e3}[run["time_unit"]]
+        print(run["run_name"], run["cpu_time"] * scale)' "$work/bench.json"
 }
 declare -A ms
 for round in 1 2; do
   for kind in without with; do
     while read -r name value; do
-      # The better of the two rounds, so a busy moment on a shared machine weighs less.
+      # The better of the two rounds, so a busy moment weighs less.
       key=$kind/$name
       if [ -z "${ms[$key]:-}" ] || awk -v a="$value" -v b="${ms[$key]}" 'BEGIN { exit !(a < b) }'; then
         ms[$key]=$value
@@ -40,7 +47,7 @@ for round in 1 2; do
   done
 done
 
-printf '%-34s %12s %12s %8s\n' benchmark "without ms" "with ms" ratio
+printf '%-34s %12s %12s %8s\n' "benchmark (CPU ms)" without with "with/without"
 for key in "${!ms[@]}"; do
   [[ $key == without/* ]] || continue
   name=${key#without/}
