@@ -8,6 +8,7 @@ const char HelpText[] =
     "Usage: vornelik-encode [--from ENC] [--to ENC] [--strings ENC] [--decode] [-o FILE] [FILE...]\n"
     "       vornelik-encode --lua [--from ENC] [--to ENC] [--strings ENC]\n"
     "                       [--decode | --check] [--in-place | -o FILE] [FILE|DIR...]\n"
+    "       vornelik-encode --lsp\n"
     "Writes each FILE (none, or -, means standard input) as a Lua string\n"
     "literal's contents: the Russian letters as \\192..\\255, other bytes outside\n"
     "the copied set as three-digit escapes of their windows-1251 value.\n"
@@ -34,6 +35,9 @@ const char HelpText[] =
     "  --in-place     with --lua: replace each FILE whose content changes,\n"
     "                 keeping its permissions\n"
     "  -o FILE        write to FILE, replaced only when everything succeeded\n"
+    "  --lsp          be a language server for editors, on standard input and\n"
+    "                 output, with the rules of --lua (--stdio, which some\n"
+    "                 editors add, is taken and changes nothing)\n"
     "  --help         show this text\n"
     "  --version      show the version\n"
     "\n"
@@ -73,10 +77,14 @@ std::optional<std::string> OptionValue(std::string_view name, const std::vector<
 struct Flags {
     bool Decode = false;
     bool Check = false;
+    bool Stdio = false;
+    bool Other = false;  // anything but --lsp and --stdio
 };
 
 // What the options allow together, said before any file is opened.
 void CheckCombination(const Arguments& parsed, const Flags& flags) {
+    if (parsed.Lsp && flags.Other) throw UsageError{"option '--lsp' takes no other options and no files"};
+    if (flags.Stdio && !parsed.Lsp) throw UsageError{"option '--stdio' needs --lsp"};
     if (!parsed.Lua && flags.Check) throw UsageError{"option '--check' needs --lua"};
     if (!parsed.Lua && parsed.InPlace) throw UsageError{"option '--in-place' needs --lua"};
     if (flags.Decode && flags.Check) throw UsageError{"options '--decode' and '--check' cannot be used together"};
@@ -105,6 +113,7 @@ std::variant<Arguments, int> ParseArguments(const std::vector<std::string>& args
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
+        flags.Other |= optionsEnded || (arg != "--lsp" && arg != "--stdio");
         if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
             parsed.Inputs.push_back(arg);
         } else if (arg == "--") {
@@ -117,6 +126,10 @@ std::variant<Arguments, int> ParseArguments(const std::vector<std::string>& args
             return 0;
         } else if (arg == "--decode") {
             flags.Decode = true;
+        } else if (arg == "--lsp") {
+            parsed.Lsp = true;
+        } else if (arg == "--stdio") {
+            flags.Stdio = true;
         } else if (arg == "--lua") {
             parsed.Lua = true;
         } else if (arg == "--check") {
@@ -136,8 +149,8 @@ std::variant<Arguments, int> ParseArguments(const std::vector<std::string>& args
             throw UsageError{"unknown option '" + arg + "'"};
         }
     }
-    if (parsed.Inputs.empty()) parsed.Inputs.emplace_back("-");
     CheckCombination(parsed, flags);
+    if (parsed.Inputs.empty()) parsed.Inputs.emplace_back("-");
 
     const codepage::Encoding input = from.value_or(codepage::Encoding::Utf8);
     const codepage::Encoding output = to.value_or(input);

@@ -10,6 +10,7 @@
 #include "ScriptRewriter.h"
 
 struct Arguments {
+    bool Lsp = false;  // serve the editor protocol; nothing else is read
     bool Lua = false;
     FilterOptions Filter;           // text mode
     luasource::ScriptOptions Script;  // Lua mode

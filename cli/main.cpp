@@ -1,5 +1,5 @@
 // vornelik-encode: the encoder as a command-line filter, streaming files or standard input,
-// and the rewriter of whole Lua scripts.
+// the rewriter of whole Lua scripts, and the language server for editors.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +16,7 @@
 #include "Output.h"
 #include "ScriptFiles.h"
 #include "ScriptRewriter.h"
+#include "lsp/StdioServer.h"
 
 namespace {
 
@@ -217,6 +218,7 @@ int main(int argc, char** argv) {
             return *status;
         }
         const Arguments& arguments = std::get<Arguments>(parsed);
+        if (arguments.Lsp) return lsp::RunLanguageServer();
         if (!arguments.Lua) return RunText(arguments);
         const int status = ScriptRun(arguments).Run();
         OpenStandardOutput()->Commit();  // so is a check's report

@@ -5,7 +5,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "Cp1251.h"
+#include "LuaCharacters.h"
 #include "Unicode.h"
 
 namespace luasource {
@@ -42,12 +42,6 @@ std::size_t LongBodyRunEnd(const char* p, std::size_t i, std::size_t n) {
 }
 std::size_t LineEnd(const char* p, std::size_t i, std::size_t n) { return ScanTo<false, '\r', '\n'>(p, i, n); }
 
-bool IsBreak(char c) { return c == '\n' || c == '\r'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-// The space \z skips, line breaks aside.
-bool IsSkippedSpace(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
-
 std::size_t Utf8Length(unsigned char lead) {
     if (lead >= 0xF0) return 4;
     if (lead >= 0xE0) return 3;
@@ -75,13 +69,23 @@ void LuaLexer::Finish() {
     joined_.swap(held_);
     held_.clear();
     Lex(joined_, true);
+    EndOfText();
+}
+
+void LuaLexer::Read(std::string_view whole) {
+    Lex(whole, true);
+    EndOfText();
+}
+
+void LuaLexer::EndOfText() {
     switch (state_) {
         case State::ShortString:
         case State::Spaces:
         case State::LongStringStart:
         case State::LongString:
         case State::LongComment:
-            Unfinished();
+            Unfinished(n_);
+            break;
         default:
             break;
     }
@@ -118,6 +122,7 @@ std::size_t LuaLexer::Lex(std::string_view text, bool last) {
     PlaceToken();
     const char* const end = p_ + i;
     columnsBefore_ = lineStart_ != nullptr ? CountCharacters(lineStart_, end) : columnsBefore_ + CountCharacters(p_, end);
+    if (!last) offset_ += i;
     return i;
 }
 
@@ -158,7 +163,7 @@ std::size_t LuaLexer::LexCode(std::size_t i) {
                 break;  // what comes next decides
             } else if (StartsNothing(j)) {
                 ++j;
-            } else if (IsBreak(p_[j]) && !high) {
+            } else if (IsLineBreak(p_[j]) && !high) {
                 j += BreakLength(j);
                 NewLine(j);
             } else {
@@ -281,7 +286,7 @@ std::size_t LuaLexer::LexCloseBracket(std::size_t i, Region where) {
 // Lua drops a line break that comes right after the opening bracket.
 std::size_t LuaLexer::LexLongStringStart(std::size_t i) {
     state_ = State::LongString;
-    if (!IsBreak(p_[i])) return i;
+    if (!IsLineBreak(p_[i])) return i;
     if (i + 1 == n_ && !last_) {
         state_ = State::LongStringStart;
         return NeedMore;
@@ -296,7 +301,7 @@ std::size_t LuaLexer::LexShortString(std::size_t i) {
     std::size_t j = i;
     for (;;) {
         j = ShortStringRunEnd(p_, j, n_);
-        if (j == n_ || p_[j] == '\\' || IsBreak(p_[j]) || p_[j] == quote_) break;
+        if (j == n_ || p_[j] == '\\' || IsLineBreak(p_[j]) || p_[j] == quote_) break;
         ++j;  // the other quote
     }
     if (j > i) return EmitText(Region::ShortString, i, j);
@@ -306,19 +311,16 @@ std::size_t LuaLexer::LexShortString(std::size_t i) {
         return i + 1;
     }
     if (p_[i] == '\\') return LexEscape(i);
-    Unfinished();  // a line break needs its backslash
+    return Unfinished(i);  // a line break needs its backslash
 }
 
 // A backslash and what it takes: a line break (CR LF as one), up to three
 // digits, 'x' and up to two hex digits, 'z', or any one character.
 std::size_t LuaLexer::LexEscape(std::size_t i) {
-    if (i + 1 == n_) {
-        if (last_) Unfinished();
-        return NeedMore;
-    }
+    if (i + 1 == n_) return last_ ? Unfinished(n_) : NeedMore;
     const char c = p_[i + 1];
     std::size_t end = i + 2;
-    if (IsBreak(c)) {
+    if (IsLineBreak(c)) {
         if (i + 2 == n_ && !last_) return NeedMore;
         end = i + 1 + BreakLength(i + 1);
         sink_.Escape({p_ + i, end - i});
@@ -354,7 +356,7 @@ std::size_t LuaLexer::LexSpaces(std::size_t i) {
         sink_.Escape({p_ + i, j - i});
         return j;
     }
-    if (!IsBreak(p_[i])) {
+    if (!IsLineBreak(p_[i])) {
         state_ = State::ShortString;
         return i;
     }
@@ -373,10 +375,7 @@ std::size_t LuaLexer::LexBreak(std::size_t i, Region where) {
     return i + length;
 }
 
-// CR LF and LF CR are one line break; CR CR and LF LF are two.
-std::size_t LuaLexer::BreakLength(std::size_t i) const {
-    return i + 1 < n_ && IsBreak(p_[i + 1]) && p_[i + 1] != p_[i] ? 2 : 1;
-}
+std::size_t LuaLexer::BreakLength(std::size_t i) const { return LineBreakLength({p_ + i, n_ - i}); }
 
 // A lead byte and the continuation bytes that follow it, as far as they go;
 // past the end of the text if it was cut.
@@ -430,6 +429,7 @@ std::size_t LuaLexer::EmitText(Region where, std::size_t from, std::size_t to) {
 void LuaLexer::BeginToken(std::size_t i, const char* kind) {
     tokenKind_ = kind;
     tokenAt_ = p_ + i;
+    tokenOffset_ = offset_ + i;
     tokenLineStart_ = lineStart_;
     tokenColumnsBefore_ = columnsBefore_;
     tokenPlace_.Line = line_;
@@ -472,10 +472,13 @@ std::size_t LuaLexer::CountCharacters(const char* from, const char* to) const {
     return count;
 }
 
-void LuaLexer::Unfinished() {
+// A sink that goes on reads code from the stop: a quoted string ends at its
+// line, so one typo does not swallow the rest of the script.
+std::size_t LuaLexer::Unfinished(std::size_t stop) {
     PlaceToken();
-    throw codepage::ConversionError::At(std::string("unfinished ") + tokenKind_, tokenPlace_.Line,
-                                        tokenPlace_.Column);
+    sink_.Unfinished(std::string("unfinished ") + tokenKind_, tokenPlace_, tokenOffset_, p_ + stop);
+    state_ = State::Code;
+    return stop;
 }
 
 }  // namespace luasource

@@ -34,6 +34,11 @@ public:
     virtual void Escape(std::string_view text) = 0;
     // A UTF-8 byte-order mark at the very start.
     virtual void ByteOrderMark(std::string_view text) = 0;
+    // A string, long string or long comment that a line break or the end of
+    // the text cuts off before it closes: the message names it, start and
+    // startOffset say where it began, and stop is the byte it stops before.
+    // A sink that returns goes on reading: code follows from stop.
+    virtual void Unfinished(std::string_view message, Place start, std::size_t startOffset, const char* stop) = 0;
 };
 
 // The union of what Lua 5.1 to 5.4 and LuaJIT accept, as far as strings,
@@ -42,8 +47,7 @@ public:
 //
 // A token may be cut anywhere between two pieces; the few bytes that cannot
 // be judged yet (a '[' that may open a bracket, a CR that may pair with a LF,
-// a character cut in two) wait for the next piece. Throws
-// codepage::ConversionError for an unfinished string, long string or comment.
+// a character cut in two) wait for the next piece.
 class LuaLexer {
 public:
     // utf8: columns count characters, and a UTF-8 character is never split
@@ -54,9 +58,14 @@ public:
 
     void Feed(std::string_view piece);
     void Finish();
+    // A whole text in one call, in place of Feed and Finish: every piece
+    // reported then points into it.
+    void Read(std::string_view whole);
 
     // The line and column (from 1) of a byte of the piece being reported.
     Place PlaceOf(const char* p) const;
+    // Its offset from the start of the whole text.
+    std::size_t OffsetOf(const char* p) const { return offset_ + static_cast<std::size_t>(p - p_); }
 
 private:
     enum class State { Start, FirstLine, Code, LineComment, LongComment, ShortString, Spaces, LongStringStart, LongString };
@@ -88,7 +97,8 @@ private:
     void NewLine(std::size_t next);
     std::size_t CountCharacters(const char* from, const char* to) const;
     void PlaceToken();
-    [[noreturn]] void Unfinished();
+    void EndOfText();
+    std::size_t Unfinished(std::size_t stop);
 
     LexerSink& sink_;
     bool utf8_;
@@ -99,6 +109,7 @@ private:
     // The text being lexed: the held-back bytes and the new piece, or the piece alone.
     const char* p_ = nullptr;
     std::size_t n_ = 0;
+    std::size_t offset_ = 0;  // of p_[0] in the whole text
     bool last_ = false;
     std::string held_;
     std::string joined_;
@@ -112,6 +123,7 @@ private:
     mutable std::size_t countedColumns_ = 0;
     // Where the open string or comment began, for the error if it never ends.
     Place tokenPlace_{1, 1};
+    std::size_t tokenOffset_ = 0;
     const char* tokenAt_ = nullptr;  // in the text being lexed, until its column is counted
     const char* tokenLineStart_ = nullptr;
     std::size_t tokenColumnsBefore_ = 0;

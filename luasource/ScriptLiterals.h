@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "codepage/Encoding.h"
+#include "ScriptRewriter.h"
 
 namespace luasource {
 
@@ -29,24 +29,18 @@ struct Literal {
     SourcePlace End;    // one past the last byte of the closing delimiter
     // The bytes the string holds when the script runs, in the Strings encoding.
     std::string Value;
-    // The literal's text, delimiters included, as the escaping rewrite and the
-    // decoding rewrite write it in the To encoding; NeedsEscape is whether the
-    // first differs from the text as written (transcoding aside).
+    // The literal's text, delimiters included, as the streaming rewriter
+    // writes it in the To encoding in Encode mode and in Decode mode: each put
+    // in place of the literal gives that mode's output. NeedsEscape is whether
+    // the escaping rewrite changes more than the encoding.
     bool NeedsEscape = false;
     std::string Escaped;
     std::string Decoded;
-    // A fault inside it (a character with no form, invalid UTF-8, a syntax
-    // fault): neither rewrite can be trusted, and both leave it as written.
+    // A fault inside it (a character with no form, invalid UTF-8, an invalid
+    // escape, an escape over 255, no end on its line): a rewrite that stops at
+    // such a fault leaves the literal as written (Escaped or Decoded are then
+    // its bytes as they stand); one that does not writes it as the filter does.
     bool Faulty = false;
-};
-
-enum class FindingKind {
-    NeedsEscape,     // a literal that the escaping rewrite changes: at its first such character
-    NonAsciiInCode,  // a character beyond ASCII outside strings and comments
-    ByteOrderMark,   // the script starts with EF BB BF
-    NoForm,          // a character in a literal with no form in the Strings encoding
-    InvalidUtf8,     // bytes that are not UTF-8 in a script read as UTF-8
-    Syntax,          // what every Lua rejects in a literal: unfinished, an escape over 255
 };
 
 struct ScriptFinding {
@@ -56,8 +50,6 @@ struct ScriptFinding {
     std::string Message;     // the words the filter prints for it, without the place
 };
 
-struct ScriptOptions;
-
 struct ScriptLiterals {
     std::vector<Literal> Literals;       // in the order of the script
     std::vector<ScriptFinding> Findings;  // in the order of the script
@@ -65,9 +57,11 @@ struct ScriptLiterals {
 
 // Never throws for a fault of the script: each becomes a finding and the
 // reading goes on (after a quoted string left unfinished at the end of its
-// line, with the next line). For a script with no fault, putting each
-// literal's Escaped (or Decoded) in place of its bytes gives exactly what the
-// streaming rewriter writes in Encode (or Decode) mode with the same options.
+// line, with the next line). Where the streaming rewriter with the same
+// options (the Mode aside) gets through, putting each literal's Escaped (or
+// Decoded) in place of its bytes, and transcoding the rest, gives exactly what
+// it writes in Encode (or Decode) mode; the findings are those of its Check
+// mode, and where it stops, its fault is the first fault found here.
 ScriptLiterals ReadLiterals(std::string_view script, const ScriptOptions& options);
 
 }  // namespace luasource

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "Cp1251.h"
+#include "LuaCharacters.h"
 #include "Unicode.h"
 
 namespace luasource {
@@ -23,15 +24,6 @@ constexpr std::array<bool, 256> KeptInString = [] {
 }();
 
 bool IsKept(char c) { return KeptInString[static_cast<unsigned char>(c)]; }
-bool IsBreak(char c) { return c == '\n' || c == '\r'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-int HexValue(char c) {
-    if (IsDigit(c)) return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 // The byte a \ddd or \xHH escape stands for, or -1 for any other escape.
 // Only these can stand for a non-ASCII byte, and \ddd needs three digits to.
@@ -41,7 +33,7 @@ int EscapedByte(std::string_view text) {
         const int value = (text[1] - '0') * 100 + (text[2] - '0') * 10 + (text[3] - '0');
         return value <= 255 ? value : -1;
     }
-    const int high = HexValue(text[2]), low = HexValue(text[3]);
+    const int high = HexDigitValue(text[2]), low = HexDigitValue(text[3]);
     return text[1] == 'x' && high >= 0 && low >= 0 ? high * 16 + low : -1;
 }
 
@@ -93,6 +85,12 @@ std::string_view ScriptRewriter::Feed(std::string_view piece) {
 std::string_view ScriptRewriter::Finish() {
     out_.Clear();
     lexer_.Finish();
+    return Written();
+}
+
+std::string_view ScriptRewriter::Rewrite(std::string_view script) {
+    out_.Clear();
+    lexer_.Read(script);
     return Written();
 }
 
@@ -155,10 +153,11 @@ void ScriptRewriter::SkippedBreak(std::string_view text) {
 // before a character that must be escaped is no escape since Lua 5.2, and
 // would come out as a backslash escaping the backslash of the new escape.
 void ScriptRewriter::Escape(std::string_view text) {
-    if (text.size() > 1 && text[0] == '\\' && !IsBreak(text[1]) && !IsKept(text[1])) {
+    if (text.size() > 1 && text[0] == '\\' && !IsLineBreak(text[1]) && !IsKept(text[1])) {
         char32_t code = 0;
         ReadCharacter(text.data() + 1, text.data() + text.size(), code);
-        Fail(text.data(), "invalid escape sequence: '\\' before " + codepage::CodeName(code));
+        Fail(FindingKind::Syntax, text.data(), text.size(),
+             "invalid escape sequence: '\\' before " + codepage::CodeName(code));
     }
     if (options_.Mode == ScriptMode::Decode)
         DecodeEscape(text);
@@ -169,7 +168,8 @@ void ScriptRewriter::Escape(std::string_view text) {
 // Written on only where the output is UTF-8: it names an encoding that a
 // windows-1251 file does not have.
 void ScriptRewriter::ByteOrderMark(std::string_view text) {
-    Report(text.data(), "byte-order mark (Lua 5.1 cannot load a script that starts with one)");
+    Report(FindingKind::ByteOrderMark, text.data(), text.size(),
+           "byte-order mark (Lua 5.1 cannot load a script that starts with one)");
     if (options_.To == Encoding::Utf8) out_.Append(text);
 }
 
@@ -194,7 +194,8 @@ void ScriptRewriter::CodeText(std::string_view text) {
         char32_t code = 0;
         const std::size_t length = ReadCharacter(p, end, code);
         if (!inNonAsciiCode_)
-            Report(p, "non-ASCII character " + codepage::CodeName(code) + " outside strings and comments");
+            Report(FindingKind::NonAsciiInCode, p, length,
+                   "non-ASCII character " + codepage::CodeName(code) + " outside strings and comments");
         inNonAsciiCode_ = true;
         Transcode({p, length});
         p += length;
@@ -218,7 +219,7 @@ void ScriptRewriter::ShortStringText(std::string_view text) {
         std::size_t length = options_.From == Encoding::Utf8 ? TwoByteCharacter(p, end, code) : 0;
         if (!literalReported_ || length == 0) {
             length = ReadCharacter(p, end, code);
-            ReportLiteral(p, code);
+            ReportLiteral(p, length, code);
         }
         AppendEscaped(p, length, code);
         p += length;
@@ -245,8 +246,9 @@ void ScriptRewriter::LongStringText(std::string_view text) {
         if (p == end) break;
         char32_t code = 0;
         const std::size_t length = ReadCharacter(p, end, code);
-        if (options_.Strings == Encoding::Cp1251 && codepage::Cp1251FromUnicode(code) < 0) Fail(p, NoFormIn(code));
-        ReportLiteral(p, code);
+        if (options_.Strings == Encoding::Cp1251 && codepage::Cp1251FromUnicode(code) < 0)
+            Fail(FindingKind::NoForm, p, length, NoFormIn(code));
+        ReportLiteral(p, length, code);
         longNeedsEscape_ = true;
         p += length;
     }
@@ -268,7 +270,7 @@ void ScriptRewriter::CloseLongString(std::string_view delimiter) {
     // The break that Lua drops goes before the quote. Right after a break of
     // the other kind it would make one CR LF or LF CR with it, and a line
     // would be lost; a space keeps them apart.
-    if (longSkipped_.size() == 1 && IsBreak(beforeLong_) && beforeLong_ != longSkipped_[0]) out_.Append(' ');
+    if (longSkipped_.size() == 1 && IsLineBreak(beforeLong_) && beforeLong_ != longSkipped_[0]) out_.Append(' ');
     out_.Append(longSkipped_);
     out_.Append('"');
     const char* p = longBody_.data();
@@ -281,9 +283,9 @@ void ScriptRewriter::CloseLongString(std::string_view delimiter) {
         if (*p == '"' || *p == '\\') {
             out_.Append('\\');
             out_.Append(*p++);
-        } else if (IsBreak(*p)) {
+        } else if (IsLineBreak(*p)) {
             // CR LF and LF CR are one line break, as they were in the long string.
-            const std::size_t length = p + 1 < end && IsBreak(p[1]) && p[1] != *p ? 2 : 1;
+            const std::size_t length = LineBreakLength({p, static_cast<std::size_t>(end - p)});
             out_.Append('\\');
             out_.Append(p, length);
             p += length;
@@ -307,7 +309,7 @@ void ScriptRewriter::DecodeEscape(std::string_view text) {
     if (options_.Strings == Encoding::Cp1251) {
         const char32_t code = codepage::Cp1251ToUnicode(static_cast<unsigned char>(byte));
         if (IsVisible(code) && CanWrite(options_.To, code))
-            AppendIn(options_.To, code, text.data());
+            AppendIn(options_.To, code, text.data(), text.size());
         else
             out_.Append(text);
         return;
@@ -328,7 +330,7 @@ bool ScriptRewriter::DecodePendingEscapes() {
     if (length == 0) return false;
     if (length > 0) {
         if (IsVisible(code) && CanWrite(options_.To, code)) {
-            AppendIn(options_.To, code, nullptr);
+            AppendIn(options_.To, code, nullptr, 0);
             pendingBytes_.clear();
             pendingEscapes_.clear();
         } else {
@@ -374,7 +376,7 @@ void ScriptRewriter::Transcode(std::string_view text) {
         if (p == end) break;
         char32_t code = 0;
         const std::size_t length = ReadCharacter(p, end, code);
-        AppendIn(options_.To, code, p);
+        AppendIn(options_.To, code, p, length);
         p += length;
     }
 }
@@ -387,7 +389,7 @@ void ScriptRewriter::AppendEscaped(const char* p, std::size_t length, char32_t c
     }
     if (options_.Strings == Encoding::Cp1251) {
         const int byte = codepage::Cp1251FromUnicode(code);
-        if (byte < 0) Fail(p, NoFormIn(code));
+        if (byte < 0) Fail(FindingKind::NoForm, p, length, NoFormIn(code));
         out_.AppendEscape(static_cast<unsigned char>(byte));
         return;
     }
@@ -407,33 +409,45 @@ std::size_t ScriptRewriter::ReadCharacter(const char* p, const char* end, char32
     const int length = codepage::DecodeUtf8(bytes, static_cast<std::size_t>(end - p), code);
     if (length > 0) return static_cast<std::size_t>(length);
     const auto bad = length == 0 ? static_cast<std::size_t>(end - p) : static_cast<std::size_t>(-length);
-    Fail(p, "invalid UTF-8 sequence " + codepage::HexBytes(bytes, bad));
+    Fail(FindingKind::InvalidUtf8, p, bad, "invalid UTF-8 sequence " + codepage::HexBytes(bytes, bad));
 }
 
-void ScriptRewriter::AppendIn(Encoding encoding, char32_t code, const char* at) {
+void ScriptRewriter::AppendIn(Encoding encoding, char32_t code, const char* at, std::size_t length) {
     if (encoding == Encoding::Utf8) {
         out_.Took(codepage::EncodeUtf8(code, out_.Room(4)));
         return;
     }
     const int byte = codepage::Cp1251FromUnicode(code);
-    if (byte < 0) Fail(at, NoFormIn(code));
+    if (byte < 0) Fail(FindingKind::NoForm, at, length, NoFormIn(code));
     out_.Append(static_cast<char>(byte));
 }
 
-void ScriptRewriter::Report(const char* at, std::string message) {
+void ScriptRewriter::Report(FindingKind kind, const char* at, std::size_t length, std::string message) {
     if (options_.Mode == ScriptMode::Decode) return;
-    findings_.push_back({lexer_.PlaceOf(at), std::move(message)});
+    findings_.push_back({lexer_.PlaceOf(at), std::move(message), kind, lexer_.OffsetOf(at), length});
 }
 
-void ScriptRewriter::ReportLiteral(const char* at, char32_t code) {
+void ScriptRewriter::ReportLiteral(const char* at, std::size_t length, char32_t code) {
     if (literalReported_) return;
     literalReported_ = true;
-    if (options_.Mode == ScriptMode::Check) Report(at, codepage::CodeName(code) + " in a string literal would be escaped");
+    if (options_.Mode == ScriptMode::Check)
+        Report(FindingKind::NeedsEscape, at, length, codepage::CodeName(code) + " in a string literal would be escaped");
 }
 
-void ScriptRewriter::Fail(const char* at, const std::string& reason) const {
+void ScriptRewriter::Fail(FindingKind kind, const char* at, std::size_t length, const std::string& reason) const {
+    fault_ = {kind, at, length};
     const Place place = lexer_.PlaceOf(at);
     throw codepage::ConversionError::At(reason, place.Line, place.Column);
+}
+
+void ScriptRewriter::Unfinished(std::string_view message, Place start, std::size_t, const char*) {
+    throw codepage::ConversionError::At(std::string(message), start.Line, start.Column);
+}
+
+void ScriptRewriter::DropOpenLiteral() {
+    pendingBytes_.clear();
+    pendingEscapes_.clear();
+    longBody_.clear();
 }
 
 }  // namespace luasource

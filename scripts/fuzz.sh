@@ -12,7 +12,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VORNELIK_FUZZ_BUILD:-$root/build-fuzz}
-targets_all=(escape_round_trip split_reads utf8_to_cp1251 form_description lua_source)
+targets_all=(escape_round_trip split_reads utf8_to_cp1251 form_description lua_source lsp_server)
 
 seconds=600
 jobs=1

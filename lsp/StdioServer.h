@@ -1,0 +1,12 @@
+// StdioServer: the language server on standard input and output, the way editors start it.
+#pragma once
+
+namespace lsp {
+
+// Serves until exit or the end of the input and returns the exit status:
+// 0 after shutdown, else 1. Only framed UTF-8 JSON goes to standard output;
+// what the server has to say to a person goes to standard error. Standard
+// input and output must be binary streams.
+int RunLanguageServer();
+
+}  // namespace lsp

@@ -1,0 +1,135 @@
+#include "LiteralValue.h"
+
+#include "Cp1251.h"
+#include "LuaCharacters.h"
+#include "Unicode.h"
+
+namespace luasource {
+
+using codepage::Encoding;
+
+namespace {
+
+// Reads one literal's body, appending what it holds.
+class ValueReader {
+public:
+    ValueReader(std::string_view text, Encoding from, Encoding strings) : text_(text), from_(from), strings_(strings) {}
+
+    LiteralValueRead Quoted(std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to;) i = text_[i] == '\\' ? Escape(i, to) : Character(i, to);
+        return std::move(read_);
+    }
+
+    // The line break right after the opening bracket is not part of the
+    // string, and every other break is read as one LF.
+    LiteralValueRead Long(std::size_t from, std::size_t to) {
+        std::size_t i = from;
+        if (i < to && IsLineBreak(text_[i])) i += LineBreakLength(text_.substr(i, to - i));
+        while (i < to) {
+            if (IsLineBreak(text_[i])) {
+                read_.Bytes += '\n';
+                i += LineBreakLength(text_.substr(i, to - i));
+            } else {
+                i = Character(i, to);
+            }
+        }
+        return std::move(read_);
+    }
+
+private:
+    // A character as written, in the Strings encoding.
+    std::size_t Character(std::size_t i, std::size_t to) {
+        const auto lead = static_cast<unsigned char>(text_[i]);
+        if (lead < 0x80 || from_ == strings_) {
+            read_.Bytes += text_[i];
+            return i + 1;
+        }
+        if (from_ == Encoding::Cp1251) {
+            codepage::AppendUtf8(read_.Bytes, codepage::Cp1251ToUnicode(lead));
+            return i + 1;
+        }
+        char32_t code = 0;
+        const int length =
+            codepage::DecodeUtf8(reinterpret_cast<const unsigned char*>(text_.data() + i), to - i, code);
+        if (length <= 0) return i + 1;
+        if (const int byte = codepage::Cp1251FromUnicode(code); byte >= 0) read_.Bytes += static_cast<char>(byte);
+        return i + static_cast<std::size_t>(length);
+    }
+
+    std::size_t Escape(std::size_t i, std::size_t to) {
+        if (i + 1 == to) return to;
+        const char c = text_[i + 1];
+        if (IsLineBreak(c)) {
+            read_.Bytes += '\n';
+            return i + 1 + LineBreakLength(text_.substr(i + 1, to - i - 1));
+        }
+        if (IsDigit(c)) return Decimal(i, to);
+        switch (c) {
+            case 'a': return Byte('\a', i + 2);
+            case 'b': return Byte('\b', i + 2);
+            case 'f': return Byte('\f', i + 2);
+            case 'n': return Byte('\n', i + 2);
+            case 'r': return Byte('\r', i + 2);
+            case 't': return Byte('\t', i + 2);
+            case 'v': return Byte('\v', i + 2);
+            case 'x': return Hex(i, to);
+            case 'z': return SkipSpace(i + 2, to);
+            case 'u': return CodePoint(i, to);
+            default: return Character(i + 1, to);  // \\ \" \' and what Lua 5.1 reads as itself
+        }
+    }
+
+    std::size_t Byte(char byte, std::size_t next) {
+        read_.Bytes += byte;
+        return next;
+    }
+
+    std::size_t Decimal(std::size_t i, std::size_t to) {
+        std::size_t end = i + 1;
+        int value = 0;
+        while (end < to && end < i + 4 && IsDigit(text_[end])) value = value * 10 + (text_[end++] - '0');
+        if (value > 255)
+            read_.TooLarge.push_back({i, end - i});
+        else
+            read_.Bytes += static_cast<char>(value);
+        return end;
+    }
+
+    std::size_t Hex(std::size_t i, std::size_t to) {
+        if (i + 3 < to && HexDigitValue(text_[i + 2]) >= 0 && HexDigitValue(text_[i + 3]) >= 0)
+            return Byte(static_cast<char>(HexDigitValue(text_[i + 2]) * 16 + HexDigitValue(text_[i + 3])), i + 4);
+        return Character(i + 1, to);  // as Lua 5.1 reads it; the later ones refuse it
+    }
+
+    std::size_t SkipSpace(std::size_t i, std::size_t to) {
+        while (i < to && (IsSkippedSpace(text_[i]) || IsLineBreak(text_[i]))) ++i;
+        return i;
+    }
+
+    std::size_t CodePoint(std::size_t i, std::size_t to) {
+        std::size_t end = i + 2;
+        if (end == to || text_[end] != '{') return Character(i + 1, to);
+        char32_t code = 0;
+        for (++end; end < to && HexDigitValue(text_[end]) >= 0 && code <= 0x10FFFF; ++end)
+            code = code * 16 + static_cast<char32_t>(HexDigitValue(text_[end]));
+        if (end == to || text_[end] != '}' || code > 0x10FFFF) return Character(i + 1, to);
+        codepage::AppendUtf8(read_.Bytes, code);
+        return end + 1;
+    }
+
+    std::string_view text_;
+    Encoding from_;
+    Encoding strings_;
+    LiteralValueRead read_;
+};
+
+}  // namespace
+
+LiteralValueRead ReadLiteralValue(std::string_view text, std::size_t openSize, std::size_t closeSize,
+                                  Encoding from, Encoding strings) {
+    ValueReader reader(text, from, strings);
+    const std::size_t end = text.size() - closeSize;
+    return openSize == 1 ? reader.Quoted(openSize, end) : reader.Long(openSize, end);
+}
+
+}  // namespace luasource

@@ -1,0 +1,27 @@
+// LuaCharacters: the classes of bytes that Lua's lexer knows, and its line breaks.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace luasource {
+
+constexpr bool IsLineBreak(char c) { return c == '\n' || c == '\r'; }
+constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr int HexDigitValue(char c) {
+    if (IsDigit(c)) return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+constexpr bool IsHexDigit(char c) { return HexDigitValue(c) >= 0; }
+// The space \z skips, line breaks aside.
+constexpr bool IsSkippedSpace(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+
+// The length of the line break that text starts with: CR LF and LF CR are
+// one break, CR CR and LF LF are two.
+constexpr std::size_t LineBreakLength(std::string_view text) {
+    return text.size() > 1 && IsLineBreak(text[1]) && text[1] != text[0] ? 2 : 1;
+}
+
+}  // namespace luasource

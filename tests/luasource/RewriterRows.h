@@ -1,0 +1,114 @@
+// RewriterRows: the rewriter's table of scripts at the places where Lua's lexical rules are easy to get wrong.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ScriptRewriter.h"
+
+namespace rows {
+
+using codepage::Encoding;
+using luasource::ScriptMode;
+using luasource::ScriptOptions;
+
+constexpr ScriptOptions Encode{};
+constexpr ScriptOptions EncodeUtf8Strings{Encoding::Utf8, Encoding::Utf8, Encoding::Utf8, ScriptMode::Encode};
+constexpr ScriptOptions EncodeFromCp1251{Encoding::Cp1251, Encoding::Cp1251, Encoding::Cp1251, ScriptMode::Encode};
+constexpr ScriptOptions Cp1251ToUtf8{Encoding::Cp1251, Encoding::Utf8, Encoding::Cp1251, ScriptMode::Encode};
+constexpr ScriptOptions Decode{Encoding::Utf8, Encoding::Utf8, Encoding::Cp1251, ScriptMode::Decode};
+constexpr ScriptOptions DecodeUtf8Strings{Encoding::Utf8, Encoding::Utf8, Encoding::Utf8, ScriptMode::Decode};
+constexpr ScriptOptions DecodeToCp1251{Encoding::Utf8, Encoding::Cp1251, Encoding::Utf8, ScriptMode::Decode};
+constexpr ScriptOptions Check{Encoding::Utf8, Encoding::Utf8, Encoding::Cp1251, ScriptMode::Check};
+
+struct Row {
+    const char* Name;
+    ScriptOptions Options;
+    std::string Script;
+    std::string Output;                 // ignored in Check mode and on failure
+    std::vector<std::string> Messages;  // findings, then the error if any
+};
+
+inline const Row Rows[] = {
+    // Encoding: what changes inside literals
+    {"cyrillic in a short string", Encode, "x = \"Привет\"", "x = \"\\207\\240\\232\\226\\229\\242\"", {}},
+    {"digit after a letter", Encode, "x = 'я1'", "x = '\\2551'", {}},
+    {"the other quote, tab kept", Encode, "x = 'a\"\tб'", "x = 'a\"\t\\225'", {}},
+    {"printable ASCII kept, controls escaped", Encode, "x = \"_~'\x01\x7F\"", "x = \"_~'\\001\\127\"", {}},
+    {"escapes stay as written", Encode, R"(x = "\"\\\n\x41\u{41F}\65я\z  б")",
+     R"(x = "\"\\\n\x41\u{41F}\65\255\z  \225")", {}},
+    {"backslash CR LF in a string", Encode, "x = \"а\\\r\nб\"", "x = \"\\224\\\r\n\\225\"", {}},
+    {"\\z across line breaks", Encode, "x = \"а\\z\r\n  \n\tб\"", "x = \"\\224\\z\r\n  \n\t\\225\"", {}},
+    {"]] inside a short string", Encode, "x = \"]]я\" --я", "x = \"]]\\255\" --я", {}},
+    {"strings as UTF-8", EncodeUtf8Strings, "x = 'Т№'", "x = '\\208\\162\\226\\132\\150'", {}},
+    {"stored as windows-1251", EncodeFromCp1251, "x = '\xCF\xB9' -- \xCF", "x = '\\207\\185' -- \xCF", {}},
+    {"windows-1251 to UTF-8 outside strings", Cp1251ToUtf8, "x = '\xCF' -- \xCF\xB9",
+     "x = '\\207' -- П№", {}},
+    // Long brackets
+    {"long string with nothing to escape stays", Encode, "x = [==[a\n\"q\" ]] \\]==]", "x = [==[a\n\"q\" ]] \\]==]", {}},
+    {"long string becomes quoted", Encode, "x = [[я \"q\" \\ ']]", "x = \"\\255 \\\"q\\\" \\\\ '\"", {}},
+    {"dropped first break goes before the quote", Encode, "x = [[\nя\nб]] y()",
+     "x = \n\"\\255\\\n\\225\" y()", {}},
+    {"CR LF and LF CR stay one break each", Encode, "x = [=[\r\nя\r\n\n\r\r]=]",
+     "x = \r\n\"\\255\\\r\n\\\n\r\\\r\"", {}},
+    {"the dropped break stays a line of its own after a lone CR", Encode, "f\r[[\nя]] g\n[[\rя]]",
+     "f\r \n\"\\255\" g\n \r\"\\255\"", {}},
+    {"closes only at its own level", Encode, "x = [==[я]]=]]==]", "x = \"\\255]]=]\"", {}},
+    {"[= without its [ is not a bracket", Encode, "x = a[=='я'", "x = a[=='\\255'", {}},
+    {"a bracket inside brackets", Encode, "t[ [[я]] ] = 1", "t[ \"\\255\" ] = 1", {}},
+    // Comments
+    {"line comment untouched", Encode, "-- 'я' [[я]]\nx = 'я'", "-- 'я' [[я]]\nx = '\\255'", {}},
+    {"long comment at its level", Encode, "--[==[ 'я' ]] ]==] x = 'я'", "--[==[ 'я' ]] ]==] x = '\\255'", {}},
+    {"--[ is a line comment", Encode, "--[ 'я'\nx = 'я'", "--[ 'я'\nx = '\\255'", {}},
+    {"--[= without [ is a line comment", Encode, "--[=x 'я'\nx = 'я'", "--[=x 'я'\nx = '\\255'", {}},
+    {"minus is not a comment", Encode, "x = 1 - -'я'", "x = 1 - -'\\255'", {}},
+    {"first line after #", Encode, "#!/usr/bin/lua 'я'\nx = 'я'", "#!/usr/bin/lua 'я'\nx = '\\255'", {}},
+    // What is reported and left alone
+    {"byte-order mark kept and reported", Encode, "\xEF\xBB\xBFx = 'я'", "\xEF\xBB\xBFx = '\\255'",
+     {"1:1: byte-order mark (Lua 5.1 cannot load a script that starts with one)"}},
+    {"byte-order mark dropped in windows-1251", {Encoding::Utf8, Encoding::Cp1251, Encoding::Cp1251, ScriptMode::Encode},
+     "\xEF\xBB\xBFx = 1", "x = 1", {"1:1: byte-order mark (Lua 5.1 cannot load a script that starts with one)"}},
+    {"non-ASCII code kept and reported", Encode, "\nлок = 'я' + ф", "\nлок = '\\255' + ф",
+     {"2:1: non-ASCII character U+043B outside strings and comments",
+      "2:13: non-ASCII character U+0444 outside strings and comments"}},
+    {"empty script", Encode, "", "", {}},
+    // Faults, at their places
+    {"unfinished string", Encode, "x = 1\ny = 'ab\n'", "", {"2:5: unfinished string"}},
+    {"string cut by the end", Encode, "x = 'ab\\", "", {"1:5: unfinished string"}},
+    {"unfinished long string", Encode, "x = [==[ab]]\n", "", {"1:5: unfinished long string"}},
+    {"unfinished long comment", Encode, "ё --[[ x ]=]", "", {"1:1: non-ASCII character U+0451 outside strings and comments",
+                                                          "1:3: unfinished long comment"}},
+    {"invalid UTF-8 in a comment", Encode, "-- ё\xC3\x28", "", {"1:5: invalid UTF-8 sequence C3 28"}},
+    {"character cut by the end", Encode, "x = 1 -- \xD0", "", {"1:10: invalid UTF-8 sequence D0"}},
+    {"character cut short by the next one's lead", Encode, "-- \xD1\xD0@", "", {"1:4: invalid UTF-8 sequence D1 D0"}},
+    {"the same, three bytes long", Encode, "-- \xE2\x82\xD1\xD0", "", {"1:4: invalid UTF-8 sequence E2 82 D1"}},
+    {"a character cut short by a quote", Encode, "x = \xD4'a'", "", {"1:5: invalid UTF-8 sequence D4 27"}},
+    {"a character cut short by a dash", Decode, "\x07\xD4-[[", "", {"1:2: invalid UTF-8 sequence D4 2D"}},
+    {"the first fault in code, not a later one", Decode, "x = \xD0\xBA\xD0R \x80", "",
+     {"1:6: invalid UTF-8 sequence D0 52"}},
+    {"a character with no form before a later fault", {Encoding::Utf8, Encoding::Cp1251, Encoding::Cp1251, ScriptMode::Decode},
+     "\xE2\xAB\x80 \x94", "", {"1:1: U+2AC0 has no windows-1251 form"}},
+    {"no windows-1251 form", Encode, "x = 'ёё😀'", "", {"1:8: U+1F600 has no windows-1251 form"}},
+    {"no windows-1251 form in a long string", Encode, "x = [[\n😀]]", "", {"2:1: U+1F600 has no windows-1251 form"}},
+    {"no windows-1251 form in a comment written as windows-1251",
+     {Encoding::Utf8, Encoding::Cp1251, Encoding::Cp1251, ScriptMode::Encode}, "-- 😀", "",
+     {"1:4: U+1F600 has no windows-1251 form"}},
+    {"backslash before a letter", Encode, "x = 'a\\я'", "", {"1:7: invalid escape sequence: '\\' before U+044F"}},
+    {"backslash before a control byte", Encode, "x = 'a\\\x01'", "", {"1:7: invalid escape sequence: '\\' before U+0001"}},
+    // Decoding
+    {"decode letters", Decode, R"(x = "\207\240\xE8", 'я')", R"(x = "При", 'я')", {}},
+    {"decode keeps ASCII escapes", Decode, R"(x = "\065\"\\\010\x41\2071")", R"(x = "\065\"\\\010\x41П1")", {}},
+    {"decode keeps what is no character", Decode, R"(x = "\152\133\160")", "x = \"\\152…\u00A0\"", {}},
+    {"decode leaves long strings and comments", Decode, R"(x = [[\207]] --\207)", R"(x = [[\207]] --\207)", {}},
+    {"decode UTF-8 strings", DecodeUtf8Strings, R"(x = "\208\162\xE2\x84\x96\208x\208\208\162\194\133")",
+     R"(x = "Т№\208x\208Т\194\133")", {}},
+    {"decode to windows-1251 keeps what it cannot write", DecodeToCp1251, R"(x = "\208\162\240\159\152\128")",
+     "x = \"\xD2\\240\\159\\152\\128\"", {}},
+    // Checking
+    {"check names each literal once", Check, "x = 'ok'\ny = 'яя' .. [[\nа\nб]]\nz = \"\x01\"", "",
+     {"2:6: U+044F in a string literal would be escaped", "3:1: U+0430 in a string literal would be escaped",
+      "5:6: U+0001 in a string literal would be escaped"}},
+    {"check of a clean script", Check, "x = '\\207' -- я\n", "", {}},
+};
+
+}  // namespace rows

@@ -1,0 +1,228 @@
+// The literal view: the same rewrite as the streaming rewriter on every script the Lua tests and the
+// fuzz seeds hold, and its own places, values and findings, with the reading going on past faults.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "HandWrittenScripts.h"
+#include "RewriteSupport.h"
+#include "RewriterRows.h"
+#include "ScriptGenerator.h"
+#include "ScriptLiterals.h"
+
+namespace {
+
+using codepage::Encoding;
+using luasource::FindingKind;
+using luasource::ReadLiterals;
+using luasource::ScriptLiterals;
+using luasource::ScriptMode;
+using luasource::ScriptOptions;
+
+constexpr std::string_view Mark = "\xEF\xBB\xBF";
+
+// The code between literals as the rewriter writes it: transcoded, and a
+// byte-order mark dropped only where UTF-8 becomes windows-1251.
+std::string Transcoded(std::string_view code, const ScriptOptions& options) {
+    if (options.From == options.To) return std::string(code);
+    return options.From == Encoding::Utf8 ? codepage::Utf8ToCp1251(code) : codepage::Cp1251ToUtf8(code);
+}
+
+std::string PutInPlace(std::string_view script, const ScriptLiterals& view, const ScriptOptions& options,
+                       ScriptMode mode) {
+    std::string out;
+    std::size_t at = 0;
+    if (options.From == Encoding::Utf8 && script.starts_with(Mark)) {
+        if (options.From == Encoding::Cp1251 || options.To == Encoding::Utf8) out += Mark;
+        at = Mark.size();
+    }
+    for (const luasource::Literal& literal : view.Literals) {
+        out += Transcoded(script.substr(at, literal.Begin.Offset - at), options);
+        out += mode == ScriptMode::Encode ? literal.Escaped : literal.Decoded;
+        at = literal.End.Offset;
+    }
+    return out + Transcoded(script.substr(at), options);
+}
+
+// The findings as the rewriter words them; an escape too large for a byte is
+// the view's own, as the rewriter leaves that to Lua.
+std::vector<std::string> Told(const ScriptLiterals& view) {
+    std::vector<std::string> told;
+    for (const luasource::ScriptFinding& finding : view.Findings)
+        if (finding.Message != "decimal escape too large")
+            told.push_back(Located({finding.Where.Line, finding.Where.Column}, finding.Message));
+    return told;
+}
+
+void ExpectAgreement(std::string_view script, ScriptOptions options) {
+    const ScriptLiterals view = ReadLiterals(script, options);
+    for (ScriptMode mode : {ScriptMode::Encode, ScriptMode::Decode}) {
+        options.Mode = mode;
+        const Rewritten streamed = Rewrite(script, options);
+        if (!streamed.Failed) {
+            EXPECT_EQ(PutInPlace(script, view, options, mode), streamed.Output)
+                << (mode == ScriptMode::Encode ? "escaped" : "decoded");
+        }
+    }
+    // Decoding into windows-1251 meets faults of its own, which a check does not.
+    if (options.From == Encoding::Utf8 && options.To == Encoding::Cp1251) return;
+    options.Mode = ScriptMode::Check;
+    const Rewritten checked = Rewrite(script, options);
+    std::vector<std::string> told = Told(view);
+    if (!checked.Failed) {
+        EXPECT_EQ(told, checked.Messages);
+        return;
+    }
+    // The rewriter stops at its fault, which the view tells in its place
+    // (an unfinished string where it starts) and reads on.
+    const auto fault = std::find(told.begin(), told.end(), checked.Messages.back());
+    ASSERT_NE(fault, told.end()) << checked.Messages.back();
+    told.erase(fault);
+    told.resize(std::min(told.size(), checked.Messages.size() - 1));
+    EXPECT_EQ(told, std::vector<std::string>(checked.Messages.begin(), checked.Messages.end() - 1));
+}
+
+void ExpectAgreementInEveryMode(std::string_view script) {
+    for (Encoding from : {Encoding::Utf8, Encoding::Cp1251})
+        for (Encoding to : {Encoding::Utf8, Encoding::Cp1251})
+            for (Encoding strings : {Encoding::Cp1251, Encoding::Utf8}) {
+                SCOPED_TRACE(std::string("from ") + (from == Encoding::Utf8 ? "UTF-8" : "windows-1251") + " to " +
+                             (to == Encoding::Utf8 ? "UTF-8" : "windows-1251") + ", strings " +
+                             (strings == Encoding::Utf8 ? "UTF-8" : "windows-1251"));
+                ExpectAgreement(script, {from, to, strings, ScriptMode::Encode});
+            }
+}
+
+TEST(ScriptLiterals, AgreeWithTheRewriterOnItsRows) {
+    for (const rows::Row& row : rows::Rows) {
+        SCOPED_TRACE(row.Name);
+        ExpectAgreementInEveryMode(row.Script);
+    }
+}
+
+TEST(ScriptLiterals, AgreeWithTheRewriterOnTheProofScripts) {
+    for (const Script& script : HandWritten) {
+        SCOPED_TRACE(script.Name);
+        ExpectAgreementInEveryMode(script.Text);
+    }
+    ScriptGenerator generator(20261215);
+    for (int i = 0; i < 600 && !testing::Test::HasFailure(); ++i) {
+        ScriptGenerator::Kind kind;
+        kind.Modern = i % 2 == 0;
+        kind.Cp1251Only = i % 5 != 0;
+        const std::string script = generator.Script(kind);
+        SCOPED_TRACE("script " + std::to_string(i) + ": " + script);
+        ExpectAgreementInEveryMode(script);
+    }
+}
+
+std::vector<std::string> Files(const std::filesystem::path& folder) {
+    std::vector<std::string> contents;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        contents.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return contents;
+}
+
+// The scripts of the fuzz seeds, without the bytes that choose how each target runs them.
+TEST(ScriptLiterals, AgreeWithTheRewriterOnTheFuzzSeeds) {
+    const std::filesystem::path corpus = VORNELIK_FUZZ_CORPUS;
+    for (const std::string& seed : Files(corpus / "lua_source")) {
+        if (seed.empty()) continue;
+        SCOPED_TRACE(seed);
+        ExpectAgreementInEveryMode(std::string_view(seed).substr(1));
+    }
+    for (const std::string& seed : Files(corpus / "split_reads")) {
+        if (seed.size() < 2) continue;
+        std::size_t at = 2;
+        for (std::size_t n = static_cast<unsigned char>(seed[1]) % 16; n > 0 && at < seed.size(); --n) ++at;
+        SCOPED_TRACE(seed);
+        ExpectAgreementInEveryMode(std::string_view(seed).substr(at));
+    }
+}
+
+// "KIND LINE:COLUMN@OFFSET+LENGTH message", or for a literal
+// "OPEN CLOSE BEGIN-END value [needs escape] [faulty]" with places as LINE:COLUMN@OFFSET.
+std::string Shown(const luasource::SourcePlace& place) {
+    return std::to_string(place.Line) + ":" + std::to_string(place.Column) + "@" + std::to_string(place.Offset);
+}
+
+std::string Shown(const luasource::Literal& literal) {
+    return literal.Open + " " + literal.Close + " " + Shown(literal.Begin) + "-" + Shown(literal.End) + " " +
+           literal.Value + (literal.NeedsEscape ? " needs escape" : "") + (literal.Faulty ? " faulty" : "");
+}
+
+std::string Shown(const luasource::ScriptFinding& finding) {
+    static const char* const Kinds[] = {"NeedsEscape", "NonAsciiInCode", "ByteOrderMark",
+                                        "NoForm",      "InvalidUtf8",    "Syntax"};
+    return std::string(Kinds[static_cast<int>(finding.Kind)]) + " " + Shown(finding.Where) + "+" +
+           std::to_string(finding.Length) + " " + finding.Message;
+}
+
+struct ViewRow {
+    const char* Name;
+    ScriptOptions Options;
+    std::string Script;
+    std::vector<std::string> Literals;
+    std::vector<std::string> Findings;
+};
+
+constexpr ScriptOptions Server{Encoding::Utf8, Encoding::Utf8, Encoding::Cp1251, ScriptMode::Encode};
+constexpr ScriptOptions ServerUtf8{Encoding::Utf8, Encoding::Utf8, Encoding::Utf8, ScriptMode::Encode};
+constexpr ScriptOptions StoredCp1251{Encoding::Cp1251, Encoding::Cp1251, Encoding::Utf8, ScriptMode::Encode};
+
+const ViewRow ViewRows[] = {
+    {"places in characters, across lines", Server, "x = \"При\" .. [==[\r\nя\n]==]",
+     {"\" \" 1:5@4-1:10@12 \xCF\xF0\xE8 needs escape", "[==[ ]==] 1:14@16-3:5@29 \xFF\n needs escape"},
+     {"NeedsEscape 1:6@5+2 U+041F in a string literal would be escaped",
+      "NeedsEscape 2:1@22+2 U+044F in a string literal would be escaped"}},
+    {"places in bytes in windows-1251", StoredCp1251, "\xFF = '\xCF\\z\n  \xF0'",
+     {"' ' 1:5@4-2:5@13 \xD0\x9F\xD1\x80 needs escape"},
+     {"NonAsciiInCode 1:1@0+1 non-ASCII character U+044F outside strings and comments",
+      "NeedsEscape 1:6@5+1 U+041F in a string literal would be escaped"}},
+    {"values of escapes", ServerUtf8, "x = '\\65\\x41\\u{44F}\\z \n b\\\r\nc\\'\\0' .. [[\n\ra\r\n]]",
+     {"' ' 1:5@4-3:7@34 AA\xD1\x8F" "b\nc'" + std::string(1, '\0'), "[[ ]] 3:11@38-5:3@47 a\n"}, {}},
+    {"an unfinished string ends at its line", Server, "a = \"ab\r\nb = 'я' .. \"\\",
+     {"\"  1:5@4-1:8@7 ab faulty", "' ' 2:5@13-2:8@17 \xFF needs escape", "\"  2:12@21-2:14@23  faulty"},
+     {"Syntax 1:5@4+3 unfinished string", "NeedsEscape 2:6@14+2 U+044F in a string literal would be escaped",
+      "Syntax 2:12@21+2 unfinished string"}},
+    {"faults mark their literal and the reading goes on", Server,
+     "\xEF\xBB\xBFф = '😀' .. \"\xC3(\" .. \"\\256я\"\n--[[ x",
+     {"' ' 1:6@8-1:9@14  faulty", "\" \" 1:13@18-1:17@22 ( faulty", "\" \" 1:21@26-1:28@34 \xFF needs escape faulty"},
+     {"ByteOrderMark 1:1@0+3 byte-order mark (Lua 5.1 cannot load a script that starts with one)",
+      "NonAsciiInCode 1:2@3+2 non-ASCII character U+0444 outside strings and comments",
+      "NeedsEscape 1:7@9+4 U+1F600 in a string literal would be escaped",
+      "NoForm 1:7@9+4 U+1F600 has no windows-1251 form", "InvalidUtf8 1:14@19+2 invalid UTF-8 sequence C3 28",
+      "Syntax 1:22@27+4 decimal escape too large",
+      "NeedsEscape 1:26@31+2 U+044F in a string literal would be escaped", "Syntax 2:1@35+6 unfinished long comment"}},
+};
+
+TEST(ScriptLiterals, PlacesValuesAndFindings) {
+    for (const ViewRow& row : ViewRows) {
+        SCOPED_TRACE(row.Name);
+        const ScriptLiterals view = ReadLiterals(row.Script, row.Options);
+        std::vector<std::string> literals, findings;
+        for (const luasource::Literal& literal : view.Literals) literals.push_back(Shown(literal));
+        for (const luasource::ScriptFinding& finding : view.Findings) findings.push_back(Shown(finding));
+        EXPECT_EQ(literals, row.Literals);
+        EXPECT_EQ(findings, row.Findings);
+    }
+}
+
+// A faulty literal is left as written by the rewrite that stops in it, and
+// written as the filter writes it by the one that does not.
+TEST(ScriptLiterals, FaultyLiteralsRewritten) {
+    const ScriptLiterals view = ReadLiterals("x = '\\256я\\207' .. '😀\\207'", Server);
+    ASSERT_EQ(view.Literals.size(), 2u);
+    EXPECT_EQ(view.Literals[0].Escaped, "'\\256\\255\\207'");
+    EXPECT_EQ(view.Literals[0].Decoded, "'\\256яП'");
+    EXPECT_EQ(view.Literals[1].Escaped, "'😀\\207'");
+    EXPECT_EQ(view.Literals[1].Decoded, "'😀П'");
+    EXPECT_FALSE(view.Literals[1].NeedsEscape);
+}
+
+}  // namespace
