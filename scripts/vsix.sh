@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Packs the VS Code extension into a .vsix holding three servers: a Linux one
 # with the C++ runtime linked in (it runs on other distributions and needs no
-# Qt), and the vornelik-encode.exe of both Windows builds, taken as they are
-# when already built, so that the files inside are the ones their tests ran.
+# Qt), and the vornelik-encode.exe of both Windows builds as they stand, so
+# that after scripts/test-windows.sh the files inside are the ones it ran.
 #   scripts/vsix.sh OUT_DIR    writes OUT_DIR/vornelik-<version>.vsix and prints its path
 #   VORNELIK_WIN_BUILD=dir     where the Windows builds are (default build-win)
 set -euo pipefail
@@ -26,9 +26,9 @@ if objdump -p "$build/cli/vornelik-encode" | grep -E 'NEEDED +lib(stdc\+\+|gcc_s
   echo "the Linux server still needs the C++ runtime of this system" >&2; exit 1
 fi
 
+# Brought up to date, which changes nothing just after the Windows tests.
 for windows in "${windows_builds[@]}"; do
-  [ -f "$win_out/$windows/cli/vornelik-encode.exe" ] && continue
-  windows_configure "$windows" "$win_out/$windows"
+  [ -f "$win_out/$windows/CMakeCache.txt" ] || windows_configure "$windows" "$win_out/$windows"
   cmake --build "$win_out/$windows" -j"$(nproc)" --target vornelik-encode >&2
 done
 

@@ -15,7 +15,7 @@ export class Workbench {
     // Quick Open, as Ctrl+P; its list fills once the folder has been searched.
     async openFile(name) {
         await this.page.keyboard.press('Control+P');
-        const input = this.page.locator('.quick-input-widget input');
+        const input = this.page.locator('.quick-input-widget input.input');
         await input.waitFor();
         await input.fill(name);
         await this.page.locator('.quick-input-list .monaco-list-row', { hasText: name }).first().waitFor({ timeout: 60000 });
@@ -31,9 +31,9 @@ export class Workbench {
     // Go to Line/Column (Ctrl+G), 1-based as the status bar shows it.
     async goTo(line, column) {
         await this.page.keyboard.press('Control+G');
-        const input = this.page.locator('.quick-input-widget input');
+        const input = this.page.locator('.quick-input-widget input.input');
         await input.waitFor();
-        await input.fill(`${line}:${column}`);
+        await input.fill(`:${line}:${column}`);
         await this.page.keyboard.press('Enter');
         await this.page.locator('.quick-input-widget').waitFor({ state: 'hidden' });
     }

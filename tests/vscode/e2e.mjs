@@ -53,6 +53,8 @@ const settings = {
     '[lua]': {
         'files.encoding': 'windows1251',
         'editor.codeActionsOnSave': { 'source.fixAll.vornelik': 'explicit' },
+        // A busy machine may take longer than the default 750 ms.
+        'editor.codeActionsOnSaveTimeout': 20000,
     },
     'files.autoGuessEncoding': false,
     'files.eol': '\n',
