@@ -14,8 +14,10 @@ function privateFolders(home) {
     ];
 }
 
-export function writeUserSettings(home, settings) {
-    const folder = path.join(home, 'data', 'User');
+// Settings of the machine scope (vornelik.serverPath) are read from the
+// machine's settings, since code-server's window counts as a remote one.
+export function writeUserSettings(home, settings, scope = 'User') {
+    const folder = path.join(home, 'data', scope);
     fs.mkdirSync(folder, { recursive: true });
     fs.writeFileSync(path.join(folder, 'settings.json'), JSON.stringify(settings, null, 2));
 }

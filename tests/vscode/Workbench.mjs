@@ -71,12 +71,21 @@ export class Workbench {
         await this.page.keyboard.press('Control+.');
         const menu = this.page.locator('.action-widget');
         await menu.locator('.action-list-item, .monaco-list-row', { hasText: expected }).first().waitFor({ timeout: 30000 });
-        return menu.locator('.action-list-item, .monaco-list-row').allInnerTexts();
+        return menu.locator('.monaco-list-row.action').evaluateAll((rows) => rows.map((row) => row.getAttribute('aria-label')));
     }
 
+    // By keys, as the menu takes them (a pointer block lies over it for the mouse).
     async chooseAction(title) {
-        await this.page.locator('.action-widget').locator('.action-list-item, .monaco-list-row', { hasText: title }).first().click();
-        await this.page.locator('.action-widget').waitFor({ state: 'hidden' });
+        const focused = this.page.locator('.action-widget .monaco-list-row.focused');
+        for (let step = 0; step < 20; ++step) {
+            if ((await focused.getAttribute('aria-label').catch(() => null)) === title) {
+                await this.page.keyboard.press('Enter');
+                await this.page.locator('.action-widget').waitFor({ state: 'hidden' });
+                return;
+            }
+            await this.page.keyboard.press('ArrowDown');
+        }
+        throw new Error(`the menu has no action ${title}`);
     }
 
     async screenshot(name) {

@@ -94,7 +94,10 @@ async function scenario(name, body) {
     } catch (error) {
         results.push({ name, ok: false });
         console.log(`FAIL  ${name}: ${error.stack ?? error}`);
-        if (workbench !== undefined) await workbench.screenshot(`failed-${name}`).catch(() => {});
+        if (workbench !== undefined) {
+            await workbench.screenshot(`failed-${name}`).catch(() => {});
+            await workbench.page.keyboard.press('Escape').catch(() => {});
+        }
     }
 }
 
@@ -186,6 +189,7 @@ try {
     });
 
     await scenario('5-missing-server', async () => {
+        writeUserSettings(home, { 'vornelik.serverPath': MissingServer }, 'Machine');
         writeUserSettings(home, { ...settings, 'vornelik.serverPath': MissingServer });
         const toast = page.locator('.notifications-toasts .notification-toast', { hasText: MissingServer }).first();
         await toast.waitFor({ timeout: 60000 });
