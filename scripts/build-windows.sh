@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Cross-builds the 32-bit and 64-bit Windows programs and puts each build's
-# vornelik.exe and vornelik-encode.exe in a folder and a zip of it; --run then
+# vornelik.exe and vornelik-encode.exe, with the licence, in a folder and a zip of it; --run then
 # starts the window under Wine with the Russian code page, from the 32-bit
 # build where this machine can run it and from the 64-bit one elsewhere.
 #   scripts/build-windows.sh          build-win/dist/vornelik-win32{,.zip} and vornelik-win64{,.zip}
@@ -24,6 +24,7 @@ for build in "${windows_builds[@]}"; do
   cmake --install "$out/$build" --prefix "$dist/stage" >/dev/null
   mv "$dist/stage/bin" "$dist/vornelik-$build"
   rm -rf "$dist/stage"
+  cp "$root/LICENSE" "$dist/vornelik-$build/LICENSE.txt"  # .txt: Windows opens it
   (cd "$dist" && cmake -E tar cf "vornelik-$build.zip" --format=zip "vornelik-$build")
   echo "$dist/vornelik-$build.zip: $(ls "$dist/vornelik-$build" | tr '\n' ' ')"
 done

@@ -2,6 +2,7 @@
 # Builds what users install, into dist/ at the repository's root:
 #   dist/vornelik_<version>_amd64.deb                 the Debian package, by CPack from a Release build
 #   dist/vornelik-win32.zip, dist/vornelik-win64.zip  the Windows programs (scripts/build-windows.sh)
+#   dist/vornelik-<version>.vsix                      the VS Code extension with the three servers (scripts/vsix.sh)
 # and checks the package with lintian. Installs the Debian packages it needs first.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -9,7 +10,7 @@ build=$root/build-package
 dist=$root/dist
 [ $# -eq 0 ] || { echo "usage: $0" >&2; exit 2; }
 
-"$root/scripts/setup.sh" linux windows
+"$root/scripts/setup.sh" linux windows editor
 
 # The dates written into the package (its changelog entry, the manual pages'
 # footers) are the last commit's, not the day it happened to be built.
@@ -35,9 +36,10 @@ grep -v '^running with root privileges' <<<"$lintian_output" || true
 
 "$root/scripts/build-windows.sh"
 windows_dist=${VORNELIK_WIN_BUILD:-$root/build-win}/dist
+vsix=$("$root/scripts/vsix.sh" "$root/build-vsix/dist")
 
 rm -rf "$dist"
 mkdir -p "$dist"
-cp "${debs[0]}" "$windows_dist/vornelik-win32.zip" "$windows_dist/vornelik-win64.zip" "$dist/"
+cp "${debs[0]}" "$windows_dist/vornelik-win32.zip" "$windows_dist/vornelik-win64.zip" "$vsix" "$dist/"
 echo "== $dist"
 ls -l "$dist"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up a fresh machine, builds with warnings as errors, and runs every test:
-# the Linux build (window headless), then both Windows builds under Wine.
+# the Linux build (window headless), then both Windows builds under Wine, then
+# the VS Code extension in a real VS Code with the servers those tests ran.
 #   scripts/test.sh             everything
 #   scripts/test.sh --sanitize  the Linux build only, with AddressSanitizer and UBSan
 set -euo pipefail
@@ -12,7 +13,7 @@ case "$mode" in
 esac
 
 if [ "$mode" = all ]; then
-  "$root/scripts/setup.sh" linux windows
+  "$root/scripts/setup.sh" linux windows editor
 else
   "$root/scripts/setup.sh" linux
 fi
@@ -34,3 +35,4 @@ fi
 
 run_linux "$root/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 "$root/scripts/test-windows.sh"
+"$root/scripts/test-vscode.sh"
