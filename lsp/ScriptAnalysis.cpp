@@ -137,7 +137,7 @@ struct Analyser {
                 if (code >= 0x80 && code != codepage::ReplacementCharacter && codepage::Cp1251FromUnicode(code) < 0 &&
                     !std::binary_search(told.begin(), told.end(), at))
                     Add(at, at + static_cast<std::size_t>(length), Severity::Error, DiagnosticCode::NoForm,
-                        codepage::CodeName(code) + " has no windows-1251 form");
+                        codepage::NoWindows1251Form(code, codepage::Encoding::Utf8));
                 k += static_cast<std::size_t>(length);
             }
         }
