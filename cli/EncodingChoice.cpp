@@ -1,5 +1,7 @@
 #include "EncodingChoice.h"
 
+#include "Cp1251.h"
+
 namespace {
 
 std::string NameOf(codepage::Encoding encoding) {
@@ -10,7 +12,7 @@ constexpr const char* TryCp1251 = "if the text is windows-1251, give --from cp12
 
 }  // namespace
 
-std::string EncodingNote(const EncodingChoice& choice, const codepage::ConversionError& error) {
+std::string EncodingNote(const EncodingChoice& choice, const codepage::TextFault& error) {
     if (choice.How == EncodingChoice::Way::Given)
         return error.InvalidUtf8 ? std::string(" (") + TryCp1251 + ")" : "";
     if (!choice.BeyondAscii) return "";

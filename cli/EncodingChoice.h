@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "Cp1251.h"
 #include "Encoding.h"
+#include "TextFault.h"
 
 struct EncodingChoice {
     enum class Way {
@@ -23,7 +23,7 @@ struct EncodingChoice {
 
 // What an error in the input adds about its encoding, to go after the
 // reason: the guess, and for bytes that are not UTF-8 the option to give.
-std::string EncodingNote(const EncodingChoice& choice, const codepage::ConversionError& error);
+std::string EncodingNote(const EncodingChoice& choice, const codepage::TextFault& error);
 
 // "read as windows-1251": what --verbose says of an input whose encoding was
 // judged, once it is known.

@@ -32,7 +32,7 @@ public:
     explicit Filter(const FilterOptions& options);
 
     // The output for this piece, valid until the next call. Throws
-    // codepage::ConversionError, after which the filter is spent.
+    // codepage::TextFault, after which the filter is spent.
     std::string_view Feed(std::string_view input);
     // What was held back; throws if the input ended inside a character.
     std::string_view Finish();

@@ -27,8 +27,8 @@ std::string_view Utf8StringEscapes::Feed(std::string_view input) {
 
 void Utf8StringEscapes::Finish() const {
     if (held_.empty()) return;
-    throw codepage::ConversionError::NotUtf8(reinterpret_cast<const unsigned char*>(held_.data()), held_.size(), true,
-                                             line_, column_ + 1);
+    throw codepage::TextFault::NotUtf8(reinterpret_cast<const unsigned char*>(held_.data()), held_.size(), true,
+                                       {line_, column_ + 1});
 }
 
 // Returns the bytes used, or 0 for a character the piece does not hold whole.
@@ -41,7 +41,7 @@ std::size_t Utf8StringEscapes::EscapeCharacter(const unsigned char* p, std::size
         const int decoded = codepage::DecodeUtf8(p, available, code);
         if (decoded == 0) return 0;
         if (decoded < 0)
-            throw codepage::ConversionError::NotUtf8(p, static_cast<std::size_t>(-decoded), false, line_, column_ + 1);
+            throw codepage::TextFault::NotUtf8(p, static_cast<std::size_t>(-decoded), false, {line_, column_ + 1});
         length = static_cast<std::size_t>(decoded);
     }
     if (code < 0x80 && EncodedBytes[code].Length == 1) {

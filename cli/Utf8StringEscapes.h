@@ -11,7 +11,7 @@
 // character is written as a three-digit escape of each of its UTF-8 bytes
 // (Т is \208\162, and so is № with its three), so the output is ASCII in
 // either output encoding. A character may be cut between two pieces; a
-// fault is a codepage::ConversionError with its line (ending at LF) and
+// fault is a codepage::TextFault with its line (ending at LF) and
 // column (in characters).
 class Utf8StringEscapes {
 public:

@@ -23,7 +23,7 @@ public:
     explicit Utf8ToLuaEscapes(Encoding to, codepage::Utf8Path path = codepage::ChosenUtf8Path());
 
     // The escapes for this piece, valid until the next call. Throws
-    // codepage::ConversionError, after which it is spent.
+    // codepage::TextFault, after which it is spent.
     std::string_view Feed(std::string_view input);
     using Utf8ToCp1251Converter::Finish;
 

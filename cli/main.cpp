@@ -22,6 +22,7 @@
 #include "Output.h"
 #include "ScriptFiles.h"
 #include "ScriptRewriter.h"
+#include "TextFault.h"
 #include "lsp/StdioServer.h"
 
 namespace {
@@ -39,8 +40,8 @@ void Complain(std::string_view message) {
                  static_cast<int>(message.size()), message.data());
 }
 
-std::string Located(const std::string& name, std::size_t line, std::size_t column) {
-    return name + ":" + std::to_string(line) + ":" + std::to_string(column) + ": ";
+std::string Located(const std::string& name, codepage::TextPlace place) {
+    return name + ":" + std::to_string(place.Line) + ":" + std::to_string(place.Column) + ": ";
 }
 
 // One input, standard input for "-"; a file is closed when done with.
@@ -132,9 +133,9 @@ bool Stream(const Reading& reading, Converter& converter, Output& output, std::v
                 return true;
             }
         }
-    } catch (const codepage::ConversionError& e) {
+    } catch (const codepage::TextFault& e) {
         heard();
-        Complain(Located(input.Name(), e.Line, e.Column) + e.Reason + EncodingNote(reading.Choice, e));
+        Complain(Located(input.Name(), e.Where) + e.Reason + EncodingNote(reading.Choice, e));
         return false;
     }
 }
@@ -294,7 +295,7 @@ private:
     // A check's problems are its output; an encoding's are warnings.
     void Tell(const Input& input, luasource::ScriptRewriter& rewriter) {
         for (const luasource::Finding& finding : rewriter.TakeFindings()) {
-            const std::string place = Located(input.Name(), finding.Where.Line, finding.Where.Column);
+            const std::string place = Located(input.Name(), finding.Where);
             if (arguments_.Script.Mode == luasource::ScriptMode::Check) {
                 std::fprintf(stdout, "%s%s\n", place.c_str(), finding.Message.c_str());
                 failed_ = true;

@@ -38,10 +38,6 @@ std::string CharacterName(char32_t code, Encoding shownIn) {
     return name + "' (" + CodeName(code) + ")";
 }
 
-std::string NoWindows1251Form(char32_t code, Encoding shownIn) {
-    return CharacterName(code, shownIn) + " has no windows-1251 form";
-}
-
 std::u16string Cp1251ToUtf16(std::string_view ansi) {
     std::u16string text;
     text.reserve(ansi.size());
@@ -92,9 +88,9 @@ std::string Utf16ToCp1251(std::u16string_view text, LineBreaks breaks) {
             column = 0;
             continue;
         }
-        if (IsSurrogate(code)) throw ConversionError::At("unpaired surrogate " + CodeName(code), line, column);
+        if (IsSurrogate(code)) throw TextFault::At(UnpairedSurrogate(code), {line, column});
         const int byte = detail::FromUnicode(code);
-        if (byte < 0) throw ConversionError::At(CodeName(code) + " has no windows-1251 form", line, column);
+        if (byte < 0) throw TextFault::At(NoWindows1251Form(code, Encoding::Cp1251), {line, column});
         ansi += static_cast<char>(byte);
         if (code == '\n') {
             ++line;

@@ -2,32 +2,13 @@
 #pragma once
 
 #include <cstddef>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "Encoding.h"
+#include "TextFault.h"
 
 namespace codepage {
-
-// A text that cannot be converted whole. The message names the offending
-// character (as U+XXXX) or bytes and where they stand (line and column, from 1).
-class ConversionError : public std::runtime_error {
-public:
-    ConversionError(const std::string& what, std::size_t line, std::size_t column)
-        : std::runtime_error(what), Line(line), Column(column), Reason(what) {}
-    // what() reads "line L, column C: reason"; Reason alone is for callers
-    // that state the place in their own form, such as FILE:LINE:COLUMN.
-    static ConversionError At(const std::string& reason, std::size_t line, std::size_t column);
-    // Bytes that are no UTF-8 character; atEnd: the text ended inside one.
-    // Marked as such, since read as windows-1251 the same text would have none.
-    static ConversionError NotUtf8(const unsigned char* bytes, std::size_t count, bool atEnd, std::size_t line,
-                                   std::size_t column);
-    std::size_t Line;
-    std::size_t Column;
-    std::string Reason;
-    bool InvalidUtf8 = false;
-};
 
 // Every byte has a character: 0x98, empty in the code page, maps to U+0098.
 char16_t Cp1251ToUnicode(unsigned char byte);
@@ -39,15 +20,13 @@ int Cp1251FromUnicode(char32_t code);
 // character has no form there or would not show as itself (a control
 // character, a mark that formats or breaks the text).
 std::string CharacterName(char32_t code, Encoding shownIn);
-// "'中' (U+4E2D) has no windows-1251 form", the character shown as above.
-std::string NoWindows1251Form(char32_t code, Encoding shownIn);
 
 std::u16string Cp1251ToUtf16(std::string_view ansi);
 std::string Cp1251ToUtf8(std::string_view ansi);
 // The same, appended to utf8; never fails, so a stream may call it per piece.
 void AppendCp1251AsUtf8(std::string& utf8, std::string_view ansi);
 
-// Throw ConversionError for a character with no windows-1251 form (and, for
+// Throw TextFault for a character with no windows-1251 form (and, for
 // UTF-16, an unpaired surrogate; for UTF-8, an invalid sequence).
 std::string Utf16ToCp1251(std::u16string_view text);
 std::string Utf8ToCp1251(std::string_view text);

@@ -112,31 +112,15 @@ std::size_t Utf8ToCp1251Converter::FastRun(const unsigned char* p, std::size_t i
     return i;
 }
 
-ConversionError ConversionError::At(const std::string& reason, std::size_t line, std::size_t column) {
-    ConversionError error("line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + reason,
-                          line, column);
-    error.Reason = reason;
-    return error;
+void Utf8ToCp1251Converter::Fail(const unsigned char* bytes, std::size_t count, char32_t code, TextPlace place) const {
+    if (count != 0) throw TextFault::NotUtf8(bytes, count, false, place);
+    throw TextFault::At(NoWindows1251Form(code, shownIn_), place);
 }
 
-ConversionError ConversionError::NotUtf8(const unsigned char* bytes, std::size_t count, bool atEnd, std::size_t line,
-                                         std::size_t column) {
-    ConversionError error = atEnd ? At("incomplete UTF-8 sequence " + HexBytes(bytes, count) + " at the end of the text",
-                                       line, column)
-                                  : At("invalid UTF-8 sequence " + HexBytes(bytes, count), line, column);
-    error.InvalidUtf8 = true;
-    return error;
-}
-
-void Utf8ToCp1251Converter::Fail(const unsigned char* bytes, std::size_t count, char32_t code, Position position) const {
-    if (count != 0) throw ConversionError::NotUtf8(bytes, count, false, position.Line, position.Column);
-    throw ConversionError::At(NoWindows1251Form(code, shownIn_), position.Line, position.Column);
-}
-
-Utf8ToCp1251Converter::Position Utf8ToCp1251Converter::Locate(std::string_view input, std::size_t offset) const {
+TextPlace Utf8ToCp1251Converter::Locate(std::string_view input, std::size_t offset) const {
     const char* const first = input.data();
     const char* const end = first + offset;
-    Position position{line_, column_ + 1};
+    TextPlace position{line_, column_ + 1};
     const char* lineStart = first;
     // Line breaks are few, so jumping from one to the next beats counting
     // bytes. An empty piece may have no data at all, which memchr must not see.
@@ -154,7 +138,7 @@ Utf8ToCp1251Converter::Position Utf8ToCp1251Converter::Locate(std::string_view i
 // Lines and columns are counted once per piece, apart from the conversion,
 // which then only has to convert.
 void Utf8ToCp1251Converter::Advance(std::string_view input) {
-    const Position end = Locate(input, input.size());
+    const TextPlace end = Locate(input, input.size());
     line_ = end.Line;
     column_ = end.Column - 1;
 }
@@ -169,7 +153,7 @@ std::size_t Utf8ToCp1251Converter::CompletePending(std::string_view input, char*
     char32_t code = 0;
     const int length = DecodeUtf8(bytes, pendingSize_ + taken, code);
     // The lead byte was the last character counted before this piece.
-    const Position start{line_, column_};
+    const TextPlace start{line_, column_};
     if (length < 0) Fail(bytes, static_cast<std::size_t>(-length), 0, start);
     if (length == 0) {
         std::memcpy(pending_ + pendingSize_, input.data(), taken);
@@ -242,7 +226,7 @@ void Utf8ToCp1251Converter::Feed(std::string_view input, std::string& output) {
 
 void Utf8ToCp1251Converter::Finish() {
     if (pendingSize_ == 0) return;
-    throw ConversionError::NotUtf8(pending_, pendingSize_, true, line_, column_);
+    throw TextFault::NotUtf8(pending_, pendingSize_, true, {line_, column_});
 }
 
 }  // namespace codepage

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "Cp1251.h"
+#include "TextFault.h"
 #include "Utf8LetterRuns.h"
 
 namespace codepage {
@@ -17,7 +18,7 @@ namespace codepage {
 // bytes until the rest arrives, and counts lines and columns across pieces so
 // an error names the same place however the text was split.
 //
-// Lines end at LF; columns count characters from 1. After a ConversionError
+// Lines end at LF; columns count characters from 1. After a TextFault
 // the converter is spent, and what the output holds of the piece that failed
 // is unspecified.
 //
@@ -73,16 +74,12 @@ protected:
     virtual void Put(unsigned char byte, char*& out) const { *out++ = static_cast<char>(byte); }
 
 private:
-    struct Position {
-        std::size_t Line;
-        std::size_t Column;
-    };
     std::size_t CompletePending(std::string_view input, char*& out);
     std::size_t FastRun(const unsigned char* p, std::size_t i, std::size_t n, char*& out) const;
     std::size_t CarefulRun(std::string_view input, std::size_t i, std::size_t limit, char*& out);
-    Position Locate(std::string_view input, std::size_t offset) const;
+    TextPlace Locate(std::string_view input, std::size_t offset) const;
     void Advance(std::string_view input);
-    [[noreturn]] void Fail(const unsigned char* bytes, std::size_t count, char32_t code, Position position) const;
+    [[noreturn]] void Fail(const unsigned char* bytes, std::size_t count, char32_t code, TextPlace place) const;
 
     const std::uint64_t* pairs_;
     Encoding shownIn_ = Encoding::Cp1251;

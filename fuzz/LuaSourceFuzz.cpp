@@ -167,7 +167,7 @@ Rewritten Rewrite(std::string_view script, const ScriptOptions& options) {
         keep();
         result.Output += rewriter.Finish();
         keep();
-    } catch (const codepage::ConversionError& error) {
+    } catch (const codepage::TextFault& error) {
         keep();
         result.Messages += error.what();
         result.Failed = true;
@@ -257,7 +257,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (setting.Stored != setting.Strings) {
         try {
             asRead = codepage::Utf8ToCp1251(script);
-        } catch (const codepage::ConversionError&) {
+        } catch (const codepage::TextFault&) {
             return 0;  // not a text of the code page; the tool refuses it too
         }
     }

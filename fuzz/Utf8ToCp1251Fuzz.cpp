@@ -127,7 +127,7 @@ Outcome Filtered(const FilterOptions& options, std::string_view text) {
     try {
         outcome.Text = filter.Feed(text);
         outcome.Text += filter.Finish();
-    } catch (const codepage::ConversionError& error) {
+    } catch (const codepage::TextFault& error) {
         outcome = {"", error.what()};
     }
     return outcome;
@@ -160,7 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Outcome plain;
     try {
         plain.Text = codepage::Utf8ToCp1251(text);
-    } catch (const codepage::ConversionError& error) {
+    } catch (const codepage::TextFault& error) {
         plain.Error = error.what();
     }
     RequireSame(expected, plain, "plain conversion", text);

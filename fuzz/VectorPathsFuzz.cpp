@@ -41,7 +41,7 @@ Outcome Converted(std::string_view text, std::size_t cut, Convert convert) {
     try {
         for (const std::vector<char>& piece : Pieces(text, cut)) convert(View(piece), outcome.Text, false);
         convert({}, outcome.Text, true);
-    } catch (const codepage::ConversionError& error) {
+    } catch (const codepage::TextFault& error) {
         outcome = {"", error.what()};
     }
     return outcome;

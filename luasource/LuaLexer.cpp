@@ -6,6 +6,7 @@
 #endif
 
 #include "LuaCharacters.h"
+#include "ScriptMessages.h"
 #include "Unicode.h"
 
 namespace luasource {
@@ -449,7 +450,7 @@ void LuaLexer::NewLine(std::size_t next) {
     countedTo_ = nullptr;
 }
 
-Place LuaLexer::PlaceOf(const char* p) const {
+codepage::TextPlace LuaLexer::PlaceOf(const char* p) const {
     // Places are asked for in order along a line, so counting goes on from
     // the last one rather than from the line's start each time.
     const char* from = p_;
@@ -477,7 +478,7 @@ std::size_t LuaLexer::CountCharacters(const char* from, const char* to) const {
 // line, so one typo does not swallow the rest of the script.
 std::size_t LuaLexer::Unfinished(std::size_t stop) {
     PlaceToken();
-    sink_.Unfinished(std::string("unfinished ") + tokenKind_, tokenPlace_, tokenOffset_, p_ + stop);
+    sink_.Unfinished(UnfinishedToken(tokenKind_), tokenPlace_, tokenOffset_, p_ + stop);
     state_ = State::Code;
     return stop;
 }

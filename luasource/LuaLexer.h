@@ -5,14 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "TextPlace.h"
+
 namespace luasource {
 
 enum class Region { Code, Comment, ShortString, LongString };
-
-struct Place {
-    std::size_t Line;
-    std::size_t Column;
-};
 
 // What the lexer finds, in order. The pieces put together are the script
 // byte for byte, and each is valid only during the call.
@@ -38,7 +35,7 @@ public:
     // the text cuts off before it closes: the message names it, start and
     // startOffset say where it began, and stop is the byte it stops before.
     // A sink that returns goes on reading: code follows from stop.
-    virtual void Unfinished(std::string_view message, Place start, std::size_t startOffset, const char* stop) = 0;
+    virtual void Unfinished(std::string_view message, codepage::TextPlace start, std::size_t startOffset, const char* stop) = 0;
 };
 
 // The union of what Lua 5.1 to 5.4 and LuaJIT accept, as far as strings,
@@ -66,7 +63,7 @@ public:
     void CountUtf8(bool utf8) { utf8_ = utf8; }
 
     // The line and column (from 1) of a byte of the piece being reported.
-    Place PlaceOf(const char* p) const;
+    codepage::TextPlace PlaceOf(const char* p) const;
     // Its offset from the start of the whole text.
     std::size_t OffsetOf(const char* p) const { return offset_ + static_cast<std::size_t>(p - p_); }
 
@@ -125,7 +122,7 @@ private:
     mutable const char* countedTo_ = nullptr;
     mutable std::size_t countedColumns_ = 0;
     // Where the open string or comment began, for the error if it never ends.
-    Place tokenPlace_{1, 1};
+    codepage::TextPlace tokenPlace_;
     std::size_t tokenOffset_ = 0;
     const char* tokenAt_ = nullptr;  // in the text being lexed, until its column is counted
     const char* tokenLineStart_ = nullptr;

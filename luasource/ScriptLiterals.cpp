@@ -6,6 +6,7 @@
 #include "Cp1251.h"
 #include "LiteralValue.h"
 #include "LuaCharacters.h"
+#include "ScriptMessages.h"
 #include "Unicode.h"
 
 namespace luasource {
@@ -85,17 +86,18 @@ private:
     void Close(Region where, std::string_view delimiter) override {
         try {
             ScriptRewriter::Close(where, delimiter);
-        } catch (const codepage::ConversionError& error) {
+        } catch (const codepage::TextFault& error) {
             if (!stopped_) Tell(error);
         }
         KeepFindings();
         EndLiteral(delimiter, delimiter.data() + delimiter.size());
     }
 
-    void Unfinished(std::string_view message, Place start, std::size_t startOffset, const char* stop) override {
+    void Unfinished(std::string_view message, codepage::TextPlace start, std::size_t startOffset,
+                    const char* stop) override {
         KeepFindings();
         const std::size_t stopOffset = Lexer().OffsetOf(stop);
-        findings_.push_back({FindingKind::Syntax, {startOffset, start.Line, start.Column}, stopOffset - startOffset,
+        findings_.push_back({FindingKind::Syntax, {start, startOffset}, stopOffset - startOffset,
                              std::string(message)});
         if (!open_) return;
         stopped_ = true;
@@ -130,7 +132,7 @@ private:
             literal.Faulty = true;
             const SourcePlace where =
                 Advance(literal.Begin, text.substr(0, escape.Offset), options_.From == codepage::Encoding::Utf8);
-            findings_.push_back({FindingKind::Syntax, where, escape.Length, "decimal escape too large"});
+            findings_.push_back({FindingKind::Syntax, where, escape.Length, DecimalEscapeTooLarge()});
         }
     }
 
@@ -139,13 +141,13 @@ private:
         try {
             rewrite();
             return true;
-        } catch (const codepage::ConversionError& error) {
+        } catch (const codepage::TextFault& error) {
             Tell(error);
             return false;
         }
     }
 
-    void Tell(const codepage::ConversionError& error) {
+    void Tell(const codepage::TextFault& error) {
         KeepFindings();
         if (open_) stopped_ = true;
         const Fault& fault = LastFault();
@@ -155,14 +157,13 @@ private:
     void KeepFindings() {
         for (Finding& finding : TakeFindings()) {
             if (finding.Kind == FindingKind::NeedsEscape) told_ = true;
-            findings_.push_back({finding.Kind, {finding.Offset, finding.Where.Line, finding.Where.Column},
+            findings_.push_back({finding.Kind, {finding.Where, finding.Offset},
                                  finding.Length, std::move(finding.Message)});
         }
     }
 
     SourcePlace PlaceAt(const char* p) const {
-        const Place place = Lexer().PlaceOf(p);
-        return {Lexer().OffsetOf(p), place.Line, place.Column};
+        return {Lexer().PlaceOf(p), Lexer().OffsetOf(p)};
     }
 
     std::string_view script_;

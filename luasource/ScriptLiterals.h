@@ -7,16 +7,15 @@
 #include <vector>
 
 #include "ScriptRewriter.h"
+#include "TextPlace.h"
 
 namespace luasource {
 
 // A byte of the script: its offset from the start, and its line and column
 // (from 1) as Lua counts lines (LF, CR, CR LF and LF CR each end one) and as
 // the script's encoding counts columns (characters in UTF-8, bytes otherwise).
-struct SourcePlace {
+struct SourcePlace : codepage::TextPlace {
     std::size_t Offset = 0;
-    std::size_t Line = 1;
-    std::size_t Column = 1;
 };
 
 enum class LiteralKind { Quoted, LongBracket };

@@ -7,6 +7,7 @@
 
 #include "Cp1251.h"
 #include "LuaCharacters.h"
+#include "ScriptMessages.h"
 #include "Unicode.h"
 
 namespace luasource {
@@ -68,9 +69,6 @@ std::size_t TwoByteCharacter(const char* p, const char* end, char32_t& code) {
     code = ((lead & 0x1Fu) << 6) | (static_cast<unsigned char>(p[1]) & 0x3Fu);
     return 2;
 }
-
-// The character as written in the output, where the message goes.
-std::string NoFormIn(char32_t code, Encoding shownIn) { return codepage::NoWindows1251Form(code, shownIn); }
 
 }  // namespace
 
@@ -171,7 +169,7 @@ void ScriptRewriter::Escape(std::string_view text) {
         char32_t code = 0;
         ReadCharacter(text.data() + 1, text.data() + text.size(), code);
         Fail(FindingKind::Syntax, text.data(), text.size(),
-             "invalid escape sequence: '\\' before " + codepage::CharacterName(code, options_.To));
+             InvalidEscape(code, options_.To));
     }
     if (options_.Mode == ScriptMode::Decode)
         DecodeEscape(text);
@@ -183,8 +181,7 @@ void ScriptRewriter::Escape(std::string_view text) {
 // mark; otherwise kept byte for byte, as the loaders skip exactly these bytes
 // (in a windows-1251 script they are not three letters to transcode).
 void ScriptRewriter::ByteOrderMark(std::string_view text) {
-    Report(FindingKind::ByteOrderMark, text.data(), text.size(),
-           "byte-order mark (Lua 5.1 cannot load a script that starts with one)");
+    Report(FindingKind::ByteOrderMark, text.data(), text.size(), ByteOrderMarkNote());
     if (options_.From == Encoding::Cp1251 || options_.To == Encoding::Utf8) out_.Append(text);
 }
 
@@ -209,8 +206,7 @@ void ScriptRewriter::CodeText(std::string_view text) {
         char32_t code = 0;
         const std::size_t length = ReadCharacter(p, end, code);
         if (!inNonAsciiCode_)
-            Report(FindingKind::NonAsciiInCode, p, length,
-                   "non-ASCII character " + codepage::CharacterName(code, options_.To) + " outside strings and comments");
+            Report(FindingKind::NonAsciiInCode, p, length, NonAsciiInCode(code, options_.To));
         inNonAsciiCode_ = true;
         Transcode({p, length});
         p += length;
@@ -262,7 +258,7 @@ void ScriptRewriter::LongStringText(std::string_view text) {
         char32_t code = 0;
         const std::size_t length = ReadCharacter(p, end, code);
         if (options_.Strings == Encoding::Cp1251 && codepage::Cp1251FromUnicode(code) < 0)
-            Fail(FindingKind::NoForm, p, length, NoFormIn(code, options_.To));
+            Fail(FindingKind::NoForm, p, length, codepage::NoWindows1251Form(code, options_.To));
         ReportLiteral(p, length, code);
         longNeedsEscape_ = true;
         p += length;
@@ -404,7 +400,7 @@ void ScriptRewriter::AppendEscaped(const char* p, std::size_t length, char32_t c
     }
     if (options_.Strings == Encoding::Cp1251) {
         const int byte = codepage::Cp1251FromUnicode(code);
-        if (byte < 0) Fail(FindingKind::NoForm, p, length, NoFormIn(code, options_.To));
+        if (byte < 0) Fail(FindingKind::NoForm, p, length, codepage::NoWindows1251Form(code, options_.To));
         out_.AppendEscape(static_cast<unsigned char>(byte));
         return;
     }
@@ -425,8 +421,7 @@ std::size_t ScriptRewriter::ReadCharacter(const char* p, const char* end, char32
     if (length > 0) return static_cast<std::size_t>(length);
     const auto bad = length == 0 ? static_cast<std::size_t>(end - p) : static_cast<std::size_t>(-length);
     fault_ = {FindingKind::InvalidUtf8, p, bad};
-    const Place place = lexer_.PlaceOf(p);
-    throw codepage::ConversionError::NotUtf8(bytes, bad, false, place.Line, place.Column);
+    throw codepage::TextFault::NotUtf8(bytes, bad, false, lexer_.PlaceOf(p));
 }
 
 void ScriptRewriter::AppendIn(Encoding encoding, char32_t code, const char* at, std::size_t length) {
@@ -435,7 +430,7 @@ void ScriptRewriter::AppendIn(Encoding encoding, char32_t code, const char* at, 
         return;
     }
     const int byte = codepage::Cp1251FromUnicode(code);
-    if (byte < 0) Fail(FindingKind::NoForm, at, length, NoFormIn(code, options_.To));
+    if (byte < 0) Fail(FindingKind::NoForm, at, length, codepage::NoWindows1251Form(code, options_.To));
     out_.Append(static_cast<char>(byte));
 }
 
@@ -448,18 +443,16 @@ void ScriptRewriter::ReportLiteral(const char* at, std::size_t length, char32_t 
     if (literalReported_) return;
     literalReported_ = true;
     if (options_.Mode == ScriptMode::Check)
-        Report(FindingKind::NeedsEscape, at, length,
-               codepage::CharacterName(code, options_.To) + " in a string literal would be escaped");
+        Report(FindingKind::NeedsEscape, at, length, WouldBeEscaped(code, options_.To));
 }
 
 void ScriptRewriter::Fail(FindingKind kind, const char* at, std::size_t length, const std::string& reason) const {
     fault_ = {kind, at, length};
-    const Place place = lexer_.PlaceOf(at);
-    throw codepage::ConversionError::At(reason, place.Line, place.Column);
+    throw codepage::TextFault::At(reason, lexer_.PlaceOf(at));
 }
 
-void ScriptRewriter::Unfinished(std::string_view message, Place start, std::size_t, const char*) {
-    throw codepage::ConversionError::At(std::string(message), start.Line, start.Column);
+void ScriptRewriter::Unfinished(std::string_view message, codepage::TextPlace start, std::size_t, const char*) {
+    throw codepage::TextFault::At(std::string(message), start);
 }
 
 void ScriptRewriter::DropOpenLiteral() {

@@ -32,7 +32,7 @@ enum class FindingKind {
 // Something worth telling that does not stop the work: a problem in Check
 // mode, a warning in Encode mode.
 struct Finding {
-    Place Where;
+    codepage::TextPlace Where;
     std::string Message;
     FindingKind Kind = FindingKind::NeedsEscape;
     std::size_t Offset = 0;  // of Where, from the start of the script
@@ -47,7 +47,7 @@ struct Finding {
 // each literal that Encode would change is a finding. Code and comments are
 // only transcoded, so every token keeps its line.
 //
-// Throws codepage::ConversionError at the first fault (invalid UTF-8, a
+// Throws codepage::TextFault at the first fault (invalid UTF-8, a
 // character with no form, an unfinished string or comment); the output of
 // the pieces before it is then incomplete. ReadLiterals is built on it, so
 // the two never disagree.
@@ -69,7 +69,7 @@ public:
 
 protected:
     // What the reader of literals needs to follow the rewrite and go on past
-    // a fault: a fault is thrown as codepage::ConversionError, after its
+    // a fault: a fault is thrown as codepage::TextFault, after its
     // kind and bytes are kept here.
     struct Fault {
         FindingKind Kind = FindingKind::Syntax;
@@ -84,7 +84,7 @@ protected:
     void SkippedBreak(std::string_view text) override;
     void Escape(std::string_view text) override;
     void ByteOrderMark(std::string_view text) override;
-    void Unfinished(std::string_view message, Place start, std::size_t startOffset, const char* stop) override;
+    void Unfinished(std::string_view message, codepage::TextPlace start, std::size_t startOffset, const char* stop) override;
 
     // Forgets a literal left open, so that nothing of it reaches the next one.
     void DropOpenLiteral();

@@ -38,7 +38,7 @@ public:
 };
 
 // The form library's own class name, or the demangled C++ type name of any
-// other exception (e.g. "std::bad_alloc", "codepage::ConversionError").
+// other exception (e.g. "std::bad_alloc", "codepage::TextFault").
 std::string ExceptionClassName(const std::exception& error);
 
 }  // namespace platform

@@ -117,7 +117,7 @@ public:
     std::string ClassName() const override { return "TMemo"; }
 
     // The box's text in windows-1251, line breaks as CR LF. Throws
-    // codepage::ConversionError for a character windows-1251 lacks.
+    // codepage::TextFault for a character windows-1251 lacks.
     std::string Text() const;
     // Lone CR and LF become line breaks as CR LF does; the box is left alone
     // when it already holds that text. Throws EInvalidOperation "Text

@@ -45,8 +45,8 @@ std::string FilterPieces(const Row& row, std::size_t cutA, std::size_t cutB) {
         output += filter.Feed(input.substr(cutA, cutB - cutA));
         output += filter.Feed(input.substr(cutB));
         output += filter.Finish();
-    } catch (const codepage::ConversionError& e) {
-        return std::to_string(e.Line) + ":" + std::to_string(e.Column) + ": " + e.Reason;
+    } catch (const codepage::TextFault& e) {
+        return std::to_string(e.Where.Line) + ":" + std::to_string(e.Where.Column) + ": " + e.Reason;
     }
     return output;
 }
@@ -72,8 +72,8 @@ std::string FilterInPieces(const FilterOptions& options, std::string_view text, 
         if (piece == 0) piece = text.size() + 1;
         for (std::size_t at = 0; at < text.size(); at += piece) output += filter.Feed(text.substr(at, piece));
         output += filter.Finish();
-    } catch (const codepage::ConversionError& e) {
-        return std::to_string(e.Line) + ":" + std::to_string(e.Column) + ": " + e.Reason;
+    } catch (const codepage::TextFault& e) {
+        return std::to_string(e.Where.Line) + ":" + std::to_string(e.Where.Column) + ": " + e.Reason;
     }
     return output;
 }
@@ -113,7 +113,7 @@ std::string EscapedBy(codepage::Utf8Path path, Encoding to, std::string_view tex
         std::string output(escapes.Feed(text));
         escapes.Finish();
         return output;
-    } catch (const codepage::ConversionError& e) {
+    } catch (const codepage::TextFault& e) {
         return e.what();
     }
 }

@@ -49,10 +49,10 @@ TEST(Cp1251, Utf16FaultsNameTheCharacterAndPlace) {
         try {
             codepage::Utf16ToCp1251(row.text);
             ADD_FAILURE() << "no error";
-        } catch (const codepage::ConversionError& e) {
+        } catch (const codepage::TextFault& e) {
             EXPECT_EQ(e.Reason, row.reason);
-            EXPECT_EQ(e.Line, row.line);
-            EXPECT_EQ(e.Column, row.column);
+            EXPECT_EQ(e.Where.Line, row.line);
+            EXPECT_EQ(e.Where.Column, row.column);
             EXPECT_EQ(std::string(e.what()), "line " + std::to_string(row.line) + ", column " +
                                                  std::to_string(row.column) + ": " + row.reason);
         }
@@ -110,12 +110,12 @@ TEST(Cp1251, LineBreaksInEitherForm) {
     try {
         codepage::Utf16ToCp1251(u"a\u2029b\u2028\u00E9", codepage::LineBreaks::Separators);
         ADD_FAILURE() << "no error";
-    } catch (const codepage::ConversionError& e) {
-        EXPECT_EQ(e.Line, 3u);
-        EXPECT_EQ(e.Column, 1u);
+    } catch (const codepage::TextFault& e) {
+        EXPECT_EQ(e.Where.Line, 3u);
+        EXPECT_EQ(e.Where.Column, 1u);
     }
     // A Windows edit control's text holds no separators of its own.
-    EXPECT_THROW(codepage::Utf16ToCp1251(u"a\u2029b", codepage::LineBreaks::CrLf), codepage::ConversionError);
+    EXPECT_THROW(codepage::Utf16ToCp1251(u"a\u2029b", codepage::LineBreaks::CrLf), codepage::TextFault);
 }
 
 // However small the pieces, they join into the whole text: a CR LF at a

@@ -33,11 +33,11 @@ Outcome Convert(std::string_view text, std::size_t cutA, std::size_t cutB) {
         converter.Feed(text.substr(cutA, cutB - cutA), outcome.text);
         converter.Feed(text.substr(cutB), outcome.text);
         converter.Finish();
-    } catch (const codepage::ConversionError& e) {
+    } catch (const codepage::TextFault& e) {
         outcome.text.clear();
         outcome.reason = e.Reason;
-        outcome.line = e.Line;
-        outcome.column = e.Column;
+        outcome.line = e.Where.Line;
+        outcome.column = e.Where.Column;
     }
     return outcome;
 }
@@ -82,7 +82,7 @@ TEST(Utf8ToCp1251, Rows) {
         if (!row.expected.reason) {
             EXPECT_EQ(codepage::Utf8ToCp1251(row.input), row.expected.text);
         } else {
-            EXPECT_THROW(codepage::Utf8ToCp1251(row.input), codepage::ConversionError);
+            EXPECT_THROW(codepage::Utf8ToCp1251(row.input), codepage::TextFault);
         }
     }
 }
@@ -146,8 +146,8 @@ Outcome ByteByByte(std::string_view text) {
     try {
         for (char c : text) converter.Feed(std::string_view(&c, 1), single.text);
         converter.Finish();
-    } catch (const codepage::ConversionError& e) {
-        single = {"", e.Reason, e.Line, e.Column};
+    } catch (const codepage::TextFault& e) {
+        single = {"", e.Reason, e.Where.Line, e.Where.Column};
     }
     return single;
 }
@@ -183,8 +183,8 @@ Outcome ConvertBy(codepage::Utf8Path path, std::string_view text) {
     try {
         converter.Feed(text, outcome.text);
         converter.Finish();
-    } catch (const codepage::ConversionError& e) {
-        outcome = {"", e.Reason, e.Line, e.Column};
+    } catch (const codepage::TextFault& e) {
+        outcome = {"", e.Reason, e.Where.Line, e.Where.Column};
     }
     return outcome;
 }

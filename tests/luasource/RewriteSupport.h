@@ -22,7 +22,7 @@ inline void PrintTo(const Rewritten& rewritten, std::ostream* out) {
     for (const std::string& message : rewritten.Messages) *out << "\n  " << message;
 }
 
-inline std::string Located(luasource::Place place, const std::string& message) {
+inline std::string Located(codepage::TextPlace place, const std::string& message) {
     return std::to_string(place.Line) + ":" + std::to_string(place.Column) + ": " + message;
 }
 
@@ -46,9 +46,9 @@ inline Rewritten Rewrite(std::string_view script, const luasource::ScriptOptions
         }
         result.Output += rewriter.Finish();
         keepFindings();
-    } catch (const codepage::ConversionError& e) {
+    } catch (const codepage::TextFault& e) {
         keepFindings();
-        result.Messages.push_back(Located({e.Line, e.Column}, e.Reason));
+        result.Messages.push_back(Located(e.Where, e.Reason));
         result.Output.clear();  // what came before a fault is never kept
         result.Failed = true;
     }

@@ -227,7 +227,7 @@ private slots:
         QCOMPARE(ExceptionClassName(EReadError("x")), std::string("EReadError"));
         QCOMPARE(ExceptionClassName(EResNotFound("x")), std::string("EResNotFound"));
         QCOMPARE(ExceptionClassName(std::bad_alloc()), std::string("std::bad_alloc"));
-        QCOMPARE(ExceptionClassName(codepage::ConversionError("x", 1, 1)), std::string("codepage::ConversionError"));
+        QCOMPARE(ExceptionClassName(codepage::TextFault("x", {1, 1})), std::string("codepage::TextFault"));
     }
 
     void FormBindsAndPlacesControls_data() {
@@ -365,7 +365,7 @@ private slots:
         try {
             (void)form->Memo1->Lines->Text();
             QFAIL("no error");
-        } catch (const codepage::ConversionError& error) {
+        } catch (const codepage::TextFault& error) {
             QVERIFY2(std::string(error.what()).find("U+1F600") != std::string::npos, error.what());
         }
     }
