@@ -2,6 +2,7 @@
 
 #include "Cp1251.h"
 #include "LuaCharacters.h"
+#include "SourceCharacters.h"
 #include "Unicode.h"
 
 namespace luasource {
@@ -37,23 +38,20 @@ public:
     }
 
 private:
-    // A character as written, in the Strings encoding.
+    // A character as written, in the Strings encoding. Bytes that are no
+    // character are passed over one at a time, as the rewrites stop there.
     std::size_t Character(std::size_t i, std::size_t to) {
-        const auto lead = static_cast<unsigned char>(text_[i]);
-        if (lead < 0x80 || from_ == strings_) {
+        if (static_cast<unsigned char>(text_[i]) < 0x80 || from_ == strings_) {
             read_.Bytes += text_[i];
             return i + 1;
         }
-        if (from_ == Encoding::Cp1251) {
-            codepage::AppendUtf8(read_.Bytes, codepage::Cp1251ToUnicode(lead));
-            return i + 1;
-        }
-        char32_t code = 0;
-        const int length =
-            codepage::DecodeUtf8(reinterpret_cast<const unsigned char*>(text_.data() + i), to - i, code);
-        if (length <= 0) return i + 1;
-        if (const int byte = codepage::Cp1251FromUnicode(code); byte >= 0) read_.Bytes += static_cast<char>(byte);
-        return i + static_cast<std::size_t>(length);
+        const SourceCharacter character = ReadCharacter(text_.data() + i, text_.data() + to, from_);
+        if (character.Length == 0) return i + 1;
+        if (strings_ == Encoding::Utf8)
+            codepage::AppendUtf8(read_.Bytes, character.Code);
+        else if (const int byte = codepage::Cp1251FromUnicode(character.Code); byte >= 0)
+            read_.Bytes += static_cast<char>(byte);
+        return i + character.Length;
     }
 
     std::size_t Escape(std::size_t i, std::size_t to) {

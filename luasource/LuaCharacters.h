@@ -6,7 +6,9 @@
 
 namespace luasource {
 
-constexpr bool IsLineBreak(char c) { return c == '\n' || c == '\r'; }
+inline constexpr char LineFeed = '\n';
+inline constexpr char CarriageReturn = '\r';
+constexpr bool IsLineBreak(char c) { return c == LineFeed || c == CarriageReturn; }
 constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 constexpr int HexDigitValue(char c) {
     if (IsDigit(c)) return c - '0';

@@ -7,7 +7,7 @@
 
 #include "LuaCharacters.h"
 #include "ScriptMessages.h"
-#include "Unicode.h"
+#include "SourceCharacters.h"
 
 namespace luasource {
 
@@ -33,22 +33,15 @@ std::size_t ScanTo(const char* p, std::size_t i, std::size_t n) {
 
 // Code stops at bytes above ASCII too: a run that has one ends at its line.
 std::size_t CodeRunEnd(const char* p, std::size_t i, std::size_t n) {
-    return ScanTo<true, '"', '\'', '[', '-', '\r', '\n'>(p, i, n);
+    return ScanTo<true, '"', '\'', '[', '-', CarriageReturn, LineFeed>(p, i, n);
 }
 std::size_t ShortStringRunEnd(const char* p, std::size_t i, std::size_t n) {
-    return ScanTo<false, '"', '\'', '\\', '\r', '\n'>(p, i, n);
+    return ScanTo<false, '"', '\'', '\\', CarriageReturn, LineFeed>(p, i, n);
 }
 std::size_t LongBodyRunEnd(const char* p, std::size_t i, std::size_t n) {
-    return ScanTo<false, ']', '\r', '\n'>(p, i, n);
+    return ScanTo<false, ']', CarriageReturn, LineFeed>(p, i, n);
 }
-std::size_t LineEnd(const char* p, std::size_t i, std::size_t n) { return ScanTo<false, '\r', '\n'>(p, i, n); }
-
-std::size_t Utf8Length(unsigned char lead) {
-    if (lead >= 0xF0) return 4;
-    if (lead >= 0xE0) return 3;
-    if (lead >= 0xC0) return 2;
-    return 1;
-}
+std::size_t LineEnd(const char* p, std::size_t i, std::size_t n) { return ScanTo<false, CarriageReturn, LineFeed>(p, i, n); }
 
 }  // namespace
 
@@ -122,7 +115,8 @@ std::size_t LuaLexer::Lex(std::string_view text, bool last) {
     // The next text starts after what was used: carry its line's columns over.
     PlaceToken();
     const char* const end = p_ + i;
-    columnsBefore_ = lineStart_ != nullptr ? CountCharacters(lineStart_, end) : columnsBefore_ + CountCharacters(p_, end);
+    columnsBefore_ =
+        lineStart_ != nullptr ? CountColumns(lineStart_, end, utf8_) : columnsBefore_ + CountColumns(p_, end, utf8_);
     if (!last) offset_ += i;
     return i;
 }
@@ -340,7 +334,7 @@ std::size_t LuaLexer::LexEscape(std::size_t i) {
         while (end < n_ && end < limit && (decimal ? IsDigit(p_[end]) : IsHexDigit(p_[end]))) ++end;
         if (end == n_ && end < limit && !last_) return NeedMore;
     } else if (static_cast<unsigned char>(c) >= 0x80) {
-        end = i + 1 + CharacterLength(i + 1);
+        end = i + 1 + (utf8_ ? Utf8CharacterLength(p_, i + 1, n_) : 1);
         if (end > n_) {
             if (!last_) return NeedMore;
             end = n_;
@@ -379,34 +373,14 @@ std::size_t LuaLexer::LexBreak(std::size_t i, Region where) {
 
 std::size_t LuaLexer::BreakLength(std::size_t i) const { return LineBreakLength({p_ + i, n_ - i}); }
 
-// A lead byte and the continuation bytes that follow it, as far as they go;
-// past the end of the text if it was cut.
-std::size_t LuaLexer::CharacterLength(std::size_t i) const {
-    if (!utf8_) return 1;
-    const std::size_t expected = Utf8Length(static_cast<unsigned char>(p_[i]));
-    std::size_t k = 1;
-    while (k < expected && i + k < n_ && codepage::IsUtf8Continuation(static_cast<unsigned char>(p_[i + k]))) ++k;
-    return k < expected && i + k == n_ ? expected : k;
-}
-
 // Where text up to 'to' can end without cutting a character in two. When
 // the character before the one cut off is itself cut short, by that one's
 // lead, the text is already at fault, and the fault names the lead: it goes
 // on whole, so that the error is the one an unsplit text gives.
 std::size_t LuaLexer::WholeCharactersEnd(std::size_t from, std::size_t to) const {
     if (!utf8_) return to;
-    const std::size_t cut = UnfinishedStart(from, to);
-    return cut != to && UnfinishedStart(from, cut) != cut ? to : cut;
-}
-
-// Where a character that the text up to 'to' leaves unfinished starts, or 'to'.
-std::size_t LuaLexer::UnfinishedStart(std::size_t from, std::size_t to) const {
-    for (std::size_t k = to; k > from && to - k < 4; --k) {
-        const auto b = static_cast<unsigned char>(p_[k - 1]);
-        if (codepage::IsUtf8Continuation(b)) continue;
-        return b >= 0xC0 && Utf8Length(b) > to - (k - 1) ? k - 1 : to;
-    }
-    return to;
+    const std::size_t cut = UnfinishedStart(p_, from, to);
+    return cut != to && UnfinishedStart(p_, from, cut) != cut ? to : cut;
 }
 
 std::size_t LuaLexer::EqualsAfter(std::size_t i) const {
@@ -421,7 +395,7 @@ std::size_t LuaLexer::EqualsAfter(std::size_t i) const {
 std::size_t LuaLexer::EmitText(Region where, std::size_t from, std::size_t to) {
     if (to == n_ && !last_) to = WholeCharactersEnd(from, to);
     if (to == from) return NeedMore;
-    const bool cutShort = utf8_ && to < n_ && UnfinishedStart(from, to) != to;
+    const bool cutShort = utf8_ && to < n_ && UnfinishedStart(p_, from, to) != to;
     sink_.Text(where, {p_ + from, to - from + (cutShort ? 1 : 0)});
     return to;
 }
@@ -439,8 +413,8 @@ void LuaLexer::BeginToken(std::size_t i, const char* kind) {
 
 void LuaLexer::PlaceToken() {
     if (tokenAt_ == nullptr) return;
-    tokenPlace_.Column = 1 + (tokenLineStart_ != nullptr ? CountCharacters(tokenLineStart_, tokenAt_)
-                                                          : tokenColumnsBefore_ + CountCharacters(p_, tokenAt_));
+    tokenPlace_.Column = 1 + (tokenLineStart_ != nullptr ? CountColumns(tokenLineStart_, tokenAt_, utf8_)
+                                                          : tokenColumnsBefore_ + CountColumns(p_, tokenAt_, utf8_));
     tokenAt_ = nullptr;
 }
 
@@ -462,16 +436,9 @@ codepage::TextPlace LuaLexer::PlaceOf(const char* p) const {
         from = lineStart_;
         columns = 0;
     }
-    countedColumns_ = columns + CountCharacters(from, p);
+    countedColumns_ = columns + CountColumns(from, p, utf8_);
     countedTo_ = p;
     return {line_, countedColumns_ + 1};
-}
-
-std::size_t LuaLexer::CountCharacters(const char* from, const char* to) const {
-    if (!utf8_) return static_cast<std::size_t>(to - from);
-    std::size_t count = 0;
-    for (const char* c = from; c < to; ++c) count += !codepage::IsUtf8Continuation(static_cast<unsigned char>(*c));
-    return count;
 }
 
 // A sink that goes on reads code from the stop: a quoted string ends at its

@@ -88,14 +88,11 @@ private:
     std::size_t LexBreak(std::size_t i, Region where);
 
     std::size_t BreakLength(std::size_t i) const;
-    std::size_t CharacterLength(std::size_t i) const;
     std::size_t WholeCharactersEnd(std::size_t from, std::size_t to) const;
-    std::size_t UnfinishedStart(std::size_t from, std::size_t to) const;
     std::size_t EqualsAfter(std::size_t i) const;
     std::size_t EmitText(Region where, std::size_t from, std::size_t to);
     void BeginToken(std::size_t i, const char* kind);
     void NewLine(std::size_t next);
-    std::size_t CountCharacters(const char* from, const char* to) const;
     void PlaceToken();
     void EndOfText();
     std::size_t Unfinished(std::size_t stop);

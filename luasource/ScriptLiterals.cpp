@@ -1,12 +1,16 @@
 #include "ScriptLiterals.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <utility>
 
 #include "Cp1251.h"
 #include "LiteralValue.h"
 #include "LuaCharacters.h"
+#include "ScriptChecker.h"
+#include "ScriptDecoder.h"
 #include "ScriptMessages.h"
+#include "SourceCharacters.h"
 #include "Unicode.h"
 
 namespace luasource {
@@ -22,53 +26,57 @@ SourcePlace Advance(SourcePlace place, std::string_view text, bool utf8) {
             place.Column = 1;
             continue;
         }
-        place.Column += !utf8 || !codepage::IsUtf8Continuation(static_cast<unsigned char>(text[i]));
-        ++i;
+        std::size_t lineEnd = i;
+        while (lineEnd < text.size() && !IsLineBreak(text[lineEnd])) ++lineEnd;
+        place.Column += CountColumns(text.data() + i, text.data() + lineEnd, utf8);
+        i = lineEnd;
     }
     place.Offset += text.size();
     return place;
 }
 
-// The streaming rewriter over a whole script, told where each literal starts
-// and ends, and going on past each fault as the filter does not: a fault in
-// code or a comment is told and the reading goes on after its bytes; one in a
-// literal is told and the rest of that literal is left to the lexer alone.
-// In Check mode it adds each literal with its escaped text; in Decode mode it
-// gives the same literals, in order, their decoded text.
-class LiteralRecorder : public ScriptRewriter {
+// A mode of the streaming rewriter over a whole script, told where each
+// literal starts and ends, and going on past each fault as the filter does
+// not: a fault in code or a comment is told and the reading goes on after its
+// bytes; one in a literal is told and the rest of that literal is left to the
+// lexer alone. Over the checker it adds each literal with its escaped text;
+// over the decoder it gives the same literals, in order, their decoded text.
+template <class Mode>
+class LiteralRecorder : public Mode {
 public:
     LiteralRecorder(std::string_view script, const ScriptOptions& options, std::vector<Literal>& literals)
-        : ScriptRewriter(options), script_(script), options_(options), literals_(literals) {}
+        : Mode(options), script_(script), literals_(literals) {}
 
     void Run() {
-        Rewrite(script_);
+        Mode::Rewrite(script_);
         KeepFindings();
     }
     std::vector<ScriptFinding>& Findings() { return findings_; }
 
 private:
-    bool Escaping() const { return options_.Mode == ScriptMode::Check; }
+    using Fault = typename Mode::Fault;
+    static constexpr bool Escaping() { return std::is_base_of_v<ScriptEscaper, Mode>; }
 
     void Text(Region where, std::string_view text) override {
         if (where == Region::ShortString || where == Region::LongString) {
-            if (!stopped_) Guarded([&] { ScriptRewriter::Text(where, text); });
+            if (!stopped_) Guarded([&] { Mode::Text(where, text); });
             return;
         }
-        while (!text.empty() && !Guarded([&] { ScriptRewriter::Text(where, text); })) {
-            const Fault& fault = LastFault();
+        while (!text.empty() && !Guarded([&] { Mode::Text(where, text); })) {
+            const Fault& fault = Mode::LastFault();
             const auto at = static_cast<std::size_t>(fault.At - text.data());
             text.remove_prefix(std::min(text.size(), at + std::max<std::size_t>(fault.Length, 1)));
         }
     }
 
     void Escape(std::string_view text) override {
-        if (!stopped_) Guarded([&] { ScriptRewriter::Escape(text); });
+        if (!stopped_) Guarded([&] { Mode::Escape(text); });
     }
 
     // The code before the literal is written and dropped: only literals are kept.
     void Open(Region where, std::string_view delimiter) override {
         KeepFindings();
-        DropWritten();
+        Mode::DropWritten();
         stopped_ = false;
         told_ = false;
         open_ = true;
@@ -78,14 +86,14 @@ private:
             literal.Open = delimiter;
             literal.Begin = PlaceAt(delimiter.data());
         }
-        ScriptRewriter::Open(where, delimiter);
+        Mode::Open(where, delimiter);
     }
 
     // What a stopped literal still sends goes to the rewriter only to be
     // dropped with it, so a second fault there is not one to tell.
     void Close(Region where, std::string_view delimiter) override {
         try {
-            ScriptRewriter::Close(where, delimiter);
+            Mode::Close(where, delimiter);
         } catch (const codepage::TextFault& error) {
             if (!stopped_) Tell(error);
         }
@@ -96,12 +104,12 @@ private:
     void Unfinished(std::string_view message, codepage::TextPlace start, std::size_t startOffset,
                     const char* stop) override {
         KeepFindings();
-        const std::size_t stopOffset = Lexer().OffsetOf(stop);
+        const std::size_t stopOffset = Mode::Lexer().OffsetOf(stop);
         findings_.push_back({FindingKind::Syntax, {start, startOffset}, stopOffset - startOffset,
                              std::string(message)});
         if (!open_) return;
         stopped_ = true;
-        DropOpenLiteral();
+        Mode::DropOpenLiteral();
         EndLiteral({}, stop);
     }
 
@@ -115,7 +123,7 @@ private:
         }
         const std::string_view asWritten =
             script_.substr(literal.Begin.Offset, literal.End.Offset - literal.Begin.Offset);
-        (Escaping() ? literal.Escaped : literal.Decoded) = stopped_ ? asWritten : Written();
+        (Escaping() ? literal.Escaped : literal.Decoded) = stopped_ ? asWritten : Mode::Written();
         literal.Faulty = literal.Faulty || stopped_;
         if (Escaping()) {
             literal.NeedsEscape = told_ && !stopped_;
@@ -126,12 +134,12 @@ private:
     // The value, and the escapes too large for a byte as findings.
     void ReadValue(Literal& literal, std::string_view text) {
         LiteralValueRead value =
-            ReadLiteralValue(text, literal.Open.size(), literal.Close.size(), options_.From, options_.Strings);
+            ReadLiteralValue(text, literal.Open.size(), literal.Close.size(), this->options_.From, this->options_.Strings);
         literal.Value = std::move(value.Bytes);
         for (const TextSpan& escape : value.TooLarge) {
             literal.Faulty = true;
             const SourcePlace where =
-                Advance(literal.Begin, text.substr(0, escape.Offset), options_.From == codepage::Encoding::Utf8);
+                Advance(literal.Begin, text.substr(0, escape.Offset), this->options_.From == codepage::Encoding::Utf8);
             findings_.push_back({FindingKind::Syntax, where, escape.Length, DecimalEscapeTooLarge()});
         }
     }
@@ -150,12 +158,12 @@ private:
     void Tell(const codepage::TextFault& error) {
         KeepFindings();
         if (open_) stopped_ = true;
-        const Fault& fault = LastFault();
+        const Fault& fault = Mode::LastFault();
         findings_.push_back({fault.Kind, PlaceAt(fault.At), fault.Length, error.Reason});
     }
 
     void KeepFindings() {
-        for (Finding& finding : TakeFindings()) {
+        for (Finding& finding : Mode::TakeFindings()) {
             if (finding.Kind == FindingKind::NeedsEscape) told_ = true;
             findings_.push_back({finding.Kind, {finding.Where, finding.Offset},
                                  finding.Length, std::move(finding.Message)});
@@ -163,11 +171,10 @@ private:
     }
 
     SourcePlace PlaceAt(const char* p) const {
-        return {Lexer().PlaceOf(p), Lexer().OffsetOf(p)};
+        return {Mode::Lexer().PlaceOf(p), Mode::Lexer().OffsetOf(p)};
     }
 
     std::string_view script_;
-    ScriptOptions options_;
     std::vector<Literal>& literals_;
     std::vector<ScriptFinding> findings_;
     std::size_t next_ = 0;  // the literal that decoding reaches next
@@ -184,13 +191,9 @@ bool SameFinding(const ScriptFinding& a, const ScriptFinding& b) {
 
 ScriptLiterals ReadLiterals(std::string_view script, const ScriptOptions& options) {
     ScriptLiterals result;
-    ScriptOptions check = options;
-    check.Mode = ScriptMode::Check;
-    LiteralRecorder escaping(script, check, result.Literals);
+    LiteralRecorder<ScriptChecker> escaping(script, options, result.Literals);
     escaping.Run();
-    ScriptOptions decode = options;
-    decode.Mode = ScriptMode::Decode;
-    LiteralRecorder decoding(script, decode, result.Literals);
+    LiteralRecorder<ScriptDecoder> decoding(script, options, result.Literals);
     decoding.Run();
 
     result.Findings = std::move(escaping.Findings());

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ScriptRewriter.h"
+#include "ScriptOptions.h"
 #include "TextPlace.h"
 
 namespace luasource {

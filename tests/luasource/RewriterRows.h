@@ -89,6 +89,13 @@ inline const Row Rows[] = {
     {"the same, three bytes long", Encode, "-- \xE2\x82\xD1\xD0", "", {"1:4: invalid UTF-8 sequence E2 82 D1"}},
     {"a character cut short by a quote", Encode, "x = \xD4'a'", "", {"1:5: invalid UTF-8 sequence D4 27"}},
     {"a character cut short by a dash", Decode, "\x07\xD4-[[", "", {"1:2: invalid UTF-8 sequence D4 2D"}},
+    // Judged where the character's first byte is stored, whichever region holds it
+    {"four bytes cut short by a quote", Encode, "x = 'a\xF0\x9F\x98'", "", {"1:7: invalid UTF-8 sequence F0 9F 98 27"}},
+    {"four bytes cut short in a long string", Encode, "x = [[\n\xF0\x9F\x98]]", "",
+     {"2:1: invalid UTF-8 sequence F0 9F 98 5D"}},
+    {"a character cut short after a backslash", Check, "x = 'a\\\xE2\x82'", "", {"1:8: invalid UTF-8 sequence E2 82"}},
+    {"a surrogate's bytes in a string", Check, "x = '\xD0\xBF\xED\xA0\x80'", "",
+     {"1:6: 'п' (U+043F) in a string literal would be escaped", "1:7: invalid UTF-8 sequence ED A0"}},
     {"the first fault in code, not a later one", Decode, "x = \xD0\xBA\xD0R \x80", "",
      {"1:6: invalid UTF-8 sequence D0 52"}},
     {"a character with no form before a later fault", {Encoding::Utf8, Encoding::Cp1251, Encoding::Cp1251, ScriptMode::Decode},

@@ -1,0 +1,109 @@
+#include "ScriptDecoder.h"
+
+#include "Cp1251.h"
+#include "LuaCharacters.h"
+#include "Unicode.h"
+
+namespace luasource {
+
+using codepage::Encoding;
+
+namespace {
+
+// The byte a \ddd or \xHH escape stands for, or -1 for any other escape.
+// Only these can stand for a non-ASCII byte, and \ddd needs three digits to.
+int EscapedByte(std::string_view text) {
+    if (text.size() != 4 || text[0] != '\\') return -1;
+    if (IsDigit(text[1]) && IsDigit(text[2]) && IsDigit(text[3])) {
+        const int value = (text[1] - '0') * 100 + (text[2] - '0') * 10 + (text[3] - '0');
+        return value <= 255 ? value : -1;
+    }
+    const int high = HexDigitValue(text[2]), low = HexDigitValue(text[3]);
+    return text[1] == 'x' && high >= 0 && low >= 0 ? high * 16 + low : -1;
+}
+
+// Decoding writes a character raw only where a reader can see it: the C1
+// control characters stay escaped.
+bool IsVisible(char32_t code) { return code >= 0xA0; }
+
+bool CanWrite(Encoding encoding, char32_t code) {
+    return encoding == Encoding::Utf8 || codepage::Cp1251FromUnicode(code) >= 0;
+}
+
+}  // namespace
+
+void ScriptDecoder::Text(Region where, std::string_view text) {
+    if (where == Region::ShortString) FlushPendingEscapes();
+    ScriptTranscoder::Text(where, text);
+}
+
+void ScriptDecoder::Close(Region where, std::string_view delimiter) {
+    FlushPendingEscapes();
+    ScriptTranscoder::Close(where, delimiter);
+}
+
+void ScriptDecoder::SkippedBreak(std::string_view text) { out_.Append(text); }
+
+void ScriptDecoder::Escape(std::string_view text) {
+    RefuseBadEscape(text);
+    DecodeEscape(text);
+}
+
+void ScriptDecoder::DecodeEscape(std::string_view text) {
+    const int byte = EscapedByte(text);
+    if (byte < 0x80) {
+        FlushPendingEscapes();
+        out_.Append(text);
+        return;
+    }
+    if (options_.Strings == Encoding::Cp1251) {
+        const char32_t code = codepage::Cp1251ToUnicode(static_cast<unsigned char>(byte));
+        if (IsVisible(code) && CanWrite(options_.To, code))
+            AppendIn(options_.To, code, text.data(), text.size());
+        else
+            out_.Append(text);
+        return;
+    }
+    pendingBytes_ += static_cast<char>(byte);
+    pendingEscapes_.emplace_back(text);
+    while (DecodePendingEscapes()) {
+    }
+}
+
+// UTF-8 strings: the escapes held so far become one character once they
+// make a whole one. Returns true when it should look again at what is left.
+bool ScriptDecoder::DecodePendingEscapes() {
+    if (pendingBytes_.empty()) return false;
+    char32_t code = 0;
+    const int length = codepage::DecodeUtf8(reinterpret_cast<const unsigned char*>(pendingBytes_.data()),
+                                            pendingBytes_.size(), code);
+    if (length == 0) return false;
+    if (length > 0) {
+        if (IsVisible(code) && CanWrite(options_.To, code)) {
+            AppendIn(options_.To, code, nullptr, 0);
+            pendingBytes_.clear();
+            pendingEscapes_.clear();
+        } else {
+            FlushPendingEscapes();
+        }
+        return false;
+    }
+    // The first escape cannot begin a character; the next one still may.
+    out_.Append(pendingEscapes_.front());
+    pendingEscapes_.erase(pendingEscapes_.begin());
+    pendingBytes_.erase(0, 1);
+    return true;
+}
+
+void ScriptDecoder::FlushPendingEscapes() {
+    for (const std::string& escape : pendingEscapes_) out_.Append(escape);
+    pendingEscapes_.clear();
+    pendingBytes_.clear();
+}
+
+void ScriptDecoder::DropOpenLiteral() {
+    pendingBytes_.clear();
+    pendingEscapes_.clear();
+}
+
+}  // namespace luasource

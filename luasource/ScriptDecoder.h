@@ -1,0 +1,41 @@
+// ScriptDecoder: a Lua script with the escapes of its string literals written as the characters they make.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ScriptTranscoder.h"
+
+namespace luasource {
+
+// Escapes of non-ASCII bytes that make a character become that character,
+// where the output encoding has it and a reader can see it; every other
+// escape, and every literal's text, stays as written. Tells no findings: its
+// output is the answer.
+class ScriptDecoder : public ScriptTranscoder {
+public:
+    using ScriptTranscoder::ScriptTranscoder;
+
+protected:
+    void Text(Region where, std::string_view text) override;
+    void Close(Region where, std::string_view delimiter) override;
+    void SkippedBreak(std::string_view text) override;
+    void Escape(std::string_view text) override;
+    void Report(FindingKind, const char*, std::size_t, std::string) override {}
+
+    // Forgets a literal left open, so that nothing of it reaches the next one.
+    void DropOpenLiteral();
+
+private:
+    void DecodeEscape(std::string_view text);
+    bool DecodePendingEscapes();
+    void FlushPendingEscapes();
+
+    // The escapes that may still become one UTF-8 character.
+    std::string pendingBytes_;
+    std::vector<std::string> pendingEscapes_;
+};
+
+}  // namespace luasource

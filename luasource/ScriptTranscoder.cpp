@@ -1,0 +1,210 @@
+#include "ScriptTranscoder.h"
+
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+#include "Cp1251.h"
+#include "LuaCharacters.h"
+#include "ScriptMessages.h"
+#include "SourceCharacters.h"
+#include "TextFault.h"
+#include "Unicode.h"
+
+namespace luasource {
+
+using codepage::Encoding;
+
+namespace {
+
+// No byte above 0x7F: most code and many comments, told eight bytes at a time.
+bool IsAscii(std::string_view text) {
+    std::uint64_t seen = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        seen |= word;
+    }
+    for (; i < text.size(); ++i) seen |= static_cast<unsigned char>(text[i]);
+    return (seen & 0x8080808080808080u) == 0;
+}
+
+}  // namespace
+
+ScriptTranscoder::ScriptTranscoder(const ScriptOptions& options)
+    : options_(options), lexer_(*this, options.From == Encoding::Utf8) {}
+
+std::string_view ScriptTranscoder::Feed(std::string_view piece) {
+    out_.Clear();
+    lexer_.Feed(piece);
+    return Emitted();
+}
+
+std::string_view ScriptTranscoder::Finish() {
+    out_.Clear();
+    lexer_.Finish();
+    return Emitted();
+}
+
+std::string_view ScriptTranscoder::Rewrite(std::string_view script) {
+    out_.Clear();
+    lexer_.Read(script);
+    return Emitted();
+}
+
+std::string_view ScriptTranscoder::Emitted() {
+    if (!out_.View().empty()) lastOut_ = out_.View().back();
+    return Shown(out_.View());
+}
+
+void ScriptTranscoder::DropWritten() {
+    if (!out_.View().empty()) lastOut_ = out_.View().back();
+    out_.Clear();
+}
+
+std::vector<Finding> ScriptTranscoder::TakeFindings() { return std::exchange(findings_, {}); }
+
+void ScriptTranscoder::ReadAs(Encoding from, Encoding to) {
+    options_.From = from;
+    options_.To = to;
+    lexer_.CountUtf8(from == Encoding::Utf8);
+}
+
+void ScriptTranscoder::Text(Region where, std::string_view text) {
+    if (where == Region::Code) {
+        CodeText(text);
+        return;
+    }
+    inNonAsciiCode_ = false;
+    Transcode(text);
+}
+
+void ScriptTranscoder::LineBreak(Region, std::string_view text) {
+    inNonAsciiCode_ = false;
+    out_.Append(text);
+}
+
+void ScriptTranscoder::Open(Region, std::string_view delimiter) {
+    inNonAsciiCode_ = false;
+    out_.Append(delimiter);
+}
+
+void ScriptTranscoder::Close(Region, std::string_view delimiter) { out_.Append(delimiter); }
+
+void ScriptTranscoder::Escape(std::string_view text) {
+    RefuseBadEscape(text);
+    out_.Append(text);
+}
+
+// Escapes already say which bytes they mean and stay as written. A backslash
+// before a character that must be escaped is no escape since Lua 5.2, and
+// would come out as a backslash escaping the backslash of the new escape.
+void ScriptTranscoder::RefuseBadEscape(std::string_view text) const {
+    if (text.size() < 2 || text[0] != '\\' || IsLineBreak(text[1]) || IsKept(text[1])) return;
+    char32_t code = 0;
+    CharacterAt(text.data() + 1, text.data() + text.size(), code);
+    Fail(FindingKind::Syntax, text.data(), text.size(), InvalidEscape(code, options_.To));
+}
+
+// Dropped where UTF-8 is written as windows-1251, a file that has no such
+// mark; otherwise kept byte for byte, as the loaders skip exactly these bytes
+// (in a windows-1251 script they are not three letters to transcode).
+void ScriptTranscoder::ByteOrderMark(std::string_view text) {
+    Report(FindingKind::ByteOrderMark, text.data(), text.size(), ByteOrderMarkNote());
+    if (options_.From == Encoding::Cp1251 || options_.To == Encoding::Utf8) out_.Append(text);
+}
+
+// Each run of non-ASCII characters is reported once, however the reads cut
+// it. Each character is read, told and written before the next, so that the
+// first fault in the text, of whatever kind, is the one met.
+void ScriptTranscoder::CodeText(std::string_view text) {
+    if (IsAscii(text)) {
+        inNonAsciiCode_ = false;
+        out_.Append(text);
+        return;
+    }
+    const char* const end = text.data() + text.size();
+    for (const char* p = text.data(); p < end;) {
+        const char* const run = p;
+        while (p < end && static_cast<unsigned char>(*p) < 0x80) ++p;
+        if (p > run) {
+            inNonAsciiCode_ = false;
+            Transcode({run, static_cast<std::size_t>(p - run)});
+        }
+        if (p == end) break;
+        char32_t code = 0;
+        const std::size_t length = CharacterAt(p, end, code);
+        if (!inNonAsciiCode_) Report(FindingKind::NonAsciiInCode, p, length, NonAsciiInCode(code, options_.To));
+        inNonAsciiCode_ = true;
+        Transcode({p, length});
+        p += length;
+    }
+}
+
+void ScriptTranscoder::Transcode(std::string_view text) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    if (options_.From == options_.To) {
+        if (options_.From == Encoding::Utf8 && !IsAscii(text)) {
+            char32_t code = 0;
+            while (p < end) {
+                if (static_cast<unsigned char>(*p) < 0x80)
+                    ++p;
+                else if (const std::size_t length = TwoByteCharacter(p, end, code))
+                    p += length;
+                else
+                    p += CharacterAt(p, end, code);
+            }
+        }
+        out_.Append(text);
+        return;
+    }
+    while (p < end) {
+        const char* const run = p;
+        while (p < end && static_cast<unsigned char>(*p) < 0x80) ++p;
+        out_.Append(run, static_cast<std::size_t>(p - run));
+        if (p == end) break;
+        char32_t code = 0;
+        const std::size_t length = CharacterAt(p, end, code);
+        AppendIn(options_.To, code, p, length);
+        p += length;
+    }
+}
+
+// Bytes that are no character stop the rewrite at the place of their first.
+// The lexer never cuts a character between pieces, so bytes cut short here
+// are cut by the byte after them, or by the end of the script.
+std::size_t ScriptTranscoder::CharacterAt(const char* p, const char* end, char32_t& code) const {
+    const SourceCharacter character = ReadCharacter(p, end, options_.From);
+    code = character.Code;
+    if (character.Length != 0) return character.Length;
+    fault_ = {FindingKind::InvalidUtf8, p, character.Bad};
+    throw codepage::TextFault::NotUtf8(reinterpret_cast<const unsigned char*>(p), character.Bad, false,
+                                       lexer_.PlaceOf(p));
+}
+
+void ScriptTranscoder::AppendIn(Encoding encoding, char32_t code, const char* at, std::size_t length) {
+    if (encoding == Encoding::Utf8) {
+        out_.Took(codepage::EncodeUtf8(code, out_.Room(4)));
+        return;
+    }
+    const int byte = codepage::Cp1251FromUnicode(code);
+    if (byte < 0) Fail(FindingKind::NoForm, at, length, codepage::NoWindows1251Form(code, options_.To));
+    out_.Append(static_cast<char>(byte));
+}
+
+void ScriptTranscoder::Report(FindingKind kind, const char* at, std::size_t length, std::string message) {
+    findings_.push_back({lexer_.PlaceOf(at), std::move(message), kind, lexer_.OffsetOf(at), length});
+}
+
+void ScriptTranscoder::Fail(FindingKind kind, const char* at, std::size_t length, const std::string& reason) const {
+    fault_ = {kind, at, length};
+    throw codepage::TextFault::At(reason, lexer_.PlaceOf(at));
+}
+
+void ScriptTranscoder::Unfinished(std::string_view message, codepage::TextPlace start, std::size_t, const char*) {
+    throw codepage::TextFault::At(std::string(message), start);
+}
+
+}  // namespace luasource

@@ -1,0 +1,108 @@
+// ScriptTranscoder: what every rewrite of a Lua script shares: code and comments transcoded, characters judged, findings and faults.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Encoding.h"
+#include "LuaLexer.h"
+#include "OutputBuffer.h"
+#include "ScriptOptions.h"
+
+namespace luasource {
+
+// What a string literal keeps as written: printable ASCII and tab.
+inline constexpr std::array<bool, 256> KeptInString = [] {
+    std::array<bool, 256> kept{};
+    for (std::size_t b = 0x20; b < 0x7F; ++b) kept[b] = true;
+    kept['\t'] = true;
+    return kept;
+}();
+
+inline bool IsKept(char c) { return KeptInString[static_cast<unsigned char>(c)]; }
+
+// Everything outside string literals is the same in every mode: code and
+// comments are only transcoded, so every token keeps its line, and a
+// character beyond ASCII in code is told. Each mode is a class of its own
+// that takes the literals (ScriptEscaper, ScriptChecker, ScriptDecoder).
+//
+// Throws codepage::TextFault at the first fault (invalid UTF-8, a
+// character with no form, an unfinished string or comment); the output of
+// the pieces before it is then incomplete.
+class ScriptTranscoder : protected LexerSink {
+public:
+    explicit ScriptTranscoder(const ScriptOptions& options);
+
+    // The output for this piece, valid until the next call.
+    std::string_view Feed(std::string_view piece);
+    std::string_view Finish();
+    // A whole script in memory, in place of Feed and Finish.
+    std::string_view Rewrite(std::string_view script);
+    // The findings since the last call, in the order of the script.
+    std::vector<Finding> TakeFindings();
+    // Until the first character beyond ASCII a script reads the same in
+    // either encoding; this sets both, before that character is fed.
+    void ReadAs(codepage::Encoding from, codepage::Encoding to);
+
+protected:
+    // What the reader of literals needs to follow the rewrite and go on past
+    // a fault: a fault is thrown as codepage::TextFault, after its kind and
+    // bytes are kept here.
+    struct Fault {
+        FindingKind Kind = FindingKind::Syntax;
+        const char* At = nullptr;
+        std::size_t Length = 0;
+    };
+
+    // Code and comments; a mode takes the strings' text and calls this for the rest.
+    void Text(Region where, std::string_view text) override;
+    void LineBreak(Region where, std::string_view text) override;
+    void Open(Region where, std::string_view delimiter) override;
+    void Close(Region where, std::string_view delimiter) override;
+    // Refuses a backslash before a character that must be escaped, then
+    // writes the escape as it stands.
+    void Escape(std::string_view text) override;
+    void ByteOrderMark(std::string_view text) override;
+    void Unfinished(std::string_view message, codepage::TextPlace start, std::size_t startOffset,
+                    const char* stop) override;
+
+    // What Feed, Finish and Rewrite give of what was written: all of it,
+    // unless a mode writes for itself alone.
+    virtual std::string_view Shown(std::string_view written) const { return written; }
+    virtual void Report(FindingKind kind, const char* at, std::size_t length, std::string message);
+
+    void RefuseBadEscape(std::string_view text) const;
+    void Transcode(std::string_view text);
+    // Reads the character at p, before end: returns its length, or throws
+    // for bytes that are no character, at the place of the first.
+    std::size_t CharacterAt(const char* p, const char* end, char32_t& code) const;
+    void AppendIn(codepage::Encoding encoding, char32_t code, const char* at, std::size_t length);
+    [[noreturn]] void Fail(FindingKind kind, const char* at, std::size_t length, const std::string& reason) const;
+    void EndCodeRun() { inNonAsciiCode_ = false; }
+    // The byte written last, in this piece or before it.
+    char LastWritten() const { return out_.View().empty() ? lastOut_ : out_.View().back(); }
+
+    const Fault& LastFault() const { return fault_; }
+    const LuaLexer& Lexer() const { return lexer_; }
+    // What was written since the last call, which then drops it.
+    std::string_view Written() { return out_.View(); }
+    void DropWritten();
+
+    ScriptOptions options_;
+    OutputBuffer out_;
+
+private:
+    void CodeText(std::string_view text);
+    std::string_view Emitted();
+
+    LuaLexer lexer_;
+    char lastOut_ = '\0';  // the last byte of the pieces before this one
+    std::vector<Finding> findings_;
+    mutable Fault fault_;
+    bool inNonAsciiCode_ = false;
+};
+
+}  // namespace luasource

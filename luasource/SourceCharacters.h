@@ -1,0 +1,91 @@
+// SourceCharacters: the characters of a Lua script as its encoding makes them, read and judged in one place.
+#pragma once
+
+#include <cstddef>
+
+#include "Cp1251.h"
+#include "Encoding.h"
+#include "Unicode.h"
+
+namespace luasource {
+
+// The lexer knows bytes, as Lua's own does; it asks here only where a
+// character ends, so as never to cut one between two pieces, and how many
+// columns a text holds. Whether the bytes make a character, and which, is
+// told by ReadCharacter alone, and the rewriter reports its fault at the
+// place where the character's first byte is stored.
+
+// How many bytes a UTF-8 lead announces; a stray continuation byte and an
+// invalid lead count as one, to be judged where it is read.
+constexpr std::size_t Utf8Length(unsigned char lead) {
+    if (lead >= 0xF0) return 4;
+    if (lead >= 0xE0) return 3;
+    if (lead >= 0xC0) return 2;
+    return 1;
+}
+
+// Columns count characters in UTF-8 (each byte that is no continuation
+// starts one, whole or not) and bytes in windows-1251.
+inline std::size_t CountColumns(const char* from, const char* to, bool utf8) {
+    if (!utf8) return static_cast<std::size_t>(to - from);
+    std::size_t count = 0;
+    for (const char* c = from; c < to; ++c) count += !codepage::IsUtf8Continuation(static_cast<unsigned char>(*c));
+    return count;
+}
+
+// The lead at p[i] and the continuation bytes that follow it, as far as
+// they go before n; past n when the text ends inside the character.
+inline std::size_t Utf8CharacterLength(const char* p, std::size_t i, std::size_t n) {
+    const std::size_t expected = Utf8Length(static_cast<unsigned char>(p[i]));
+    std::size_t k = 1;
+    while (k < expected && i + k < n && codepage::IsUtf8Continuation(static_cast<unsigned char>(p[i + k]))) ++k;
+    return k < expected && i + k == n ? expected : k;
+}
+
+// Where a UTF-8 character that the text p[from..to) leaves unfinished
+// starts, or to when it ends on a character's end.
+inline std::size_t UnfinishedStart(const char* p, std::size_t from, std::size_t to) {
+    for (std::size_t k = to; k > from && to - k < 4; --k) {
+        const auto b = static_cast<unsigned char>(p[k - 1]);
+        if (codepage::IsUtf8Continuation(b)) continue;
+        return b >= 0xC0 && Utf8Length(b) > to - (k - 1) ? k - 1 : to;
+    }
+    return to;
+}
+
+// The common character above ASCII, Cyrillic included: two bytes, read
+// without a call. Returns 0 for anything else, and at the end of the text,
+// where the loop that escapes a word ends and there is no byte to read.
+inline std::size_t TwoByteCharacter(const char* p, const char* end, char32_t& code) {
+    if (end - p < 2) return 0;
+    const auto lead = static_cast<unsigned char>(p[0]);
+    if (lead < 0xC2 || lead > 0xDF || !codepage::IsUtf8Continuation(static_cast<unsigned char>(p[1]))) return 0;
+    code = ((lead & 0x1Fu) << 6) | (static_cast<unsigned char>(p[1]) & 0x3Fu);
+    return 2;
+}
+
+// A character read from a script: its code and its length in bytes; a
+// length of 0 when the bytes are no character, Bad then being those at
+// fault (up to and including the first that makes them invalid, or all that
+// are left when the text ends inside one).
+struct SourceCharacter {
+    char32_t Code = 0;
+    std::size_t Length = 0;
+    std::size_t Bad = 0;
+};
+
+// Reads the character that starts at p, before end, as written in from.
+// Every byte of windows-1251 is a character.
+inline SourceCharacter ReadCharacter(const char* p, const char* end, codepage::Encoding from) {
+    const auto lead = static_cast<unsigned char>(*p);
+    if (lead < 0x80) return {lead, 1, 0};
+    if (from == codepage::Encoding::Cp1251) return {codepage::Cp1251ToUnicode(lead), 1, 0};
+    char32_t code = 0;
+    if (const std::size_t length = TwoByteCharacter(p, end, code)) return {code, length, 0};
+    const auto available = static_cast<std::size_t>(end - p);
+    const int length = codepage::DecodeUtf8(reinterpret_cast<const unsigned char*>(p), available, code);
+    if (length > 0) return {code, static_cast<std::size_t>(length), 0};
+    return {0, 0, length == 0 ? available : static_cast<std::size_t>(-length)};
+}
+
+}  // namespace luasource
