@@ -7,6 +7,7 @@
 
 #include "LuaScript.h"
 #include "ScriptLiterals.h"
+#include "ScriptRewriter.h"
 
 namespace {
 
