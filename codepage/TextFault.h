@@ -1,4 +1,4 @@
-// TextFault: a fault in a text (bytes that are no character, a character with no form, a script's syntax), with its place.
+// TextFault: a fault in a text (bytes that are no character, one with no form, a script's syntax) at its place.
 #pragma once
 
 #include <cstddef>

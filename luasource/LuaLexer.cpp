@@ -41,7 +41,9 @@ std::size_t ShortStringRunEnd(const char* p, std::size_t i, std::size_t n) {
 std::size_t LongBodyRunEnd(const char* p, std::size_t i, std::size_t n) {
     return ScanTo<false, ']', CarriageReturn, LineFeed>(p, i, n);
 }
-std::size_t LineEnd(const char* p, std::size_t i, std::size_t n) { return ScanTo<false, CarriageReturn, LineFeed>(p, i, n); }
+std::size_t LineEnd(const char* p, std::size_t i, std::size_t n) {
+    return ScanTo<false, CarriageReturn, LineFeed>(p, i, n);
+}
 
 }  // namespace
 

@@ -35,7 +35,8 @@ public:
     // the text cuts off before it closes: the message names it, start and
     // startOffset say where it began, and stop is the byte it stops before.
     // A sink that returns goes on reading: code follows from stop.
-    virtual void Unfinished(std::string_view message, codepage::TextPlace start, std::size_t startOffset, const char* stop) = 0;
+    virtual void Unfinished(std::string_view message, codepage::TextPlace start, std::size_t startOffset,
+                            const char* stop) = 0;
 };
 
 // The union of what Lua 5.1 to 5.4 and LuaJIT accept, as far as strings,

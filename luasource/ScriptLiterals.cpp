@@ -133,13 +133,14 @@ private:
 
     // The value, and the escapes too large for a byte as findings.
     void ReadValue(Literal& literal, std::string_view text) {
+        const ScriptOptions& options = this->options_;
         LiteralValueRead value =
-            ReadLiteralValue(text, literal.Open.size(), literal.Close.size(), this->options_.From, this->options_.Strings);
+            ReadLiteralValue(text, literal.Open.size(), literal.Close.size(), options.From, options.Strings);
         literal.Value = std::move(value.Bytes);
         for (const TextSpan& escape : value.TooLarge) {
             literal.Faulty = true;
             const SourcePlace where =
-                Advance(literal.Begin, text.substr(0, escape.Offset), this->options_.From == codepage::Encoding::Utf8);
+                Advance(literal.Begin, text.substr(0, escape.Offset), options.From == codepage::Encoding::Utf8);
             findings_.push_back({FindingKind::Syntax, where, escape.Length, DecimalEscapeTooLarge()});
         }
     }

@@ -1,4 +1,4 @@
-// ScriptTranscoder: what every rewrite of a Lua script shares: code and comments transcoded, characters judged, findings and faults.
+// ScriptTranscoder: what every rewrite of a Lua script shares: code and comments, characters judged, findings, faults.
 #pragma once
 
 #include <array>
@@ -36,15 +36,11 @@ class ScriptTranscoder : protected LexerSink {
 public:
     explicit ScriptTranscoder(const ScriptOptions& options);
 
-    // The output for this piece, valid until the next call.
+    // As ScriptRewriter says, which hands each call to the class of its mode.
     std::string_view Feed(std::string_view piece);
     std::string_view Finish();
-    // A whole script in memory, in place of Feed and Finish.
     std::string_view Rewrite(std::string_view script);
-    // The findings since the last call, in the order of the script.
     std::vector<Finding> TakeFindings();
-    // Until the first character beyond ASCII a script reads the same in
-    // either encoding; this sets both, before that character is fed.
     void ReadAs(codepage::Encoding from, codepage::Encoding to);
 
 protected:
