@@ -17,7 +17,7 @@ struct Arguments {
     // No To: each is written as it was read.
     std::optional<codepage::Encoding> From;
     std::optional<codepage::Encoding> To;
-    FilterOptions Filter;           // text mode
+    filter::FilterOptions Filter;     // text mode
     luasource::ScriptOptions Script;  // Lua mode
     bool Verbose = false;
     bool InPlace = false;

@@ -26,6 +26,13 @@
 
 namespace {
 
+using filter::EncodingChoice;
+using filter::EncodingNote;
+using filter::Filter;
+using filter::FilterOptions;
+using filter::GuessingStream;
+using filter::ReadAs;
+
 constexpr std::string_view Program = "vornelik-encode";
 constexpr std::string_view StandardInputName = "<stdin>";
 // Large enough that system calls cost little, small enough to stay in cache.

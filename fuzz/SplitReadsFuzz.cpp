@@ -20,6 +20,11 @@
 
 namespace {
 
+using codepage::Encoding;
+using filter::Filter;
+using filter::FilterOptions;
+using filter::GuessingStream;
+
 // One way of streaming a text: a read at a time, then the end. Errors are
 // exceptions whose message names the place; notes are what it tells
 // without stopping (the Lua mode's warnings and problems).

@@ -15,6 +15,10 @@
 
 namespace {
 
+using codepage::Encoding;
+using filter::Filter;
+using filter::FilterOptions;
+
 // The Unicode standard's table of well-formed UTF-8 byte sequences: for
 // each range of first bytes, the range each following byte must fall in.
 struct ByteRange {

@@ -9,8 +9,10 @@
 #include "Encoding.h"
 #include "LuaEscapeDecoder.h"
 #include "Utf8ToCp1251Converter.h"
-#include "Utf8StringEscapes.h"
-#include "Utf8ToLuaEscapes.h"
+#include "Utf8ByteEscapes.h"
+#include "Utf8ToCp1251Escapes.h"
+
+namespace filter {
 
 struct FilterOptions {
     Encoding From = Encoding::Utf8;
@@ -48,8 +50,8 @@ private:
 
     FilterOptions options_;
     // UTF-8 to escapes in one pass, the common case; the steps one by one otherwise.
-    std::optional<Utf8ToLuaEscapes> escapes_;
-    std::optional<Utf8StringEscapes> utf8Escapes_;
+    std::optional<Utf8ToCp1251Escapes> cp1251Escapes_;
+    std::optional<Utf8ByteEscapes> utf8ByteEscapes_;
     codepage::Utf8ToCp1251Converter converter_;
     LuaEscapeDecoder decoder_;
     AnsiText ansi_;       // the piece in windows-1251
@@ -59,3 +61,5 @@ private:
     // Whether a Guessing filter has written anything beyond ASCII yet.
     bool wroteBeyondAscii_ = false;
 };
+
+}  // namespace filter

@@ -10,6 +10,11 @@
 
 namespace {
 
+using codepage::Encoding;
+using filter::Filter;
+using filter::FilterOptions;
+using filter::Utf8ToCp1251Escapes;
+
 constexpr FilterOptions Utf8{Encoding::Utf8, Encoding::Utf8, false};
 constexpr FilterOptions Ansi{Encoding::Cp1251, Encoding::Cp1251, false};
 constexpr FilterOptions AnsiToUtf8{Encoding::Cp1251, Encoding::Utf8, false};
@@ -108,7 +113,7 @@ TEST(Filter, WholeTextsAgreeWithByteByByte) {
 namespace {
 
 std::string EscapedBy(codepage::Utf8Path path, Encoding to, std::string_view text) {
-    Utf8ToLuaEscapes escapes(to, path);
+    Utf8ToCp1251Escapes escapes(to, path);
     try {
         std::string output(escapes.Feed(text));
         escapes.Finish();
@@ -122,7 +127,7 @@ std::string EscapedBy(codepage::Utf8Path path, Encoding to, std::string_view tex
 
 // The one-pass UTF-8 escapes by each vector path against the plain loops,
 // in both output encodings: № is the byte each writes in a form of its own.
-TEST(Utf8ToLuaEscapes, EachVectorPathAgreesWithThePlainLoops) {
+TEST(Utf8ToCp1251Escapes, EachVectorPathAgreesWithThePlainLoops) {
     std::string ran;
     for (codepage::Utf8Path path : codepage::SupportedUtf8Paths()) ran.append(" ").append(codepage::Utf8PathName(path));
     std::printf("UTF-8 paths run here:%s\n", ran.c_str());

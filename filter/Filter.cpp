@@ -3,6 +3,8 @@
 #include "Cp1251.h"
 #include "EncodeForLua.h"
 
+namespace filter {
+
 namespace {
 
 bool IsAscii(std::string_view text) {
@@ -16,12 +18,12 @@ bool IsAscii(std::string_view text) {
 Filter::Filter(const FilterOptions& options) : options_(options) { ChooseWay(); }
 
 void Filter::ChooseWay() {
-    escapes_.reset();
-    utf8Escapes_.reset();
+    cp1251Escapes_.reset();
+    utf8ByteEscapes_.reset();
     if (options_.Strings == Encoding::Utf8 && !options_.Decode)
-        utf8Escapes_.emplace(options_.From);
+        utf8ByteEscapes_.emplace(options_.From);
     else if (options_.From == Encoding::Utf8 && !options_.Decode)
-        escapes_.emplace(options_.To);
+        cp1251Escapes_.emplace(options_.To);
     converter_.NameCharactersIn(options_.To);
 }
 
@@ -75,8 +77,8 @@ std::string_view Filter::DecodeUtf8Strings(std::string_view input, bool last) {
 }
 
 std::string_view Filter::Feed(std::string_view input) {
-    if (escapes_) return escapes_->Feed(input);
-    if (utf8Escapes_) return utf8Escapes_->Feed(input);
+    if (cp1251Escapes_) return cp1251Escapes_->Feed(input);
+    if (utf8ByteEscapes_) return utf8ByteEscapes_->Feed(input);
     if (options_.Decode && options_.Strings == Encoding::Utf8) return DecodeUtf8Strings(input, false);
     std::string_view ansi = input;
     if (options_.From == Encoding::Utf8) {
@@ -93,12 +95,12 @@ std::string_view Filter::Feed(std::string_view input) {
 }
 
 std::string_view Filter::Finish() {
-    if (escapes_) {
-        escapes_->Finish();
+    if (cp1251Escapes_) {
+        cp1251Escapes_->Finish();
         return {};
     }
-    if (utf8Escapes_) {
-        utf8Escapes_->Finish();
+    if (utf8ByteEscapes_) {
+        utf8ByteEscapes_->Finish();
         return {};
     }
     if (options_.Decode && options_.Strings == Encoding::Utf8) return DecodeUtf8Strings({}, true);
@@ -107,3 +109,5 @@ std::string_view Filter::Finish() {
     if (options_.Decode) decoder_.Finish(converted_);
     return Emit();
 }
+
+}  // namespace filter

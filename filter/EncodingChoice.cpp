@@ -1,5 +1,7 @@
 #include "EncodingChoice.h"
 
+namespace filter {
+
 namespace {
 
 std::string NameOf(codepage::Encoding encoding) {
@@ -22,3 +24,5 @@ std::string EncodingNote(const EncodingChoice& choice, const codepage::Conversio
 }
 
 std::string ReadAs(const EncodingChoice& choice) { return "read as " + NameOf(choice.From); }
+
+}  // namespace filter
