@@ -1,8 +1,9 @@
 #include "Arguments.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <string_view>
+
+#include "ScriptFiles.h"
 
 const char HelpText[] =
     "Usage: vornelik-encode [--from ENC] [--to ENC] [--strings ENC] [--decode] [-o FILE] [FILE...]\n"
@@ -118,11 +119,6 @@ void CheckCombination(const Arguments& parsed, const Flags& flags) {
 }
 
 }  // namespace
-
-bool IsDirectory(const std::string& path) {
-    std::error_code error;
-    return std::filesystem::is_directory(path, error);
-}
 
 std::variant<Arguments, int> ParseArguments(const std::vector<std::string>& args) {
     Arguments parsed;

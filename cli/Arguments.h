@@ -36,4 +36,3 @@ extern const char HelpText[];
 // Throws UsageError.
 std::variant<Arguments, int> ParseArguments(const std::vector<std::string>& args);
 
-bool IsDirectory(const std::string& path);
