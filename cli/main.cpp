@@ -175,15 +175,15 @@ std::optional<EncodingChoice> ChooseEncoding(Input& input, const Arguments& argu
 }
 
 FilterOptions FilterFor(FilterOptions options, const EncodingChoice& choice) {
-    options.From = choice.From;
-    options.To = choice.To;
+    options.Encodings.From = choice.From;
+    options.Encodings.To = choice.To;
     options.Guessing = choice.How == EncodingChoice::Way::FirstCharacter;
     return options;
 }
 
 luasource::ScriptOptions ScriptFor(luasource::ScriptOptions options, const EncodingChoice& choice) {
-    options.From = choice.From;
-    options.To = choice.To;
+    options.Encodings.From = choice.From;
+    options.Encodings.To = choice.To;
     return options;
 }
 

@@ -15,11 +15,9 @@
 namespace filter {
 
 struct FilterOptions {
-    Encoding From = Encoding::Utf8;
-    Encoding To = Encoding::Utf8;
+    // Strings: what the escapes stand for, windows-1251 bytes or UTF-8 ones.
+    codepage::Encodings Encodings;
     bool Decode = false;
-    // What the escapes stand for: windows-1251 bytes, or UTF-8 ones.
-    Encoding Strings = Encoding::Cp1251;
     // From and To are a guess that ReadAs may still change: the input's
     // encoding is judged by its first character beyond ASCII.
     bool Guessing = false;

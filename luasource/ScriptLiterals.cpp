@@ -123,13 +123,14 @@ private:
 
     // The value, and the escapes too large for a byte as findings.
     void ReadValue(Literal& literal, std::string_view text) {
+        const codepage::Encodings& encodings = options_.Encodings;
         LiteralValueRead value =
-            ReadLiteralValue(text, literal.Open.size(), literal.Close.size(), options_.From, options_.Strings);
+            ReadLiteralValue(text, literal.Open.size(), literal.Close.size(), encodings.From, encodings.Strings);
         literal.Value = std::move(value.Bytes);
         for (const TextSpan& escape : value.TooLarge) {
             literal.Faulty = true;
             const SourcePlace where =
-                Advance(literal.Begin, text.substr(0, escape.Offset), options_.From == codepage::Encoding::Utf8);
+                Advance(literal.Begin, text.substr(0, escape.Offset), encodings.From == codepage::Encoding::Utf8);
             findings_.push_back({FindingKind::Syntax, where, escape.Length, "decimal escape too large"});
         }
     }

@@ -75,7 +75,7 @@ std::string NoFormIn(char32_t code, Encoding shownIn) { return codepage::NoWindo
 }  // namespace
 
 ScriptRewriter::ScriptRewriter(const ScriptOptions& options)
-    : options_(options), lexer_(*this, options.From == Encoding::Utf8) {}
+    : options_(options), lexer_(*this, options.Encodings.From == Encoding::Utf8) {}
 
 std::string_view ScriptRewriter::Feed(std::string_view piece) {
     out_.Clear();
@@ -110,8 +110,8 @@ void ScriptRewriter::DropWritten() {
 std::vector<Finding> ScriptRewriter::TakeFindings() { return std::exchange(findings_, {}); }
 
 void ScriptRewriter::ReadAs(Encoding from, Encoding to) {
-    options_.From = from;
-    options_.To = to;
+    options_.Encodings.From = from;
+    options_.Encodings.To = to;
     lexer_.CountUtf8(from == Encoding::Utf8);
 }
 
@@ -171,7 +171,7 @@ void ScriptRewriter::Escape(std::string_view text) {
         char32_t code = 0;
         ReadCharacter(text.data() + 1, text.data() + text.size(), code);
         Fail(FindingKind::Syntax, text.data(), text.size(),
-             "invalid escape sequence: '\\' before " + codepage::CharacterName(code, options_.To));
+             "invalid escape sequence: '\\' before " + codepage::CharacterName(code, options_.Encodings.To));
     }
     if (options_.Mode == ScriptMode::Decode)
         DecodeEscape(text);
@@ -185,7 +185,7 @@ void ScriptRewriter::Escape(std::string_view text) {
 void ScriptRewriter::ByteOrderMark(std::string_view text) {
     Report(FindingKind::ByteOrderMark, text.data(), text.size(),
            "byte-order mark (Lua 5.1 cannot load a script that starts with one)");
-    if (options_.From == Encoding::Cp1251 || options_.To == Encoding::Utf8) out_.Append(text);
+    if (options_.Encodings.From == Encoding::Cp1251 || options_.Encodings.To == Encoding::Utf8) out_.Append(text);
 }
 
 // Each run of non-ASCII characters is reported once, however the reads cut
@@ -210,7 +210,8 @@ void ScriptRewriter::CodeText(std::string_view text) {
         const std::size_t length = ReadCharacter(p, end, code);
         if (!inNonAsciiCode_)
             Report(FindingKind::NonAsciiInCode, p, length,
-                   "non-ASCII character " + codepage::CharacterName(code, options_.To) + " outside strings and comments");
+                   "non-ASCII character " + codepage::CharacterName(code, options_.Encodings.To) +
+                       " outside strings and comments");
         inNonAsciiCode_ = true;
         Transcode({p, length});
         p += length;
@@ -231,7 +232,7 @@ void ScriptRewriter::ShortStringText(std::string_view text) {
         out_.Append(run, static_cast<std::size_t>(p - run));
         if (p == end) break;
         char32_t code = 0;
-        std::size_t length = options_.From == Encoding::Utf8 ? TwoByteCharacter(p, end, code) : 0;
+        std::size_t length = options_.Encodings.From == Encoding::Utf8 ? TwoByteCharacter(p, end, code) : 0;
         if (!literalReported_ || length == 0) {
             length = ReadCharacter(p, end, code);
             ReportLiteral(p, length, code);
@@ -239,7 +240,7 @@ void ScriptRewriter::ShortStringText(std::string_view text) {
         AppendEscaped(p, length, code);
         p += length;
         // Russian words, the bulk of what is escaped, a letter at a time without a call.
-        if (options_.Strings != Encoding::Cp1251 || options_.From != Encoding::Utf8) continue;
+        if (options_.Encodings.Strings != Encoding::Cp1251 || options_.Encodings.From != Encoding::Utf8) continue;
         while (TwoByteCharacter(p, end, code) && code >= 0x410 && code <= 0x44F) {
             out_.AppendEscape(static_cast<unsigned char>(code - 0x410 + 0xC0));
             p += 2;
@@ -261,8 +262,8 @@ void ScriptRewriter::LongStringText(std::string_view text) {
         if (p == end) break;
         char32_t code = 0;
         const std::size_t length = ReadCharacter(p, end, code);
-        if (options_.Strings == Encoding::Cp1251 && codepage::Cp1251FromUnicode(code) < 0)
-            Fail(FindingKind::NoForm, p, length, NoFormIn(code, options_.To));
+        if (options_.Encodings.Strings == Encoding::Cp1251 && codepage::Cp1251FromUnicode(code) < 0)
+            Fail(FindingKind::NoForm, p, length, NoFormIn(code, options_.Encodings.To));
         ReportLiteral(p, length, code);
         longNeedsEscape_ = true;
         p += length;
@@ -321,10 +322,10 @@ void ScriptRewriter::DecodeEscape(std::string_view text) {
         out_.Append(text);
         return;
     }
-    if (options_.Strings == Encoding::Cp1251) {
+    if (options_.Encodings.Strings == Encoding::Cp1251) {
         const char32_t code = codepage::Cp1251ToUnicode(static_cast<unsigned char>(byte));
-        if (IsVisible(code) && CanWrite(options_.To, code))
-            AppendIn(options_.To, code, text.data(), text.size());
+        if (IsVisible(code) && CanWrite(options_.Encodings.To, code))
+            AppendIn(options_.Encodings.To, code, text.data(), text.size());
         else
             out_.Append(text);
         return;
@@ -344,8 +345,8 @@ bool ScriptRewriter::DecodePendingEscapes() {
                                             pendingBytes_.size(), code);
     if (length == 0) return false;
     if (length > 0) {
-        if (IsVisible(code) && CanWrite(options_.To, code)) {
-            AppendIn(options_.To, code, nullptr, 0);
+        if (IsVisible(code) && CanWrite(options_.Encodings.To, code)) {
+            AppendIn(options_.Encodings.To, code, nullptr, 0);
             pendingBytes_.clear();
             pendingEscapes_.clear();
         } else {
@@ -369,8 +370,8 @@ void ScriptRewriter::FlushPendingEscapes() {
 void ScriptRewriter::Transcode(std::string_view text) {
     const char* p = text.data();
     const char* const end = p + text.size();
-    if (options_.From == options_.To) {
-        if (options_.From == Encoding::Utf8 && !IsAscii(text)) {
+    if (options_.Encodings.From == options_.Encodings.To) {
+        if (options_.Encodings.From == Encoding::Utf8 && !IsAscii(text)) {
             char32_t code = 0;
             while (p < end) {
                 if (static_cast<unsigned char>(*p) < 0x80)
@@ -391,20 +392,20 @@ void ScriptRewriter::Transcode(std::string_view text) {
         if (p == end) break;
         char32_t code = 0;
         const std::size_t length = ReadCharacter(p, end, code);
-        AppendIn(options_.To, code, p, length);
+        AppendIn(options_.Encodings.To, code, p, length);
         p += length;
     }
 }
 
 // Each byte of the character as the strings will hold it, escaped.
 void ScriptRewriter::AppendEscaped(const char* p, std::size_t length, char32_t code) {
-    if (options_.Strings == options_.From || code < 0x80) {
+    if (options_.Encodings.Strings == options_.Encodings.From || code < 0x80) {
         for (std::size_t k = 0; k < length; ++k) out_.AppendEscape(static_cast<unsigned char>(p[k]));
         return;
     }
-    if (options_.Strings == Encoding::Cp1251) {
+    if (options_.Encodings.Strings == Encoding::Cp1251) {
         const int byte = codepage::Cp1251FromUnicode(code);
-        if (byte < 0) Fail(FindingKind::NoForm, p, length, NoFormIn(code, options_.To));
+        if (byte < 0) Fail(FindingKind::NoForm, p, length, NoFormIn(code, options_.Encodings.To));
         out_.AppendEscape(static_cast<unsigned char>(byte));
         return;
     }
@@ -415,7 +416,7 @@ void ScriptRewriter::AppendEscaped(const char* p, std::size_t length, char32_t c
 
 std::size_t ScriptRewriter::ReadCharacter(const char* p, const char* end, char32_t& code) const {
     const auto lead = static_cast<unsigned char>(*p);
-    if (lead < 0x80 || options_.From == Encoding::Cp1251) {
+    if (lead < 0x80 || options_.Encodings.From == Encoding::Cp1251) {
         code = lead < 0x80 ? lead : codepage::Cp1251ToUnicode(lead);
         return 1;
     }
@@ -435,7 +436,7 @@ void ScriptRewriter::AppendIn(Encoding encoding, char32_t code, const char* at, 
         return;
     }
     const int byte = codepage::Cp1251FromUnicode(code);
-    if (byte < 0) Fail(FindingKind::NoForm, at, length, NoFormIn(code, options_.To));
+    if (byte < 0) Fail(FindingKind::NoForm, at, length, NoFormIn(code, options_.Encodings.To));
     out_.Append(static_cast<char>(byte));
 }
 
@@ -449,7 +450,7 @@ void ScriptRewriter::ReportLiteral(const char* at, std::size_t length, char32_t 
     literalReported_ = true;
     if (options_.Mode == ScriptMode::Check)
         Report(FindingKind::NeedsEscape, at, length,
-               codepage::CharacterName(code, options_.To) + " in a string literal would be escaped");
+               codepage::CharacterName(code, options_.Encodings.To) + " in a string literal would be escaped");
 }
 
 void ScriptRewriter::Fail(FindingKind kind, const char* at, std::size_t length, const std::string& reason) const {

@@ -15,12 +15,12 @@ using filter::Filter;
 using filter::FilterOptions;
 using filter::Utf8ToCp1251Escapes;
 
-constexpr FilterOptions Utf8{Encoding::Utf8, Encoding::Utf8, false};
-constexpr FilterOptions Ansi{Encoding::Cp1251, Encoding::Cp1251, false};
-constexpr FilterOptions AnsiToUtf8{Encoding::Cp1251, Encoding::Utf8, false};
-constexpr FilterOptions Utf8ToAnsi{Encoding::Utf8, Encoding::Cp1251, false};
-constexpr FilterOptions DecodeUtf8{Encoding::Utf8, Encoding::Utf8, true};
-constexpr FilterOptions DecodeAnsi{Encoding::Cp1251, Encoding::Cp1251, true};
+constexpr FilterOptions Utf8{.Encodings = {.From = Encoding::Utf8, .To = Encoding::Utf8}};
+constexpr FilterOptions Ansi{.Encodings = {.From = Encoding::Cp1251, .To = Encoding::Cp1251}};
+constexpr FilterOptions AnsiToUtf8{.Encodings = {.From = Encoding::Cp1251, .To = Encoding::Utf8}};
+constexpr FilterOptions Utf8ToAnsi{.Encodings = {.From = Encoding::Utf8, .To = Encoding::Cp1251}};
+constexpr FilterOptions DecodeUtf8{.Encodings = {.From = Encoding::Utf8, .To = Encoding::Utf8}, .Decode = true};
+constexpr FilterOptions DecodeAnsi{.Encodings = {.From = Encoding::Cp1251, .To = Encoding::Cp1251}, .Decode = true};
 
 struct Row {
     const char* name;
@@ -95,16 +95,16 @@ TEST(Filter, WholeTextsAgreeWithByteByByte) {
         for (int i = 0; i < 60; ++i) {
             std::string text;
             for (std::size_t k = 20 + pick(200); k > 0; --k) text += pieces[pick(std::size(pieces))];
-            const bool faulty = options.From == Encoding::Utf8 && i % 2 == 1;
+            const bool faulty = options.Encodings.From == Encoding::Utf8 && i % 2 == 1;
             if (faulty) text.insert(pick(text.size()), faults[pick(std::size(faults))]);
-            if (options.From == Encoding::Cp1251) text = codepage::Utf8ToCp1251(text);
+            if (options.Encodings.From == Encoding::Cp1251) text = codepage::Utf8ToCp1251(text);
             const std::string whole = FilterInPieces(options, text, 0);
             ASSERT_EQ(FilterInPieces(options, text, 1), whole) << "text " << i;
             if (!options.Decode && !faulty) {
                 // The one-pass UTF-8 path against the steps it stands for.
-                const AnsiText ansi = options.From == Encoding::Utf8 ? codepage::Utf8ToCp1251(text) : text;
+                const AnsiText ansi = options.Encodings.From == Encoding::Utf8 ? codepage::Utf8ToCp1251(text) : text;
                 const AnsiText encoded = EncodeForLua(ansi);
-                ASSERT_EQ(whole, options.To == Encoding::Utf8 ? codepage::Cp1251ToUtf8(encoded) : encoded);
+                ASSERT_EQ(whole, options.Encodings.To == Encoding::Utf8 ? codepage::Cp1251ToUtf8(encoded) : encoded);
             }
         }
     }
