@@ -4,9 +4,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
+#include "Files.h"
 #include "HandWrittenScripts.h"
 #include "LiteralsSupport.h"
 #include "RewriteSupport.h"
@@ -87,10 +86,7 @@ TEST(ScriptLiterals, AgreeWithTheRewriterOnTheProofScripts) {
 
 std::vector<std::string> Files(const std::filesystem::path& folder) {
     std::vector<std::string> contents;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        contents.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) contents.push_back(ReadFile(entry.path()));
     return contents;
 }
 
