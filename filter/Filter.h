@@ -8,8 +8,8 @@
 #include "AnsiText.h"
 #include "Encoding.h"
 #include "LuaEscapeDecoder.h"
-#include "Utf8ToCp1251Converter.h"
 #include "Utf8ByteEscapes.h"
+#include "Utf8ToCp1251Converter.h"
 #include "Utf8ToCp1251Escapes.h"
 
 namespace filter {
@@ -47,7 +47,8 @@ private:
     std::string_view DecodeUtf8Strings(std::string_view input, bool last);
 
     FilterOptions options_;
-    // UTF-8 to escapes in one pass, the common case; the steps one by one otherwise.
+    // UTF-8 to escapes in one pass, the common case, or text to escapes of its
+    // UTF-8 bytes; the steps one by one otherwise.
     std::optional<Utf8ToCp1251Escapes> cp1251Escapes_;
     std::optional<Utf8ByteEscapes> utf8ByteEscapes_;
     codepage::Utf8ToCp1251Converter converter_;
