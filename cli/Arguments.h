@@ -35,4 +35,3 @@ extern const char HelpText[];
 // The arguments, or an exit status when the run ends here (help, version).
 // Throws UsageError.
 std::variant<Arguments, int> ParseArguments(const std::vector<std::string>& args);
-
