@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Times two builds of vornelik-encode against each other on the same inputs, runs
+# alternating so that a busy machine slows both alike, and prints the median
+# wall-clock time of each and the ratio new / old, per mode.
+# Usage: bench/old_vs_new.sh OLD_BUILD NEW_BUILD [MEGABYTES] [RUNS]
+#   OLD_BUILD, NEW_BUILD  build folders with cli/vornelik-encode; OLD_BUILD also
+#                         gives the generators (make_lua_script, make_corpus)
+#   MEGABYTES             size of each generated input (default 64)
+#   RUNS                  runs of each program per mode (default 7)
+set -euo pipefail
+[ $# -ge 2 ] || { sed -n '2,10p' "$0" >&2; exit 2; }
+old=$(cd "$1" && pwd)
+new=$(cd "$2" && pwd)
+megabytes=${3:-64}
+runs=${4:-7}
+
+for tool in python3 iconv; do
+  command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/setup.sh" >&2; exit 1; }
+done
+cmake --build "$old" --target make_lua_script make_corpus -j2 >/dev/null
+old_filter=$(find "$old" -name vornelik-encode -type f -perm -u+x | head -1)
+new_filter=$(find "$new" -name vornelik-encode -type f -perm -u+x | head -1)
+[ -n "$old_filter" ] && [ -n "$new_filter" ] || { echo "no vornelik-encode in $old or $new" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+"$(find "$old" -name make_corpus -type f | head -1)" "$megabytes" cp1251 >"$work/text.cp1251"
+"$(find "$old" -name make_corpus -type f | head -1)" "$megabytes" utf-8 >"$work/text.utf-8"
+"$(find "$old" -name make_lua_script -type f | head -1)" "$megabytes" >"$work/script.lua"
+"$old_filter" --lua "$work/script.lua" >"$work/escaped.lua"
+
+# seconds PROGRAM ARGS...: how long the run took, its output thrown away. Wall
+# time, to the microsecond: time(1) rounds to hundredths, and the CPU times a
+# virtual machine reports for a child can be several times its wall time.
+seconds() {
+  python3 -c 'import subprocess, sys, time
+start = time.perf_counter()
+subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+print(f"{time.perf_counter() - start:.4f}")' "$@"
+}
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+row() {
+  local name=$1; shift
+  local old_times=() new_times=()
+  for _ in $(seq "$runs"); do
+    old_times+=("$(seconds "$old_filter" "$@")")
+    new_times+=("$(seconds "$new_filter" "$@")")
+  done
+  local o n
+  o=$(printf '%s\n' "${old_times[@]}" | median)
+  n=$(printf '%s\n' "${new_times[@]}" | median)
+  awk -v name="$name" -v o="$o" -v n="$n" 'BEGIN { printf "%-28s %8.4f s %8.4f s %7.3f\n", name, o, n, n / o }'
+}
+
+printf "%-28s %10s %10s %7s\n" "$megabytes MB, median of $runs" old new "new/old"
+row "text, --from cp1251" --from cp1251 "$work/text.cp1251"
+row "text, --from utf-8" --from utf-8 "$work/text.utf-8"
+row "text, auto" "$work/text.utf-8"
+row "--decode" --decode "$work/escaped.lua"
+row "--lua" --lua --from utf-8 "$work/script.lua"
+row "--lua --check" --lua --check --from utf-8 "$work/escaped.lua"
+row "--lua --decode" --lua --decode --from utf-8 "$work/escaped.lua"
+row "--lua, auto" --lua "$work/script.lua"
