@@ -1,8 +1,9 @@
 #include "Arguments.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <string_view>
+
+#include "ScriptFiles.h"
 
 const char HelpText[] =
     "Usage: vornelik-encode [--from ENC] [--to ENC] [--strings ENC] [--decode] [-o FILE] [FILE...]\n"
@@ -119,11 +120,6 @@ void CheckCombination(const Arguments& parsed, const Flags& flags) {
 
 }  // namespace
 
-bool IsDirectory(const std::string& path) {
-    std::error_code error;
-    return std::filesystem::is_directory(path, error);
-}
-
 std::variant<Arguments, int> ParseArguments(const std::vector<std::string>& args) {
     Arguments parsed;
     Flags flags;
@@ -175,11 +171,11 @@ std::variant<Arguments, int> ParseArguments(const std::vector<std::string>& args
     parsed.From = from;
     parsed.To = to;
     const codepage::Encoding input = from.value_or(codepage::Encoding::Utf8);
-    const codepage::Encoding output = to.value_or(input);
-    const codepage::Encoding held = strings.value_or(codepage::Encoding::Cp1251);
-    parsed.Filter = {input, output, flags.Decode, held};
+    const codepage::Encodings encodings{
+        .From = input, .To = to.value_or(input), .Strings = strings.value_or(codepage::Encoding::Cp1251)};
+    parsed.Filter = {.Encodings = encodings, .Decode = flags.Decode};
     using luasource::ScriptMode;
-    parsed.Script = {input, output, held,
-                     flags.Check ? ScriptMode::Check : flags.Decode ? ScriptMode::Decode : ScriptMode::Encode};
+    parsed.Script = {.Encodings = encodings,
+                     .Mode = flags.Check ? ScriptMode::Check : flags.Decode ? ScriptMode::Decode : ScriptMode::Encode};
     return parsed;
 }

@@ -17,7 +17,7 @@ struct Arguments {
     // No To: each is written as it was read.
     std::optional<codepage::Encoding> From;
     std::optional<codepage::Encoding> To;
-    FilterOptions Filter;           // text mode
+    filter::FilterOptions Filter;     // text mode
     luasource::ScriptOptions Script;  // Lua mode
     bool Verbose = false;
     bool InPlace = false;
@@ -35,5 +35,3 @@ extern const char HelpText[];
 // The arguments, or an exit status when the run ends here (help, version).
 // Throws UsageError.
 std::variant<Arguments, int> ParseArguments(const std::vector<std::string>& args);
-
-bool IsDirectory(const std::string& path);

@@ -1,14 +1,12 @@
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "Output.h"
+#include "Reason.h"
 
 namespace {
-
-std::string Reason(const std::string& path) { return path + ": " + std::strerror(errno); }
 
 // The output is compared with the file as it comes; only from the first
 // difference on is a replacement written, starting with the part that matched.

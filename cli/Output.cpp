@@ -1,10 +1,16 @@
 #include "Output.h"
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+
+#include "Reason.h"
 
 namespace {
 
@@ -31,10 +37,17 @@ public:
 private:
     [[noreturn]] static void Fail() {
         if (errno == EPIPE) EndForBrokenPipe();
-        throw OutputError(std::string("standard output: ") + std::strerror(errno));
+        throw OutputError(Reason("standard output"));
     }
 };
 
 }  // namespace
 
 std::unique_ptr<Output> OpenStandardOutput() { return std::make_unique<StandardOutput>(); }
+
+void UseBinaryStandardStreams() {
+#ifdef _WIN32
+    ::_setmode(::_fileno(stdin), _O_BINARY);
+    ::_setmode(::_fileno(stdout), _O_BINARY);
+#endif
+}

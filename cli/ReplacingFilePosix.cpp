@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "Output.h"
+#include "Reason.h"
 
 namespace {
 
@@ -32,8 +33,6 @@ void GuardTemp(const std::string& temp) {
 }
 
 void Unguard() { PendingTemp[0] = '\0'; }
-
-std::string Reason(const std::string& path) { return path + ": " + std::strerror(errno); }
 
 // The file a symbolic link leads to, as the shell's > writes through a link:
 // replacing the link itself would cut it off from the file it names. A link
@@ -121,5 +120,3 @@ private:
 }  // namespace
 
 std::unique_ptr<Output> OpenReplacingFile(const std::string& path) { return std::make_unique<ReplacingFile>(path); }
-
-void UseBinaryStandardStreams() {}

@@ -5,13 +5,11 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "Output.h"
+#include "Reason.h"
 
 namespace {
-
-std::string Reason(const std::string& path) { return path + ": " + std::strerror(errno); }
 
 class ReplacingFile : public Output {
 public:
@@ -64,8 +62,3 @@ private:
 }  // namespace
 
 std::unique_ptr<Output> OpenReplacingFile(const std::string& path) { return std::make_unique<ReplacingFile>(path); }
-
-void UseBinaryStandardStreams() {
-    ::_setmode(::_fileno(stdin), _O_BINARY);
-    ::_setmode(::_fileno(stdout), _O_BINARY);
-}

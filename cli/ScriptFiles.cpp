@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <filesystem>
 
+bool IsDirectory(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::is_directory(path, error);
+}
+
 std::vector<std::string> LuaScriptsBelow(const std::string& folder) {
     namespace fs = std::filesystem;
     std::vector<std::string> scripts;

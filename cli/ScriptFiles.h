@@ -4,6 +4,10 @@
 #include <string>
 #include <vector>
 
+// Whether the path names a folder, whose scripts are worked on; a path that
+// cannot be looked at is not one, and fails later as a file.
+bool IsDirectory(const std::string& path);
+
 // Every *.lua regular file below folder, sorted by path. Symbolic links are
 // not followed, to files or to folders: a link may lead out of the tree or
 // back into it. Throws std::filesystem::filesystem_error.

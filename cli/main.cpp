@@ -2,9 +2,7 @@
 // the rewriter of whole Lua scripts, and the language server for editors.
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -20,12 +18,20 @@
 #include "Filter.h"
 #include "GuessingStream.h"
 #include "Output.h"
+#include "Reason.h"
 #include "ScriptFiles.h"
 #include "ScriptRewriter.h"
 #include "TextFault.h"
 #include "lsp/StdioServer.h"
 
 namespace {
+
+using filter::EncodingChoice;
+using filter::EncodingNote;
+using filter::Filter;
+using filter::FilterOptions;
+using filter::GuessingStream;
+using filter::ReadAs;
 
 constexpr std::string_view Program = "vornelik-encode";
 constexpr std::string_view StandardInputName = "<stdin>";
@@ -51,7 +57,7 @@ public:
         : name_(path == "-" ? std::string(StandardInputName) : path),
           file_(path == "-" ? stdin : std::fopen(path.c_str(), "rb")),
           owned_(path != "-") {
-        if (file_ == nullptr) Complain(name_ + ": " + std::strerror(errno));
+        if (file_ == nullptr) Complain(Reason(name_));
     }
     ~Input() { Close(); }
     Input(const Input&) = delete;
@@ -123,7 +129,7 @@ bool Stream(const Reading& reading, Converter& converter, Output& output, std::v
             }
             if (count < buffer.size()) {
                 if (std::ferror(input.File())) {
-                    Complain(input.Name() + ": " + std::strerror(errno));
+                    Complain(Reason(input.Name()));
                     return false;
                 }
                 const std::string_view piece = converter.Finish();
@@ -159,7 +165,7 @@ std::optional<EncodingChoice> ChooseEncoding(Input& input, const Arguments& argu
         if (count < buffer.size()) break;
     }
     if (std::ferror(input.File()) || std::fseek(input.File(), 0, SEEK_SET) != 0) {
-        Complain(input.Name() + ": " + std::strerror(errno));
+        Complain(Reason(input.Name()));
         return std::nullopt;
     }
     choice.How = EncodingChoice::Way::WholeText;
@@ -170,15 +176,15 @@ std::optional<EncodingChoice> ChooseEncoding(Input& input, const Arguments& argu
 }
 
 FilterOptions FilterFor(FilterOptions options, const EncodingChoice& choice) {
-    options.From = choice.From;
-    options.To = choice.To;
+    options.Encodings.From = choice.From;
+    options.Encodings.To = choice.To;
     options.Guessing = choice.How == EncodingChoice::Way::FirstCharacter;
     return options;
 }
 
 luasource::ScriptOptions ScriptFor(luasource::ScriptOptions options, const EncodingChoice& choice) {
-    options.From = choice.From;
-    options.To = choice.To;
+    options.Encodings.From = choice.From;
+    options.Encodings.To = choice.To;
     return options;
 }
 

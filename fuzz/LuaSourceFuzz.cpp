@@ -175,7 +175,9 @@ Rewritten Rewrite(std::string_view script, const ScriptOptions& options) {
     return result;
 }
 
-ScriptOptions Options(Encoding stored, Encoding strings, ScriptMode mode) { return {stored, stored, strings, mode}; }
+ScriptOptions Options(Encoding stored, Encoding strings, ScriptMode mode) {
+    return {.Encodings = {.From = stored, .To = stored, .Strings = strings}, .Mode = mode};
+}
 
 // The ways a script is stored and what its strings hold: the script as the
 // compiler reads it is the stored one, or, for UTF-8 text with windows-1251

@@ -20,6 +20,11 @@
 
 namespace {
 
+using codepage::Encoding;
+using filter::Filter;
+using filter::FilterOptions;
+using filter::GuessingStream;
+
 // One way of streaming a text: a read at a time, then the end. Errors are
 // exceptions whose message names the place; notes are what it tells
 // without stopping (the Lua mode's warnings and problems).
@@ -103,9 +108,12 @@ void AddGuessingModes(std::vector<Mode>& modes) {
             const Encoding first = to.value_or(Encoding::Utf8);
             for (bool decode : {false, true}) {
                 const auto told = [decode, strings](Encoding from, Encoding out) {
-                    return std::make_unique<TextStream>(FilterOptions{from, out, decode, strings});
+                    return std::make_unique<TextStream>(FilterOptions{
+                        .Encodings = {.From = from, .To = out, .Strings = strings}, .Decode = decode});
                 };
-                const FilterOptions options{Encoding::Utf8, first, decode, strings, true};
+                const FilterOptions options{
+                    .Encodings = {.From = Encoding::Utf8, .To = first, .Strings = strings},
+                    .Decode = decode, .Guessing = true};
                 modes.push_back({(decode ? "decode, " : "encode, ") + name,
                                  [options, to] { return std::make_unique<GuessedStream<Filter>>(options, to); }, std::nullopt,
                                  told});
@@ -117,9 +125,11 @@ void AddGuessingModes(std::vector<Mode>& modes) {
                 const ScriptMode mode = scriptMode.first;
                 const std::string kind = scriptMode.second;
                 const auto told = [strings, mode](Encoding from, Encoding out) {
-                    return std::make_unique<ScriptStream>(luasource::ScriptOptions{from, out, strings, mode});
+                    return std::make_unique<ScriptStream>(luasource::ScriptOptions{
+                        .Encodings = {.From = from, .To = out, .Strings = strings}, .Mode = mode});
                 };
-                const luasource::ScriptOptions options{Encoding::Utf8, first, strings, mode};
+                const luasource::ScriptOptions options{
+                    .Encodings = {.From = Encoding::Utf8, .To = first, .Strings = strings}, .Mode = mode};
                 modes.push_back({kind + name,
                                  [options, to] { return std::make_unique<GuessedStream<luasource::ScriptRewriter>>(options, to); },
                                  std::nullopt, told});
@@ -136,7 +146,8 @@ std::vector<Mode> AllModes() {
             for (Encoding strings : {Encoding::Cp1251, Encoding::Utf8}) {
                 const std::string name = NameOf(from) + " to " + NameOf(to) + ", strings " + NameOf(strings);
                 for (bool decode : {false, true}) {
-                    const FilterOptions options{from, to, decode, strings};
+                    const FilterOptions options{
+                        .Encodings = {.From = from, .To = to, .Strings = strings}, .Decode = decode};
                     modes.push_back({(decode ? "decode, " : "encode, ") + name,
                                      [options] { return std::make_unique<TextStream>(options); }, std::nullopt, nullptr});
                 }
@@ -144,7 +155,8 @@ std::vector<Mode> AllModes() {
                 const std::pair<ScriptMode, const char*> scriptModes[] = {
                     {ScriptMode::Encode, "--lua, "}, {ScriptMode::Decode, "--lua --decode, "}, {ScriptMode::Check, "--lua --check, "}};
                 for (const auto& [mode, kind] : scriptModes) {
-                    const luasource::ScriptOptions options{from, to, strings, mode};
+                    const luasource::ScriptOptions options{
+                        .Encodings = {.From = from, .To = to, .Strings = strings}, .Mode = mode};
                     modes.push_back(
                         {kind + name, [options] { return std::make_unique<ScriptStream>(options); }, options, nullptr});
                 }

@@ -15,6 +15,10 @@
 
 namespace {
 
+using codepage::Encoding;
+using filter::Filter;
+using filter::FilterOptions;
+
 // The Unicode standard's table of well-formed UTF-8 byte sequences: for
 // each range of first bytes, the range each following byte must fall in.
 struct ByteRange {
@@ -168,11 +172,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The same converter writes each byte's escape as it goes: it must
     // agree with converting first and encoding after.
     const AnsiText escaped = EncodeForLua(expected.Text);
-    RequireSame({escaped, expected.Error}, Filtered({Encoding::Utf8, Encoding::Cp1251, false}, text),
+    RequireSame({escaped, expected.Error}, Filtered({
+        .Encodings = {.From = Encoding::Utf8, .To = Encoding::Cp1251}}, text),
                 "encoded to windows-1251", text);
-    RequireSame({codepage::Cp1251ToUtf8(escaped), utf8Error}, Filtered({Encoding::Utf8, Encoding::Utf8, false}, text),
+    RequireSame({codepage::Cp1251ToUtf8(escaped), utf8Error}, Filtered({
+        .Encodings = {.From = Encoding::Utf8, .To = Encoding::Utf8}}, text),
                 "encoded to UTF-8", text);
     RequireSame({codepage::Cp1251ToUtf8(Decoded(expected.Text)), utf8Error},
-                Filtered({Encoding::Utf8, Encoding::Utf8, true}, text), "decoded to UTF-8", text);
+                Filtered({
+                    .Encodings = {.From = Encoding::Utf8, .To = Encoding::Utf8},
+                    .Decode = true}, text), "decoded to UTF-8", text);
     return 0;
 }

@@ -10,9 +10,12 @@
 #include "FuzzCheck.h"
 #include "Utf8LetterRuns.h"
 #include "Utf8ToCp1251Converter.h"
-#include "Utf8ToLuaEscapes.h"
+#include "Utf8ToCp1251Escapes.h"
 
 namespace {
+
+using codepage::Encoding;
+using filter::Utf8ToCp1251Escapes;
 
 // Each piece in a buffer of its own size, so that reading past it is caught.
 std::vector<std::vector<char>> Pieces(std::string_view text, std::size_t cut) {
@@ -58,7 +61,7 @@ Outcome ToCp1251(codepage::Utf8Path path, std::string_view text, std::size_t cut
 }
 
 Outcome ToEscapes(codepage::Utf8Path path, Encoding to, std::string_view text, std::size_t cut) {
-    Utf8ToLuaEscapes escapes(to, path);
+    Utf8ToCp1251Escapes escapes(to, path);
     return Converted(text, cut, [&](std::string_view piece, std::string& out, bool last) {
         if (last)
             escapes.Finish();

@@ -162,11 +162,9 @@ std::size_t ScriptAnalysis::LiteralAt(std::size_t offset) const {
 
 ScriptAnalysis AnalyseScript(std::string_view text, const Settings& settings) {
     ScriptAnalysis result;
-    luasource::ScriptOptions options;
-    options.From = codepage::Encoding::Utf8;
-    options.To = codepage::Encoding::Utf8;
-    options.Strings = settings.Strings;
-    options.Mode = luasource::ScriptMode::Encode;
+    const luasource::ScriptOptions options{
+        .Encodings = {.From = codepage::Encoding::Utf8, .To = codepage::Encoding::Utf8, .Strings = settings.Strings},
+        .Mode = luasource::ScriptMode::Encode};
     result.Script = luasource::ReadLiterals(text, options);
     Analyser analyser{text, settings, result};
     analyser.Literals();

@@ -56,10 +56,10 @@ void ScriptDecoder::DecodeEscape(std::string_view text) {
         out_.Append(text);
         return;
     }
-    if (options_.Strings == Encoding::Cp1251) {
+    if (options_.Encodings.Strings == Encoding::Cp1251) {
         const char32_t code = codepage::Cp1251ToUnicode(static_cast<unsigned char>(byte));
-        if (IsVisible(code) && CanWrite(options_.To, code))
-            AppendIn(options_.To, code, text.data(), text.size());
+        if (IsVisible(code) && CanWrite(options_.Encodings.To, code))
+            AppendIn(options_.Encodings.To, code, text.data(), text.size());
         else
             out_.Append(text);
         return;
@@ -79,8 +79,8 @@ bool ScriptDecoder::DecodePendingEscapes() {
                                             pendingBytes_.size(), code);
     if (length == 0) return false;
     if (length > 0) {
-        if (IsVisible(code) && CanWrite(options_.To, code)) {
-            AppendIn(options_.To, code, nullptr, 0);
+        if (IsVisible(code) && CanWrite(options_.Encodings.To, code)) {
+            AppendIn(options_.Encodings.To, code, nullptr, 0);
             pendingBytes_.clear();
             pendingEscapes_.clear();
         } else {

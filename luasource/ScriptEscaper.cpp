@@ -65,7 +65,7 @@ void ScriptEscaper::ShortStringText(std::string_view text) {
         out_.Append(run, static_cast<std::size_t>(p - run));
         if (p == end) break;
         char32_t code = 0;
-        std::size_t length = options_.From == Encoding::Utf8 ? TwoByteCharacter(p, end, code) : 0;
+        std::size_t length = options_.Encodings.From == Encoding::Utf8 ? TwoByteCharacter(p, end, code) : 0;
         if (!literalChanged_ || length == 0) {
             length = CharacterAt(p, end, code);
             FirstChange(p, length, code);
@@ -73,7 +73,7 @@ void ScriptEscaper::ShortStringText(std::string_view text) {
         AppendEscaped(p, length, code);
         p += length;
         // Russian words, the bulk of what is escaped, a letter at a time without a call.
-        if (options_.Strings != Encoding::Cp1251 || options_.From != Encoding::Utf8) continue;
+        if (options_.Encodings.Strings != Encoding::Cp1251 || options_.Encodings.From != Encoding::Utf8) continue;
         while (TwoByteCharacter(p, end, code) && code >= 0x410 && code <= 0x44F) {
             out_.AppendEscape(static_cast<unsigned char>(code - 0x410 + 0xC0));
             p += 2;
@@ -91,8 +91,8 @@ void ScriptEscaper::LongStringText(std::string_view text) {
         if (p == end) break;
         char32_t code = 0;
         const std::size_t length = CharacterAt(p, end, code);
-        if (options_.Strings == Encoding::Cp1251 && codepage::Cp1251FromUnicode(code) < 0)
-            Fail(FindingKind::NoForm, p, length, codepage::NoWindows1251Form(code, options_.To));
+        if (options_.Encodings.Strings == Encoding::Cp1251 && codepage::Cp1251FromUnicode(code) < 0)
+            Fail(FindingKind::NoForm, p, length, codepage::NoWindows1251Form(code, options_.Encodings.To));
         FirstChange(p, length, code);
         longNeedsEscape_ = true;
         p += length;
@@ -146,13 +146,13 @@ void ScriptEscaper::CloseLongString(std::string_view delimiter) {
 
 // Each byte of the character as the strings will hold it, escaped.
 void ScriptEscaper::AppendEscaped(const char* p, std::size_t length, char32_t code) {
-    if (options_.Strings == options_.From || code < 0x80) {
+    if (options_.Encodings.Strings == options_.Encodings.From || code < 0x80) {
         for (std::size_t k = 0; k < length; ++k) out_.AppendEscape(static_cast<unsigned char>(p[k]));
         return;
     }
-    if (options_.Strings == Encoding::Cp1251) {
+    if (options_.Encodings.Strings == Encoding::Cp1251) {
         const int byte = codepage::Cp1251FromUnicode(code);
-        if (byte < 0) Fail(FindingKind::NoForm, p, length, codepage::NoWindows1251Form(code, options_.To));
+        if (byte < 0) Fail(FindingKind::NoForm, p, length, codepage::NoWindows1251Form(code, options_.Encodings.To));
         out_.AppendEscape(static_cast<unsigned char>(byte));
         return;
     }

@@ -135,12 +135,12 @@ private:
     void ReadValue(Literal& literal, std::string_view text) {
         const ScriptOptions& options = this->options_;
         LiteralValueRead value =
-            ReadLiteralValue(text, literal.Open.size(), literal.Close.size(), options.From, options.Strings);
+            ReadLiteralValue(text, literal.Open.size(), literal.Close.size(), options.Encodings.From, options.Encodings.Strings);
         literal.Value = std::move(value.Bytes);
         for (const TextSpan& escape : value.TooLarge) {
             literal.Faulty = true;
             const SourcePlace where =
-                Advance(literal.Begin, text.substr(0, escape.Offset), options.From == codepage::Encoding::Utf8);
+                Advance(literal.Begin, text.substr(0, escape.Offset), options.Encodings.From == codepage::Encoding::Utf8);
             findings_.push_back({FindingKind::Syntax, where, escape.Length, DecimalEscapeTooLarge()});
         }
     }

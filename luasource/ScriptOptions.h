@@ -12,9 +12,8 @@ namespace luasource {
 enum class ScriptMode { Encode, Decode, Check };
 
 struct ScriptOptions {
-    codepage::Encoding From = codepage::Encoding::Utf8;     // how the script is stored
-    codepage::Encoding To = codepage::Encoding::Utf8;       // how it is written
-    codepage::Encoding Strings = codepage::Encoding::Cp1251;  // what its strings hold when it runs
+    // How the script is stored, how it is written, what its strings hold when it runs.
+    codepage::Encodings Encodings;
     ScriptMode Mode = ScriptMode::Encode;
 };
 

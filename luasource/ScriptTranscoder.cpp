@@ -33,7 +33,7 @@ bool IsAscii(std::string_view text) {
 }  // namespace
 
 ScriptTranscoder::ScriptTranscoder(const ScriptOptions& options)
-    : options_(options), lexer_(*this, options.From == Encoding::Utf8) {}
+    : options_(options), lexer_(*this, options.Encodings.From == Encoding::Utf8) {}
 
 std::string_view ScriptTranscoder::Feed(std::string_view piece) {
     out_.Clear();
@@ -66,8 +66,8 @@ void ScriptTranscoder::DropWritten() {
 std::vector<Finding> ScriptTranscoder::TakeFindings() { return std::exchange(findings_, {}); }
 
 void ScriptTranscoder::ReadAs(Encoding from, Encoding to) {
-    options_.From = from;
-    options_.To = to;
+    options_.Encodings.From = from;
+    options_.Encodings.To = to;
     lexer_.CountUtf8(from == Encoding::Utf8);
 }
 
@@ -104,7 +104,7 @@ void ScriptTranscoder::RefuseBadEscape(std::string_view text) const {
     if (text.size() < 2 || text[0] != '\\' || IsLineBreak(text[1]) || IsKept(text[1])) return;
     char32_t code = 0;
     CharacterAt(text.data() + 1, text.data() + text.size(), code);
-    Fail(FindingKind::Syntax, text.data(), text.size(), InvalidEscape(code, options_.To));
+    Fail(FindingKind::Syntax, text.data(), text.size(), InvalidEscape(code, options_.Encodings.To));
 }
 
 // Dropped where UTF-8 is written as windows-1251, a file that has no such
@@ -112,7 +112,7 @@ void ScriptTranscoder::RefuseBadEscape(std::string_view text) const {
 // (in a windows-1251 script they are not three letters to transcode).
 void ScriptTranscoder::ByteOrderMark(std::string_view text) {
     Report(FindingKind::ByteOrderMark, text.data(), text.size(), ByteOrderMarkNote());
-    if (options_.From == Encoding::Cp1251 || options_.To == Encoding::Utf8) out_.Append(text);
+    if (options_.Encodings.From == Encoding::Cp1251 || options_.Encodings.To == Encoding::Utf8) out_.Append(text);
 }
 
 // Each run of non-ASCII characters is reported once, however the reads cut
@@ -135,7 +135,7 @@ void ScriptTranscoder::CodeText(std::string_view text) {
         if (p == end) break;
         char32_t code = 0;
         const std::size_t length = CharacterAt(p, end, code);
-        if (!inNonAsciiCode_) Report(FindingKind::NonAsciiInCode, p, length, NonAsciiInCode(code, options_.To));
+        if (!inNonAsciiCode_) Report(FindingKind::NonAsciiInCode, p, length, NonAsciiInCode(code, options_.Encodings.To));
         inNonAsciiCode_ = true;
         Transcode({p, length});
         p += length;
@@ -145,8 +145,8 @@ void ScriptTranscoder::CodeText(std::string_view text) {
 void ScriptTranscoder::Transcode(std::string_view text) {
     const char* p = text.data();
     const char* const end = p + text.size();
-    if (options_.From == options_.To) {
-        if (options_.From == Encoding::Utf8 && !IsAscii(text)) {
+    if (options_.Encodings.From == options_.Encodings.To) {
+        if (options_.Encodings.From == Encoding::Utf8 && !IsAscii(text)) {
             char32_t code = 0;
             while (p < end) {
                 if (static_cast<unsigned char>(*p) < 0x80)
@@ -167,7 +167,7 @@ void ScriptTranscoder::Transcode(std::string_view text) {
         if (p == end) break;
         char32_t code = 0;
         const std::size_t length = CharacterAt(p, end, code);
-        AppendIn(options_.To, code, p, length);
+        AppendIn(options_.Encodings.To, code, p, length);
         p += length;
     }
 }
@@ -176,7 +176,7 @@ void ScriptTranscoder::Transcode(std::string_view text) {
 // The lexer never cuts a character between pieces, so bytes cut short here
 // are cut by the byte after them, or by the end of the script.
 std::size_t ScriptTranscoder::CharacterAt(const char* p, const char* end, char32_t& code) const {
-    const SourceCharacter character = ReadCharacter(p, end, options_.From);
+    const SourceCharacter character = ReadCharacter(p, end, options_.Encodings.From);
     code = character.Code;
     if (character.Length != 0) return character.Length;
     fault_ = {FindingKind::InvalidUtf8, p, character.Bad};
@@ -190,7 +190,7 @@ void ScriptTranscoder::AppendIn(Encoding encoding, char32_t code, const char* at
         return;
     }
     const int byte = codepage::Cp1251FromUnicode(code);
-    if (byte < 0) Fail(FindingKind::NoForm, at, length, codepage::NoWindows1251Form(code, options_.To));
+    if (byte < 0) Fail(FindingKind::NoForm, at, length, codepage::NoWindows1251Form(code, options_.Encodings.To));
     out_.Append(static_cast<char>(byte));
 }
 

@@ -12,10 +12,14 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VORNELIK_FUZZ_BUILD:-$root/build-fuzz}
-targets_all=(escape_round_trip split_reads utf8_to_cp1251 form_description lua_source vector_paths lsp_server)
-# The longest input for a target whose property costs the square of the length
-# (every cut of the input runs it whole); 4096 for the rest.
-declare -A max_lens=([vector_paths]=256)
+# The targets, each with any longest input of its own, from the list the build reads too.
+targets_all=()
+declare -A max_lens=()
+while read -r name max_len; do
+  [[ -z $name || $name == \#* ]] && continue
+  targets_all+=("$name")
+  [ -z "$max_len" ] || max_lens[$name]=$max_len
+done <"$root/fuzz/targets.txt"
 
 seconds=600
 jobs=1

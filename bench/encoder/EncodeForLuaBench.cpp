@@ -12,9 +12,12 @@
 #include "Cp1251.h"
 #include "Corpus.h"
 #include "EncodeForLua.h"
-#include "Utf8ToLuaEscapes.h"
+#include "Utf8ToCp1251Escapes.h"
 
 namespace {
+
+using codepage::Encoding;
+using filter::Utf8ToCp1251Escapes;
 
 constexpr std::size_t CorpusSize = 64 << 20;
 
@@ -136,11 +139,11 @@ void BM_Utf8ToCp1251(benchmark::State& state) {
 
 // The filter's pass for UTF-8 input: converted and encoded at once, piece by
 // piece into one reused buffer, as vornelik-encode does it between reads.
-void BM_Utf8ToLuaEscapes(benchmark::State& state) {
+void BM_Utf8ToCp1251Escapes(benchmark::State& state) {
     const std::string utf8 = codepage::Cp1251ToUtf8(Corpus());
     constexpr std::size_t Piece = 64 * 1024;
     for (auto _ : state) {
-        Utf8ToLuaEscapes escapes(Encoding::Utf8);
+        Utf8ToCp1251Escapes escapes(Encoding::Utf8);
         for (std::size_t at = 0; at < utf8.size(); at += Piece) {
             const std::string_view output = escapes.Feed(std::string_view(utf8).substr(at, Piece));
             benchmark::DoNotOptimize(output.data());
@@ -176,7 +179,7 @@ void BM_Utf8Pieces(benchmark::State& state, codepage::Utf8Path path) {
     const std::string utf8 = codepage::Cp1251ToUtf8(Corpus());
     std::vector<char> read(ReadSize);
     for (auto _ : state) {
-        Utf8ToLuaEscapes escapes(Encoding::Cp1251, path);
+        Utf8ToCp1251Escapes escapes(Encoding::Cp1251, path);
         for (std::size_t at = 0; at < utf8.size(); at += ReadSize) {
             const std::size_t size = std::min(ReadSize, utf8.size() - at);
             std::memcpy(read.data(), utf8.data() + at, size);
@@ -214,7 +217,7 @@ BENCHMARK(BM_NaiveTranscription)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemcpyOfOutputSize)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemcpyIntoNewString)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Utf8ToCp1251)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Utf8ToLuaEscapes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Utf8ToCp1251Escapes)->Unit(benchmark::kMillisecond);
 
 // Keeps each benchmark's input rate so the ratios can be printed at the end.
 class RateReporter : public benchmark::ConsoleReporter {

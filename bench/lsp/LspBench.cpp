@@ -10,6 +10,7 @@
 
 #include <sys/resource.h>
 
+#include "Files.h"
 #include "lsp/ProcessMemory.h"
 #include "lsp/Server.h"
 #include "luasource/ScriptRewriter.h"
@@ -126,12 +127,10 @@ double ChildrenCpuSeconds() {
 // comparable with the CPU time of the others on a machine shared with other work.
 void BM_LuaCheckProgram(benchmark::State& state) {
     const std::string path = "lsp_bench_script.lua";
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr || std::fwrite(Script().data(), 1, Script().size(), file) != Script().size()) {
+    if (!WriteFile(path, Script())) {
         state.SkipWithError("cannot write the script");
         return;
     }
-    std::fclose(file);
     const std::string command = std::string("'") + VORNELIK_ENCODE + "' --lua --check " + path + " >/dev/null";
     for (auto _ : state) {
         const double before = ChildrenCpuSeconds();

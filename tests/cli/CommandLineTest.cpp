@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "Files.h"
+#include "TemporaryFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -22,26 +22,8 @@ struct Result {
     std::string err;
 };
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream content;
-    content << file.rdbuf();
-    return content.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& content) {
-    std::ofstream(path, std::ios::binary) << content;
-}
-
 class CommandLine : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "vornelik-cli-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     // Runs the filter in the test's own folder, with input on standard input.
     Result Run(const std::string& args, const std::string& input = "") {
         WriteFile(dir_ / "stdin", input);
@@ -66,7 +48,8 @@ protected:
         return names;
     }
 
-    fs::path dir_;
+    TemporaryFolder folder_{"vornelik-cli"};
+    const fs::path dir_ = folder_.Path();
 };
 
 struct Row {

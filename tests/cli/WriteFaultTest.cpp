@@ -3,27 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
+
+#include "Files.h"
+#include "TemporaryFolder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream content;
-    content << file.rdbuf();
-    return content.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& content) { std::ofstream(path, std::ios::binary) << content; }
 
 // Every entry of a folder, sorted, so a test sees anything left behind.
 std::string Listing(const fs::path& folder) {
@@ -39,9 +30,6 @@ constexpr fs::perms OldMode = fs::perms::owner_read | fs::perms::owner_write | f
 class WriteFaults : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "vornelik-faults-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
         // Larger than a pipe holds and than the output's buffer, so a write
         // fails while there is still input to convert.
         std::string big;
@@ -51,12 +39,12 @@ protected:
         // something to change, and twice as long once its strings are escaped.
         for (int i = 0; i < 40000; ++i) old_ += "x = 'Съешь же ещё этих мягких булок'\n";
     }
+    // The folder is removed after this, once the test's own rights are back.
     void TearDown() override {
         fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
         for (const auto& entry : fs::recursive_directory_iterator(dir_))
             if (!entry.is_symlink() && entry.is_directory())
                 fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(dir_);
     }
 
     // Runs a shell script in the test's folder with $E naming the filter;
@@ -80,7 +68,8 @@ protected:
         EXPECT_EQ(fs::status(path).permissions(), OldMode);
     }
 
-    fs::path dir_;
+    TemporaryFolder folder_{"vornelik-faults"};
+    const fs::path dir_ = folder_.Path();
     std::string err_;
     std::string old_;
 };

@@ -2,24 +2,21 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
 
-#include <unistd.h>
-
 #include "EncodeForLua.h"
+#include "Files.h"
+#include "TemporaryFolder.h"
 
 namespace {
 
 // Writes `return "<encoded>"` to a file, has the interpreter load it and
 // write the string back out, and returns exactly what came out.
 std::string ReadBackThrough(const std::string& interpreter, const AnsiText& encoded) {
-    const auto chunk = std::filesystem::temp_directory_path() / ("vornelik-lua-" + std::to_string(::getpid()) + ".lua");
-    {
-        std::ofstream file(chunk, std::ios::binary);
-        file << "return \"" << encoded << "\"";
-    }
+    const TemporaryFolder folder("vornelik-lua");
+    const auto chunk = folder.Path() / "chunk.lua";
+    if (!WriteFile(chunk, "return \"" + encoded + "\"")) ADD_FAILURE() << "cannot write " << chunk;
     const std::string command = interpreter + " -e 'io.write(dofile(\"" + chunk.string() + "\"))'";
     std::string output;
     if (FILE* pipe = ::popen(command.c_str(), "r")) {
@@ -30,7 +27,6 @@ std::string ReadBackThrough(const std::string& interpreter, const AnsiText& enco
     } else {
         ADD_FAILURE() << "cannot run " << command;
     }
-    std::filesystem::remove(chunk);
     return output;
 }
 

@@ -14,14 +14,14 @@ inline std::string PutInPlace(std::string_view script, const luasource::ScriptLi
                               const luasource::ScriptOptions& options, luasource::ScriptMode mode) {
     using codepage::Encoding;
     const auto transcoded = [&](std::string_view code) {
-        if (options.From == options.To) return std::string(code);
-        return options.From == Encoding::Utf8 ? codepage::Utf8ToCp1251(code) : codepage::Cp1251ToUtf8(code);
+        if (options.Encodings.From == options.Encodings.To) return std::string(code);
+        return options.Encodings.From == Encoding::Utf8 ? codepage::Utf8ToCp1251(code) : codepage::Cp1251ToUtf8(code);
     };
     constexpr std::string_view Mark = "\xEF\xBB\xBF";
     std::string out;
     std::size_t at = 0;
     if (script.starts_with(Mark)) {
-        if (options.From == Encoding::Cp1251 || options.To == Encoding::Utf8) out += Mark;
+        if (options.Encodings.From == Encoding::Cp1251 || options.Encodings.To == Encoding::Utf8) out += Mark;
         at = Mark.size();
     }
     for (const luasource::Literal& literal : view.Literals) {
@@ -34,7 +34,7 @@ inline std::string PutInPlace(std::string_view script, const luasource::ScriptLi
 
 // Decoding into windows-1251 meets faults of its own, which a check does not.
 inline bool CheckTellsEveryFault(const luasource::ScriptOptions& options) {
-    return options.From == options.To || options.To == codepage::Encoding::Utf8;
+    return options.Encodings.From == options.Encodings.To || options.Encodings.To == codepage::Encoding::Utf8;
 }
 
 // "LINE:COLUMN: message" for each finding, as the rewriter words them; an

@@ -83,21 +83,22 @@ void ExpectSameBytecode(Compiler& lua, const std::string& utf8, Encoding from, E
     const std::optional<std::string> original = lua.Dump(Stored(utf8, strings));
     ASSERT_TRUE(original.has_value()) << "the generated script does not compile:\n" << utf8;
 
-    const ScriptOptions encode{from, from, strings, ScriptMode::Encode};
+    const ScriptOptions encode{.Encodings = {.From = from, .To = from, .Strings = strings}, .Mode = ScriptMode::Encode};
     const Rewritten encoded = Rewrite(Stored(utf8, from), encode);
     ASSERT_FALSE(encoded.Failed) << encoded.Messages.back() << "\n" << utf8;
     EXPECT_EQ(lua.Dump(encoded.Output), original) << utf8 << "\n---\n" << encoded.Output;
     EXPECT_EQ(Rewrite(Stored(utf8, from), encode, 7).Output, encoded.Output);
 
-    const ScriptOptions check{from, from, strings, ScriptMode::Check};
+    const ScriptOptions check{.Encodings = {.From = from, .To = from, .Strings = strings}, .Mode = ScriptMode::Check};
     EXPECT_EQ(Rewrite(encoded.Output, check).Messages, std::vector<std::string>{}) << encoded.Output;
 
-    const ScriptOptions decode{from, from, strings, ScriptMode::Decode};
+    const ScriptOptions decode{.Encodings = {.From = from, .To = from, .Strings = strings}, .Mode = ScriptMode::Decode};
     const Rewritten decoded = Rewrite(encoded.Output, decode);
     EXPECT_EQ(lua.Dump(Rewrite(decoded.Output, encode).Output), original) << decoded.Output;
 
     if (transcode) {
-        const ScriptOptions across{from, Other(from), strings, ScriptMode::Encode};
+        const ScriptOptions across{
+            .Encodings = {.From = from, .To = Other(from), .Strings = strings}, .Mode = ScriptMode::Encode};
         EXPECT_EQ(lua.Dump(Rewrite(Stored(utf8, from), across).Output), original);
     }
 }
@@ -123,11 +124,13 @@ TEST(LuaProof, ByteOrderMark) {
     for (Encoding from : {Encoding::Utf8, Encoding::Cp1251})
         for (Encoding strings : {Encoding::Utf8, Encoding::Cp1251}) {
             SCOPED_TRACE(std::string(from == Encoding::Utf8 ? "UTF-8" : "windows-1251") + " script");
-            const ScriptOptions encode{from, from, strings, ScriptMode::Encode};
+            const ScriptOptions encode{
+                .Encodings = {.From = from, .To = from, .Strings = strings}, .Mode = ScriptMode::Encode};
             const Rewritten encoded = Rewrite(mark + Stored(script, from), encode);
             EXPECT_TRUE(encoded.Output.starts_with(mark));
             EXPECT_EQ(lua.Dump(encoded.Output), lua.Dump(Stored(script, strings)));
-            const ScriptOptions check{from, from, strings, ScriptMode::Check};
+            const ScriptOptions check{
+                .Encodings = {.From = from, .To = from, .Strings = strings}, .Mode = ScriptMode::Check};
             EXPECT_EQ(Rewrite(encoded.Output, check).Messages,
                       std::vector<std::string>{"1:1: byte-order mark (Lua 5.1 cannot load a script that starts with one)"});
         }

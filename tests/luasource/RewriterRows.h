@@ -13,13 +13,27 @@ using luasource::ScriptMode;
 using luasource::ScriptOptions;
 
 constexpr ScriptOptions Encode{};
-constexpr ScriptOptions EncodeUtf8Strings{Encoding::Utf8, Encoding::Utf8, Encoding::Utf8, ScriptMode::Encode};
-constexpr ScriptOptions EncodeFromCp1251{Encoding::Cp1251, Encoding::Cp1251, Encoding::Cp1251, ScriptMode::Encode};
-constexpr ScriptOptions Cp1251ToUtf8{Encoding::Cp1251, Encoding::Utf8, Encoding::Cp1251, ScriptMode::Encode};
-constexpr ScriptOptions Decode{Encoding::Utf8, Encoding::Utf8, Encoding::Cp1251, ScriptMode::Decode};
-constexpr ScriptOptions DecodeUtf8Strings{Encoding::Utf8, Encoding::Utf8, Encoding::Utf8, ScriptMode::Decode};
-constexpr ScriptOptions DecodeToCp1251{Encoding::Utf8, Encoding::Cp1251, Encoding::Utf8, ScriptMode::Decode};
-constexpr ScriptOptions Check{Encoding::Utf8, Encoding::Utf8, Encoding::Cp1251, ScriptMode::Check};
+constexpr ScriptOptions EncodeUtf8Strings{
+    .Encodings = {.From = Encoding::Utf8, .To = Encoding::Utf8, .Strings = Encoding::Utf8},
+    .Mode = ScriptMode::Encode};
+constexpr ScriptOptions EncodeFromCp1251{
+    .Encodings = {.From = Encoding::Cp1251, .To = Encoding::Cp1251, .Strings = Encoding::Cp1251},
+    .Mode = ScriptMode::Encode};
+constexpr ScriptOptions Cp1251ToUtf8{
+    .Encodings = {.From = Encoding::Cp1251, .To = Encoding::Utf8, .Strings = Encoding::Cp1251},
+    .Mode = ScriptMode::Encode};
+constexpr ScriptOptions Decode{
+    .Encodings = {.From = Encoding::Utf8, .To = Encoding::Utf8, .Strings = Encoding::Cp1251},
+    .Mode = ScriptMode::Decode};
+constexpr ScriptOptions DecodeUtf8Strings{
+    .Encodings = {.From = Encoding::Utf8, .To = Encoding::Utf8, .Strings = Encoding::Utf8},
+    .Mode = ScriptMode::Decode};
+constexpr ScriptOptions DecodeToCp1251{
+    .Encodings = {.From = Encoding::Utf8, .To = Encoding::Cp1251, .Strings = Encoding::Utf8},
+    .Mode = ScriptMode::Decode};
+constexpr ScriptOptions Check{
+    .Encodings = {.From = Encoding::Utf8, .To = Encoding::Utf8, .Strings = Encoding::Cp1251},
+    .Mode = ScriptMode::Check};
 
 struct Row {
     const char* Name;

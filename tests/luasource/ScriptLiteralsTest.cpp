@@ -4,9 +4,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
+#include "Files.h"
 #include "HandWrittenScripts.h"
 #include "LiteralsSupport.h"
 #include "RewriteSupport.h"
@@ -57,7 +56,8 @@ void ExpectAgreementInEveryMode(std::string_view script) {
                 SCOPED_TRACE(std::string("from ") + (from == Encoding::Utf8 ? "UTF-8" : "windows-1251") + " to " +
                              (to == Encoding::Utf8 ? "UTF-8" : "windows-1251") + ", strings " +
                              (strings == Encoding::Utf8 ? "UTF-8" : "windows-1251"));
-                ExpectAgreement(script, {from, to, strings, ScriptMode::Encode});
+                ExpectAgreement(script, {
+                    .Encodings = {.From = from, .To = to, .Strings = strings}, .Mode = ScriptMode::Encode});
             }
 }
 
@@ -86,10 +86,7 @@ TEST(ScriptLiterals, AgreeWithTheRewriterOnTheProofScripts) {
 
 std::vector<std::string> Files(const std::filesystem::path& folder) {
     std::vector<std::string> contents;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        contents.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) contents.push_back(ReadFile(entry.path()));
     return contents;
 }
 
@@ -136,9 +133,15 @@ struct ViewRow {
     std::vector<std::string> Findings;
 };
 
-constexpr ScriptOptions Server{Encoding::Utf8, Encoding::Utf8, Encoding::Cp1251, ScriptMode::Encode};
-constexpr ScriptOptions ServerUtf8{Encoding::Utf8, Encoding::Utf8, Encoding::Utf8, ScriptMode::Encode};
-constexpr ScriptOptions StoredCp1251{Encoding::Cp1251, Encoding::Cp1251, Encoding::Utf8, ScriptMode::Encode};
+constexpr ScriptOptions Server{
+    .Encodings = {.From = Encoding::Utf8, .To = Encoding::Utf8, .Strings = Encoding::Cp1251},
+    .Mode = ScriptMode::Encode};
+constexpr ScriptOptions ServerUtf8{
+    .Encodings = {.From = Encoding::Utf8, .To = Encoding::Utf8, .Strings = Encoding::Utf8},
+    .Mode = ScriptMode::Encode};
+constexpr ScriptOptions StoredCp1251{
+    .Encodings = {.From = Encoding::Cp1251, .To = Encoding::Cp1251, .Strings = Encoding::Utf8},
+    .Mode = ScriptMode::Encode};
 
 const ViewRow ViewRows[] = {
     {"places in characters, across lines", Server, "x = \"При\" .. [==[\r\nя\n]==]",

@@ -38,7 +38,7 @@ TEST(ScriptRewriter, PiecesOfAnySize) {
 // Encoding its own output changes nothing, and decoding then encoding gives it back.
 TEST(ScriptRewriter, EncodedIsAFixedPoint) {
     for (const Row& row : Rows) {
-        if (row.Options.Mode != ScriptMode::Encode || !row.Messages.empty() || row.Options.From != row.Options.To)
+        if (row.Options.Mode != ScriptMode::Encode || !row.Messages.empty() || row.Options.Encodings.From != row.Options.Encodings.To)
             continue;
         SCOPED_TRACE(row.Name);
         const std::string encoded = Rewrite(row.Script, row.Options).Output;

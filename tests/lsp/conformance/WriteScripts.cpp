@@ -2,11 +2,11 @@
 // those of the rewriter's table, and some from the generator.
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <system_error>
 
+#include "Files.h"
 #include "HandWrittenScripts.h"
 #include "RewriterRows.h"
 #include "ScriptGenerator.h"
@@ -14,9 +14,7 @@
 namespace {
 
 bool Write(const std::string& name, const std::string& text) {
-    std::ofstream file(name, std::ios::binary);
-    file << text;
-    if (file.flush()) return true;
+    if (WriteFile(name, text)) return true;
     std::cerr << "lsp_write_scripts: cannot write " << name << "\n";
     return false;
 }

@@ -1,4 +1,4 @@
-// Utf8ToLuaEscapes: UTF-8 straight to Lua escapes in one pass, the filter's way for UTF-8 input.
+// Utf8ToCp1251Escapes: UTF-8 text to the Lua escapes of its windows-1251 bytes in one pass, the filter's way for UTF-8.
 #pragma once
 
 #include <array>
@@ -10,6 +10,8 @@
 #include "Encoding.h"
 #include "Utf8ToCp1251Converter.h"
 
+namespace filter {
+
 // The filter names the encodings as codepage/ does.
 using Encoding = codepage::Encoding;
 
@@ -17,10 +19,10 @@ using Encoding = codepage::Encoding;
 // but each converted byte is written as its escape at once, in the output's
 // encoding (№, the one copied byte above ASCII, differs). Faults and their
 // places are the converter's.
-class Utf8ToLuaEscapes : private codepage::Utf8ToCp1251Converter {
+class Utf8ToCp1251Escapes : private codepage::Utf8ToCp1251Converter {
 public:
     // The vector path is the processor's best unless one is named.
-    explicit Utf8ToLuaEscapes(Encoding to, codepage::Utf8Path path = codepage::ChosenUtf8Path());
+    explicit Utf8ToCp1251Escapes(Encoding to, codepage::Utf8Path path = codepage::ChosenUtf8Path());
 
     // The escapes for this piece, valid until the next call. Throws
     // codepage::TextFault, after which it is spent.
@@ -38,3 +40,5 @@ private:
     std::unique_ptr<char[]> room_;
     std::size_t roomSize_ = 0;
 };
+
+}  // namespace filter

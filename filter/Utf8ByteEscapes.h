@@ -1,4 +1,4 @@
-// Utf8StringEscapes: text to escapes of its UTF-8 bytes, for Lua strings that hold UTF-8.
+// Utf8ByteEscapes: text to escapes of its UTF-8 bytes, for Lua strings that hold UTF-8.
 #pragma once
 
 #include <cstddef>
@@ -7,15 +7,17 @@
 
 #include "Encoding.h"
 
+namespace filter {
+
 // Characters of the two ASCII pass-through tables are copied; every other
 // character is written as a three-digit escape of each of its UTF-8 bytes
 // (Т is \208\162, and so is № with its three), so the output is ASCII in
 // either output encoding. A character may be cut between two pieces; a
 // fault is a codepage::TextFault with its line (ending at LF) and
 // column (in characters).
-class Utf8StringEscapes {
+class Utf8ByteEscapes {
 public:
-    explicit Utf8StringEscapes(codepage::Encoding from) : from_(from) {}
+    explicit Utf8ByteEscapes(codepage::Encoding from) : from_(from) {}
 
     // The escapes for this piece, valid until the next call.
     std::string_view Feed(std::string_view input);
@@ -32,3 +34,5 @@ private:
     std::size_t line_ = 1;
     std::size_t column_ = 0;  // characters done on the current line
 };
+
+}  // namespace filter

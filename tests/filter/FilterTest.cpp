@@ -10,12 +10,17 @@
 
 namespace {
 
-constexpr FilterOptions Utf8{Encoding::Utf8, Encoding::Utf8, false};
-constexpr FilterOptions Ansi{Encoding::Cp1251, Encoding::Cp1251, false};
-constexpr FilterOptions AnsiToUtf8{Encoding::Cp1251, Encoding::Utf8, false};
-constexpr FilterOptions Utf8ToAnsi{Encoding::Utf8, Encoding::Cp1251, false};
-constexpr FilterOptions DecodeUtf8{Encoding::Utf8, Encoding::Utf8, true};
-constexpr FilterOptions DecodeAnsi{Encoding::Cp1251, Encoding::Cp1251, true};
+using codepage::Encoding;
+using filter::Filter;
+using filter::FilterOptions;
+using filter::Utf8ToCp1251Escapes;
+
+constexpr FilterOptions Utf8{.Encodings = {.From = Encoding::Utf8, .To = Encoding::Utf8}};
+constexpr FilterOptions Ansi{.Encodings = {.From = Encoding::Cp1251, .To = Encoding::Cp1251}};
+constexpr FilterOptions AnsiToUtf8{.Encodings = {.From = Encoding::Cp1251, .To = Encoding::Utf8}};
+constexpr FilterOptions Utf8ToAnsi{.Encodings = {.From = Encoding::Utf8, .To = Encoding::Cp1251}};
+constexpr FilterOptions DecodeUtf8{.Encodings = {.From = Encoding::Utf8, .To = Encoding::Utf8}, .Decode = true};
+constexpr FilterOptions DecodeAnsi{.Encodings = {.From = Encoding::Cp1251, .To = Encoding::Cp1251}, .Decode = true};
 
 struct Row {
     const char* name;
@@ -90,16 +95,16 @@ TEST(Filter, WholeTextsAgreeWithByteByByte) {
         for (int i = 0; i < 60; ++i) {
             std::string text;
             for (std::size_t k = 20 + pick(200); k > 0; --k) text += pieces[pick(std::size(pieces))];
-            const bool faulty = options.From == Encoding::Utf8 && i % 2 == 1;
+            const bool faulty = options.Encodings.From == Encoding::Utf8 && i % 2 == 1;
             if (faulty) text.insert(pick(text.size()), faults[pick(std::size(faults))]);
-            if (options.From == Encoding::Cp1251) text = codepage::Utf8ToCp1251(text);
+            if (options.Encodings.From == Encoding::Cp1251) text = codepage::Utf8ToCp1251(text);
             const std::string whole = FilterInPieces(options, text, 0);
             ASSERT_EQ(FilterInPieces(options, text, 1), whole) << "text " << i;
             if (!options.Decode && !faulty) {
                 // The one-pass UTF-8 path against the steps it stands for.
-                const AnsiText ansi = options.From == Encoding::Utf8 ? codepage::Utf8ToCp1251(text) : text;
+                const AnsiText ansi = options.Encodings.From == Encoding::Utf8 ? codepage::Utf8ToCp1251(text) : text;
                 const AnsiText encoded = EncodeForLua(ansi);
-                ASSERT_EQ(whole, options.To == Encoding::Utf8 ? codepage::Cp1251ToUtf8(encoded) : encoded);
+                ASSERT_EQ(whole, options.Encodings.To == Encoding::Utf8 ? codepage::Cp1251ToUtf8(encoded) : encoded);
             }
         }
     }
@@ -108,7 +113,7 @@ TEST(Filter, WholeTextsAgreeWithByteByByte) {
 namespace {
 
 std::string EscapedBy(codepage::Utf8Path path, Encoding to, std::string_view text) {
-    Utf8ToLuaEscapes escapes(to, path);
+    Utf8ToCp1251Escapes escapes(to, path);
     try {
         std::string output(escapes.Feed(text));
         escapes.Finish();
@@ -122,7 +127,7 @@ std::string EscapedBy(codepage::Utf8Path path, Encoding to, std::string_view tex
 
 // The one-pass UTF-8 escapes by each vector path against the plain loops,
 // in both output encodings: № is the byte each writes in a form of its own.
-TEST(Utf8ToLuaEscapes, EachVectorPathAgreesWithThePlainLoops) {
+TEST(Utf8ToCp1251Escapes, EachVectorPathAgreesWithThePlainLoops) {
     std::string ran;
     for (codepage::Utf8Path path : codepage::SupportedUtf8Paths()) ran.append(" ").append(codepage::Utf8PathName(path));
     std::printf("UTF-8 paths run here:%s\n", ran.c_str());

@@ -1,11 +1,13 @@
-#include "Utf8StringEscapes.h"
+#include "Utf8ByteEscapes.h"
 
 #include "CharTables.h"
 #include "Cp1251.h"
 #include "DecimalEscape.h"
 #include "Unicode.h"
 
-std::string_view Utf8StringEscapes::Feed(std::string_view input) {
+namespace filter {
+
+std::string_view Utf8ByteEscapes::Feed(std::string_view input) {
     output_.clear();
     std::string_view text = input;
     if (!held_.empty()) {
@@ -25,14 +27,14 @@ std::string_view Utf8StringEscapes::Feed(std::string_view input) {
     return output_;
 }
 
-void Utf8StringEscapes::Finish() const {
+void Utf8ByteEscapes::Finish() const {
     if (held_.empty()) return;
     throw codepage::TextFault::NotUtf8(reinterpret_cast<const unsigned char*>(held_.data()), held_.size(), true,
                                        {line_, column_ + 1});
 }
 
 // Returns the bytes used, or 0 for a character the piece does not hold whole.
-std::size_t Utf8StringEscapes::EscapeCharacter(const unsigned char* p, std::size_t available) {
+std::size_t Utf8ByteEscapes::EscapeCharacter(const unsigned char* p, std::size_t available) {
     char32_t code = p[0];
     std::size_t length = 1;
     if (p[0] >= 0x80 && from_ == codepage::Encoding::Cp1251) {
@@ -59,3 +61,5 @@ std::size_t Utf8StringEscapes::EscapeCharacter(const unsigned char* p, std::size
     }
     return length;
 }
+
+}  // namespace filter

@@ -11,6 +11,8 @@
 #include "EncodingChoice.h"
 #include "EncodingGuess.h"
 
+namespace filter {
+
 // A stream cannot be read twice to be judged whole. Until its first
 // character beyond ASCII it is fed as UTF-8, which ASCII also is; that
 // character decides, and the converter (a Filter or a ScriptRewriter, made
@@ -109,3 +111,5 @@ private:
     std::string held_;  // the start of the first character beyond ASCII, cut off by a piece's end
     std::string output_;
 };
+
+}  // namespace filter

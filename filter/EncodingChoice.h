@@ -6,6 +6,8 @@
 #include "Encoding.h"
 #include "TextFault.h"
 
+namespace filter {
+
 struct EncodingChoice {
     enum class Way {
         Given,           // --from said it
@@ -28,3 +30,5 @@ std::string EncodingNote(const EncodingChoice& choice, const codepage::TextFault
 // "read as windows-1251": what --verbose says of an input whose encoding was
 // judged, once it is known.
 std::string ReadAs(const EncodingChoice& choice);
+
+}  // namespace filter

@@ -8,16 +8,16 @@
 #include "AnsiText.h"
 #include "Encoding.h"
 #include "LuaEscapeDecoder.h"
+#include "Utf8ByteEscapes.h"
 #include "Utf8ToCp1251Converter.h"
-#include "Utf8StringEscapes.h"
-#include "Utf8ToLuaEscapes.h"
+#include "Utf8ToCp1251Escapes.h"
+
+namespace filter {
 
 struct FilterOptions {
-    Encoding From = Encoding::Utf8;
-    Encoding To = Encoding::Utf8;
+    // Strings: what the escapes stand for, windows-1251 bytes or UTF-8 ones.
+    codepage::Encodings Encodings;
     bool Decode = false;
-    // What the escapes stand for: windows-1251 bytes, or UTF-8 ones.
-    Encoding Strings = Encoding::Cp1251;
     // From and To are a guess that ReadAs may still change: the input's
     // encoding is judged by its first character beyond ASCII.
     bool Guessing = false;
@@ -47,9 +47,10 @@ private:
     std::string_view DecodeUtf8Strings(std::string_view input, bool last);
 
     FilterOptions options_;
-    // UTF-8 to escapes in one pass, the common case; the steps one by one otherwise.
-    std::optional<Utf8ToLuaEscapes> escapes_;
-    std::optional<Utf8StringEscapes> utf8Escapes_;
+    // UTF-8 to escapes in one pass, the common case, or text to escapes of its
+    // UTF-8 bytes; the steps one by one otherwise.
+    std::optional<Utf8ToCp1251Escapes> cp1251Escapes_;
+    std::optional<Utf8ByteEscapes> utf8ByteEscapes_;
     codepage::Utf8ToCp1251Converter converter_;
     LuaEscapeDecoder decoder_;
     AnsiText ansi_;       // the piece in windows-1251
@@ -59,3 +60,5 @@ private:
     // Whether a Guessing filter has written anything beyond ASCII yet.
     bool wroteBeyondAscii_ = false;
 };
+
+}  // namespace filter

@@ -2,6 +2,8 @@
 
 #include "Cp1251.h"
 
+namespace filter {
+
 namespace {
 
 std::string NameOf(codepage::Encoding encoding) {
@@ -24,3 +26,5 @@ std::string EncodingNote(const EncodingChoice& choice, const codepage::TextFault
 }
 
 std::string ReadAs(const EncodingChoice& choice) { return "read as " + NameOf(choice.From); }
+
+}  // namespace filter

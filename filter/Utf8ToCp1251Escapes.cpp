@@ -1,4 +1,4 @@
-#include "Utf8ToLuaEscapes.h"
+#include "Utf8ToCp1251Escapes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,6 +7,8 @@
 #include "CharTables.h"
 #include "Cp1251.h"
 #include "EncodePaths.h"
+
+namespace filter {
 
 namespace {
 
@@ -39,7 +41,7 @@ const PackedTable& EscapesIn(Encoding to) {
 // The fast path writes the escapes too. The copied byte above ASCII (№) is
 // left to Put, which writes it in the output's encoding, so one table serves
 // both encodings; made once.
-Utf8ToLuaEscapes::Utf8ToLuaEscapes(Encoding to, codepage::Utf8Path path)
+Utf8ToCp1251Escapes::Utf8ToCp1251Escapes(Encoding to, codepage::Utf8Path path)
     : Utf8ToCp1251Converter(
           [] {
               static const auto pairs = PairTable([](unsigned char byte) {
@@ -53,7 +55,7 @@ Utf8ToLuaEscapes::Utf8ToLuaEscapes(Encoding to, codepage::Utf8Path path)
     NameCharactersIn(to);
 }
 
-std::string_view Utf8ToLuaEscapes::Feed(std::string_view input) {
+std::string_view Utf8ToCp1251Escapes::Feed(std::string_view input) {
     const std::size_t room = Room(input.size());
     if (room > roomSize_) {
         room_ = std::make_unique<char[]>(room);
@@ -75,7 +77,7 @@ static_assert(CopiedAboveAscii != 0);
 // the same kind. Only № is written otherwise than the encoder writes it
 // when the output is UTF-8, so the run is escaped a stretch between two of
 // them at a time.
-std::size_t Utf8ToLuaEscapes::LetterRun(const unsigned char* p, std::size_t i, std::size_t n, char*& out) const {
+std::size_t Utf8ToCp1251Escapes::LetterRun(const unsigned char* p, std::size_t i, std::size_t n, char*& out) const {
     constexpr std::size_t SliceSize = 4096;
     const EncodePath encodePath = VectorPath() == codepage::Utf8Path::Avx2 ? EncodePath::Avx2 : EncodePath::Plain;
     const bool numeroOwnForm = escapes_[CopiedAboveAscii] != Packed(EncodedBytes[CopiedAboveAscii]);
@@ -99,12 +101,14 @@ std::size_t Utf8ToLuaEscapes::LetterRun(const unsigned char* p, std::size_t i, s
 }
 
 // Every byte stores four, whatever it expands to, hence the slack at the end.
-std::size_t Utf8ToLuaEscapes::Room(std::size_t inputSize) const { return 4 * (inputSize + 1) + 4; }
+std::size_t Utf8ToCp1251Escapes::Room(std::size_t inputSize) const { return 4 * (inputSize + 1) + 4; }
 
 // Stores all four bytes, whatever the escape's length, as the fast path does.
-void Utf8ToLuaEscapes::Put(unsigned char byte, char*& out) const {
+void Utf8ToCp1251Escapes::Put(unsigned char byte, char*& out) const {
     const std::uint64_t packed = escapes_[byte];
     const auto bytes = static_cast<std::uint32_t>(packed);
     std::memcpy(out, &bytes, 4);
     out += packed >> 32;
 }
+
+}  // namespace filter
