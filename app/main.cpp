@@ -1,6 +1,6 @@
 // The program: the application object, its title, the main form from TFORM1, the event loop.
-#include "StartUp.h"
-#include "Unit1.h"
+#include "platform/StartUp.h"
+#include "ui/Unit1.h"
 
 using platform::Application;
 

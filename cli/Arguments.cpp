@@ -1,9 +1,11 @@
-#include "Arguments.h"
+#include "cli/Arguments.h"
 
 #include <cstdio>
 #include <string_view>
 
-#include "ScriptFiles.h"
+#include "cli/ScriptFiles.h"
+
+namespace cli {
 
 const char HelpText[] =
     "Usage: vornelik-encode [--from ENC] [--to ENC] [--strings ENC] [--decode] [-o FILE] [FILE...]\n"
@@ -179,3 +181,5 @@ std::variant<Arguments, int> ParseArguments(const std::vector<std::string>& args
                      .Mode = flags.Check ? ScriptMode::Check : flags.Decode ? ScriptMode::Decode : ScriptMode::Encode};
     return parsed;
 }
+
+}  // namespace cli

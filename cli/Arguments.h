@@ -6,8 +6,10 @@
 #include <variant>
 #include <vector>
 
-#include "Filter.h"
-#include "ScriptRewriter.h"
+#include "filter/Filter.h"
+#include "luasource/ScriptRewriter.h"
+
+namespace cli {
 
 struct Arguments {
     bool Lsp = false;  // serve the editor protocol; nothing else is read
@@ -35,3 +37,5 @@ extern const char HelpText[];
 // The arguments, or an exit status when the run ends here (help, version).
 // Throws UsageError.
 std::variant<Arguments, int> ParseArguments(const std::vector<std::string>& args);
+
+}  // namespace cli

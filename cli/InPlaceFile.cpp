@@ -3,8 +3,10 @@
 #include <cstring>
 #include <vector>
 
-#include "Output.h"
-#include "Reason.h"
+#include "cli/Output.h"
+#include "cli/Reason.h"
+
+namespace cli {
 
 namespace {
 
@@ -75,3 +77,5 @@ private:
 }  // namespace
 
 std::unique_ptr<Output> OpenInPlaceFile(const std::string& path) { return std::make_unique<InPlaceFile>(path); }
+
+}  // namespace cli

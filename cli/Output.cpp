@@ -1,4 +1,4 @@
-#include "Output.h"
+#include "cli/Output.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "Reason.h"
+#include "cli/Reason.h"
+
+namespace cli {
 
 namespace {
 
@@ -51,3 +53,5 @@ void UseBinaryStandardStreams() {
     ::_setmode(::_fileno(stdout), _O_BINARY);
 #endif
 }
+
+}  // namespace cli

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace cli {
+
 // A failed write or replace; the message names the file and the reason.
 class OutputError : public std::runtime_error {
 public:
@@ -33,3 +35,5 @@ std::unique_ptr<Output> OpenInPlaceFile(const std::string& path);
 
 // Text-mode streams would turn LF into CR LF on Windows and corrupt the bytes.
 void UseBinaryStandardStreams();
+
+}  // namespace cli

@@ -5,6 +5,10 @@
 #include <cstring>
 #include <string>
 
+namespace cli {
+
 // "name: reason", from errno as the failed call left it, so it must come
 // before any other call that may set errno.
 inline std::string Reason(const std::string& name) { return name + ": " + std::strerror(errno); }
+
+}  // namespace cli

@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Output.h"
-#include "Reason.h"
+#include "cli/Output.h"
+#include "cli/Reason.h"
+
+namespace cli {
 
 namespace {
 
@@ -120,3 +122,5 @@ private:
 }  // namespace
 
 std::unique_ptr<Output> OpenReplacingFile(const std::string& path) { return std::make_unique<ReplacingFile>(path); }
+
+}  // namespace cli

@@ -6,8 +6,10 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "Output.h"
-#include "Reason.h"
+#include "cli/Output.h"
+#include "cli/Reason.h"
+
+namespace cli {
 
 namespace {
 
@@ -62,3 +64,5 @@ private:
 }  // namespace
 
 std::unique_ptr<Output> OpenReplacingFile(const std::string& path) { return std::make_unique<ReplacingFile>(path); }
+
+}  // namespace cli

@@ -1,7 +1,9 @@
-#include "ScriptFiles.h"
+#include "cli/ScriptFiles.h"
 
 #include <algorithm>
 #include <filesystem>
+
+namespace cli {
 
 bool IsDirectory(const std::string& path) {
     std::error_code error;
@@ -18,3 +20,5 @@ std::vector<std::string> LuaScriptsBelow(const std::string& folder) {
     std::sort(scripts.begin(), scripts.end());
     return scripts;
 }
+
+}  // namespace cli

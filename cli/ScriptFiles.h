@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace cli {
+
 // Whether the path names a folder, whose scripts are worked on; a path that
 // cannot be looked at is not one, and fails later as a file.
 bool IsDirectory(const std::string& path);
@@ -12,3 +14,5 @@ bool IsDirectory(const std::string& path);
 // not followed, to files or to folders: a link may lead out of the tree or
 // back into it. Throws std::filesystem::filesystem_error.
 std::vector<std::string> LuaScriptsBelow(const std::string& folder);
+
+}  // namespace cli

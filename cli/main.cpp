@@ -11,19 +11,20 @@
 #include <variant>
 #include <vector>
 
-#include "Arguments.h"
-#include "Cp1251.h"
-#include "EncodingChoice.h"
-#include "EncodingGuess.h"
-#include "Filter.h"
-#include "GuessingStream.h"
-#include "Output.h"
-#include "Reason.h"
-#include "ScriptFiles.h"
-#include "ScriptRewriter.h"
-#include "TextFault.h"
+#include "cli/Arguments.h"
+#include "cli/Output.h"
+#include "cli/Reason.h"
+#include "cli/ScriptFiles.h"
+#include "codepage/Cp1251.h"
+#include "codepage/EncodingGuess.h"
+#include "codepage/TextFault.h"
+#include "filter/EncodingChoice.h"
+#include "filter/Filter.h"
+#include "filter/GuessingStream.h"
 #include "lsp/StdioServer.h"
+#include "luasource/ScriptRewriter.h"
 
+namespace cli {
 namespace {
 
 using filter::EncodingChoice;
@@ -316,9 +317,7 @@ private:
     bool failed_ = false;
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
     UseBinaryStandardStreams();
     try {
         const auto parsed = ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
@@ -341,3 +340,8 @@ int main(int argc, char** argv) {
         return ExitFailure;
     }
 }
+
+}  // namespace
+}  // namespace cli
+
+int main(int argc, char** argv) { return cli::Main(argc, argv); }

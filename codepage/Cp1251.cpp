@@ -1,10 +1,10 @@
-#include "Cp1251.h"
+#include "codepage/Cp1251.h"
 
 #include <algorithm>
 
-#include "Cp1251Table.h"
-#include "Unicode.h"
-#include "Utf8ToCp1251Converter.h"
+#include "codepage/internal/Cp1251Table.h"
+#include "codepage/Unicode.h"
+#include "codepage/Utf8ToCp1251Converter.h"
 
 namespace codepage {
 

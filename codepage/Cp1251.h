@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "Encoding.h"
-#include "TextFault.h"
+#include "codepage/Encoding.h"
+#include "codepage/TextFault.h"
 
 namespace codepage {
 

@@ -1,12 +1,12 @@
-#include "EncodingGuess.h"
+#include "codepage/EncodingGuess.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
 
-#include "Cp1251.h"
-#include "Unicode.h"
+#include "codepage/Cp1251.h"
+#include "codepage/Unicode.h"
 
 namespace codepage {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "Encoding.h"
+#include "codepage/Encoding.h"
 
 namespace codepage {
 

@@ -1,7 +1,7 @@
-#include "TextFault.h"
+#include "codepage/TextFault.h"
 
-#include "Cp1251.h"
-#include "Unicode.h"
+#include "codepage/Cp1251.h"
+#include "codepage/Unicode.h"
 
 namespace codepage {
 

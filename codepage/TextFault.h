@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "Encoding.h"
-#include "TextPlace.h"
+#include "codepage/Encoding.h"
+#include "codepage/TextPlace.h"
 
 namespace codepage {
 

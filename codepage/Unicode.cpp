@@ -1,4 +1,4 @@
-#include "Unicode.h"
+#include "codepage/Unicode.h"
 
 #include <cstdio>
 

@@ -1,10 +1,10 @@
-#include "Utf8ToCp1251Converter.h"
+#include "codepage/Utf8ToCp1251Converter.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "Cp1251Table.h"
-#include "Unicode.h"
+#include "codepage/internal/Cp1251Table.h"
+#include "codepage/Unicode.h"
 
 namespace codepage {
 

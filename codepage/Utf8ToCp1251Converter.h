@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "Cp1251.h"
-#include "TextFault.h"
-#include "Utf8LetterRuns.h"
+#include "codepage/Cp1251.h"
+#include "codepage/internal/Utf8LetterRuns.h"
+#include "codepage/TextFault.h"
 
 namespace codepage {
 

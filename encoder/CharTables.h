@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "DecimalEscape.h"
+#include "encoder/DecimalEscape.h"
 
 // Copied unchanged. Kept as typed, duplicates (% * /) included; 0xB9 is №.
 inline constexpr std::string_view PassThroughSymbols =

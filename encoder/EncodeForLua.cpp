@@ -1,4 +1,4 @@
-#include "EncodeForLua.h"
+#include "encoder/EncodeForLua.h"
 
 #include <algorithm>
 

@@ -3,8 +3,8 @@
 
 #include <string_view>
 
-#include "AnsiText.h"
-#include "EncodePaths.h"
+#include "encoder/AnsiText.h"
+#include "encoder/EncodePaths.h"
 
 // The 64 letters 0xC0..0xFF become \192..\255; the pass-through tables are
 // copied; every other byte becomes a three-digit escape of its own value.

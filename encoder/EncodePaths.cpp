@@ -1,7 +1,7 @@
-#include "EncodePaths.h"
+#include "encoder/EncodePaths.h"
 
-#include "PlainEncoder.h"
-#include "VectorEncoders.h"
+#include "encoder/internal/PlainEncoder.h"
+#include "encoder/internal/VectorEncoders.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "LuaEscapeDecoder.h"
+#include "encoder/LuaEscapeDecoder.h"
 
 #include <cctype>
 #include <cstring>
 
-#include "CharTables.h"
+#include "encoder/CharTables.h"
 
 void LuaEscapeDecoder::FlushPending(AnsiText& output) {
     if (pendingDigits_ == 0)

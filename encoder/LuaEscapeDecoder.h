@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "AnsiText.h"
+#include "encoder/AnsiText.h"
 
 // Reads escapes as Lua reads decimal ones: the marker followed by one to three
 // digits whose value is at most 255 becomes that byte; anything else is copied

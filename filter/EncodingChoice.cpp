@@ -1,6 +1,6 @@
-#include "EncodingChoice.h"
+#include "filter/EncodingChoice.h"
 
-#include "Cp1251.h"
+#include "codepage/Cp1251.h"
 
 namespace filter {
 

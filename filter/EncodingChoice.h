@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "Encoding.h"
-#include "TextFault.h"
+#include "codepage/Encoding.h"
+#include "codepage/TextFault.h"
 
 namespace filter {
 

@@ -1,7 +1,7 @@
-#include "Filter.h"
+#include "filter/Filter.h"
 
-#include "Cp1251.h"
-#include "EncodeForLua.h"
+#include "codepage/Cp1251.h"
+#include "encoder/EncodeForLua.h"
 
 namespace filter {
 

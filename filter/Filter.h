@@ -5,12 +5,12 @@
 #include <string>
 #include <string_view>
 
-#include "AnsiText.h"
-#include "Encoding.h"
-#include "LuaEscapeDecoder.h"
-#include "Utf8ByteEscapes.h"
-#include "Utf8ToCp1251Converter.h"
-#include "Utf8ToCp1251Escapes.h"
+#include "codepage/Encoding.h"
+#include "codepage/Utf8ToCp1251Converter.h"
+#include "encoder/AnsiText.h"
+#include "encoder/LuaEscapeDecoder.h"
+#include "filter/internal/Utf8ByteEscapes.h"
+#include "filter/internal/Utf8ToCp1251Escapes.h"
 
 namespace filter {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <utility>
 
-#include "EncodingChoice.h"
-#include "EncodingGuess.h"
+#include "codepage/EncodingGuess.h"
+#include "filter/EncodingChoice.h"
 
 namespace filter {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "EncodeForLua.h"
-#include "FuzzCheck.h"
-#include "LuaEscapeDecoder.h"
+#include "encoder/EncodeForLua.h"
+#include "encoder/LuaEscapeDecoder.h"
+#include "fuzz/FuzzCheck.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <string_view>
 
-#include "Application.h"
-#include "Exceptions.h"
-#include "FakeToolkit.h"
-#include "FuzzCheck.h"
-#include "Unit1.h"
+#include "fuzz/FuzzCheck.h"
+#include "platform/Application.h"
+#include "platform/Exceptions.h"
+#include "tests/support/FakeToolkit.h"
+#include "ui/Unit1.h"
 
 namespace {
 

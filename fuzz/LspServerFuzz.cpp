@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "FuzzCheck.h"
+#include "fuzz/FuzzCheck.h"
 #include "lsp/Framing.h"
 #include "lsp/Server.h"
 

@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "Cp1251.h"
-#include "FuzzCheck.h"
-#include "ScriptRewriter.h"
+#include "codepage/Cp1251.h"
+#include "fuzz/FuzzCheck.h"
+#include "luasource/ScriptRewriter.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Files.h"
+#include "tests/support/Files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 

@@ -12,11 +12,11 @@
 #include <utility>
 #include <vector>
 
-#include "Filter.h"
-#include "FuzzCheck.h"
-#include "GuessingStream.h"
-#include "LiteralsSupport.h"
-#include "ScriptRewriter.h"
+#include "filter/Filter.h"
+#include "filter/GuessingStream.h"
+#include "fuzz/FuzzCheck.h"
+#include "luasource/ScriptRewriter.h"
+#include "tests/luasource/LiteralsSupport.h"
 
 namespace {
 

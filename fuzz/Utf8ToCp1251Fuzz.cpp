@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "Cp1251.h"
-#include "EncodeForLua.h"
-#include "Filter.h"
-#include "FuzzCheck.h"
-#include "LuaEscapeDecoder.h"
+#include "codepage/Cp1251.h"
+#include "encoder/EncodeForLua.h"
+#include "encoder/LuaEscapeDecoder.h"
+#include "filter/Filter.h"
+#include "fuzz/FuzzCheck.h"
 
 namespace {
 

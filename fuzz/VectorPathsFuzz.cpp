@@ -6,11 +6,11 @@
 #include <string_view>
 #include <vector>
 
-#include "EncodeForLua.h"
-#include "FuzzCheck.h"
-#include "Utf8LetterRuns.h"
-#include "Utf8ToCp1251Converter.h"
-#include "Utf8ToCp1251Escapes.h"
+#include "codepage/internal/Utf8LetterRuns.h"
+#include "codepage/Utf8ToCp1251Converter.h"
+#include "encoder/EncodeForLua.h"
+#include "filter/internal/Utf8ToCp1251Escapes.h"
+#include "fuzz/FuzzCheck.h"
 
 namespace {
 

@@ -1,17 +1,17 @@
-#include "ScriptLiterals.h"
+#include "luasource/ScriptLiterals.h"
 
 #include <algorithm>
 #include <type_traits>
 #include <utility>
 
-#include "Cp1251.h"
-#include "LiteralValue.h"
-#include "LuaCharacters.h"
-#include "ScriptChecker.h"
-#include "ScriptDecoder.h"
-#include "ScriptMessages.h"
-#include "SourceCharacters.h"
-#include "Unicode.h"
+#include "codepage/Cp1251.h"
+#include "codepage/Unicode.h"
+#include "luasource/internal/LiteralValue.h"
+#include "luasource/internal/LuaCharacters.h"
+#include "luasource/internal/ScriptChecker.h"
+#include "luasource/internal/ScriptDecoder.h"
+#include "luasource/internal/ScriptMessages.h"
+#include "luasource/internal/SourceCharacters.h"
 
 namespace luasource {
 

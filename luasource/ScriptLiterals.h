@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "ScriptOptions.h"
-#include "TextPlace.h"
+#include "codepage/TextPlace.h"
+#include "luasource/ScriptOptions.h"
 
 namespace luasource {
 

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <string>
 
-#include "Encoding.h"
-#include "TextPlace.h"
+#include "codepage/Encoding.h"
+#include "codepage/TextPlace.h"
 
 namespace luasource {
 

@@ -1,8 +1,8 @@
-#include "ScriptRewriter.h"
+#include "luasource/ScriptRewriter.h"
 
-#include "ScriptChecker.h"
-#include "ScriptDecoder.h"
-#include "ScriptEscaper.h"
+#include "luasource/internal/ScriptChecker.h"
+#include "luasource/internal/ScriptDecoder.h"
+#include "luasource/internal/ScriptEscaper.h"
 
 namespace luasource {
 

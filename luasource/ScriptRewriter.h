@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "Encoding.h"
-#include "ScriptOptions.h"
+#include "codepage/Encoding.h"
+#include "luasource/ScriptOptions.h"
 
 namespace luasource {
 

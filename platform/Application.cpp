@@ -1,7 +1,7 @@
-#include "Application.h"
+#include "platform/Application.h"
 
-#include "Exceptions.h"
-#include "Unicode.h"
+#include "codepage/Unicode.h"
+#include "platform/Exceptions.h"
 
 namespace platform {
 

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "Forms.h"
-#include "Toolkit.h"
+#include "platform/Forms.h"
+#include "platform/Toolkit.h"
 
 namespace platform {
 

@@ -1,10 +1,10 @@
-#include "FormDescription.h"
+#include "platform/FormDescription.h"
 
 #include <cctype>
 #include <limits>
 
-#include "Exceptions.h"
-#include "Unicode.h"
+#include "codepage/Unicode.h"
+#include "platform/Exceptions.h"
 
 namespace platform {
 namespace {

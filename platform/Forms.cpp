@@ -1,14 +1,14 @@
-#include "Forms.h"
+#include "platform/Forms.h"
 
 #include <algorithm>
 #include <cctype>
 #include <set>
 
-#include "Application.h"
-#include "Cp1251.h"
-#include "Exceptions.h"
-#include "Scaling.h"
-#include "Unicode.h"
+#include "codepage/Cp1251.h"
+#include "codepage/Unicode.h"
+#include "platform/Application.h"
+#include "platform/Exceptions.h"
+#include "platform/Scaling.h"
 
 namespace platform {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "FormDescription.h"
-#include "Toolkit.h"
+#include "platform/FormDescription.h"
+#include "platform/Toolkit.h"
 
 namespace platform {
 

@@ -1,7 +1,7 @@
 // Scaling: a form designed at one screen and text size, laid out for this screen and font.
 #pragma once
 
-#include "Toolkit.h"
+#include "platform/Toolkit.h"
 
 namespace platform {
 

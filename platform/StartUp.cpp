@@ -1,9 +1,9 @@
-#include "StartUp.h"
+#include "platform/StartUp.h"
 
 #include <cstdio>
 
-#include "Exceptions.h"
-#include "Unicode.h"
+#include "codepage/Unicode.h"
+#include "platform/Exceptions.h"
 
 namespace platform {
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "Application.h"
+#include "platform/Application.h"
 
 namespace platform {
 

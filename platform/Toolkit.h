@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "Cp1251.h"
+#include "codepage/Cp1251.h"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
-#include "EncodeForLua.h"
+#include "encoder/EncodeForLua.h"
 
 TForm1* Form1 = nullptr;
 

@@ -1,7 +1,7 @@
 // Unit1: the main window, TForm1, with its four controls and the encode button's handler.
 #pragma once
 
-#include "Forms.h"
+#include "platform/Forms.h"
 
 class TForm1 : public platform::TForm {
 public:

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Cp1251.h"
+#include "codepage/Cp1251.h"
 
 // Mostly Russian words, with Latin words, numbers, punctuation, apostrophes,
 // underscores and CR LF line ends, so that every branch of the encoder is hit

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "CharTables.h"
-#include "Cp1251.h"
-#include "Corpus.h"
-#include "EncodeForLua.h"
-#include "Utf8ToCp1251Escapes.h"
+#include "bench/encoder/Corpus.h"
+#include "codepage/Cp1251.h"
+#include "encoder/CharTables.h"
+#include "encoder/EncodeForLua.h"
+#include "filter/internal/Utf8ToCp1251Escapes.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "Corpus.h"
+#include "bench/encoder/Corpus.h"
 
 int main(int argc, char** argv) {
     if (argc != 3 || (std::string_view(argv[2]) != "utf-8" && std::string_view(argv[2]) != "cp1251")) {

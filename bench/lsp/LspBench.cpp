@@ -10,10 +10,10 @@
 
 #include <sys/resource.h>
 
-#include "Files.h"
 #include "lsp/ProcessMemory.h"
 #include "lsp/Server.h"
 #include "luasource/ScriptRewriter.h"
+#include "tests/support/Files.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "LuaScript.h"
-#include "ScriptLiterals.h"
-#include "ScriptRewriter.h"
+#include "bench/luasource/LuaScript.h"
+#include "luasource/ScriptLiterals.h"
+#include "luasource/ScriptRewriter.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "LuaScript.h"
+#include "bench/luasource/LuaScript.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

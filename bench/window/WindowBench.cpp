@@ -4,12 +4,12 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "AnsiText.h"
-#include "Cp1251.h"
-#include "QtControls.h"
-#include "QtForm.h"
-#include "StartUp.h"
-#include "Unit1.h"
+#include "codepage/Cp1251.h"
+#include "encoder/AnsiText.h"
+#include "platform/qt/QtControls.h"
+#include "platform/qt/QtForm.h"
+#include "platform/StartUp.h"
+#include "ui/Unit1.h"
 
 using namespace platform;
 

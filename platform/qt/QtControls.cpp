@@ -1,4 +1,4 @@
-#include "QtControls.h"
+#include "platform/qt/QtControls.h"
 
 #include <QKeyEvent>
 #include <QTextCursor>
@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <new>
 
-#include "QtText.h"
+#include "platform/qt/QtText.h"
 
 namespace platform::qt {
 namespace {

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <cstddef>
 
-#include "Toolkit.h"
+#include "platform/Toolkit.h"
 
 namespace platform::qt {
 

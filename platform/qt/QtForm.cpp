@@ -1,9 +1,9 @@
-#include "QtForm.h"
+#include "platform/qt/QtForm.h"
 
 #include <QCloseEvent>
 #include <algorithm>
 
-#include "QtText.h"
+#include "platform/qt/QtText.h"
 
 namespace platform::qt {
 

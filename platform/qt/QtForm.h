@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "QtControls.h"
-#include "Toolkit.h"
+#include "platform/qt/QtControls.h"
+#include "platform/Toolkit.h"
 
 namespace platform::qt {
 

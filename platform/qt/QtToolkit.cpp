@@ -13,9 +13,9 @@
 #include <QStyleFactory>
 #include <dlfcn.h>
 
-#include "QtForm.h"
-#include "QtText.h"
-#include "Toolkit.h"
+#include "platform/qt/QtForm.h"
+#include "platform/qt/QtText.h"
+#include "platform/Toolkit.h"
 
 #ifndef VORNELIK_FONT_DIR
 #define VORNELIK_FONT_DIR "/usr/share/wine/fonts"

@@ -1,12 +1,12 @@
 // Win32Control and Win32Form: the standard controls and the top-level form window.
-#include "Win32Toolkit.h"
+#include "platform/win32/Win32Toolkit.h"
 
 #include <algorithm>
 #include <iterator>
 #include <memory>
 #include <string_view>
 
-#include "Unicode.h"
+#include "codepage/Unicode.h"
 
 namespace platform::win32 {
 

@@ -1,7 +1,7 @@
 // Win32Toolkit: the application window, the message loop, resources and message boxes.
-#include "Win32Toolkit.h"
+#include "platform/win32/Win32Toolkit.h"
 
-#include "Unicode.h"
+#include "codepage/Unicode.h"
 
 namespace platform::win32 {
 

@@ -1,7 +1,7 @@
 // Win32Toolkit: the form library's toolkit over plain user32 and gdi32 windows, in UTF-16 only.
 #pragma once
 
-#include "Toolkit.h"
+#include "platform/Toolkit.h"
 
 #include <windows.h>
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "Files.h"
-#include "TemporaryFolder.h"
+#include "tests/support/Files.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace fs = std::filesystem;
 

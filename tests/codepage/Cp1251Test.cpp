@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Cp1251.h"
+#include "codepage/Cp1251.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <random>
 #include <string>
 
-#include "EncodingGuess.h"
-#include "Unicode.h"
+#include "codepage/EncodingGuess.h"
+#include "codepage/Unicode.h"
 
 namespace {
 

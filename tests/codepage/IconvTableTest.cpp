@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "Cp1251.h"
+#include "codepage/Cp1251.h"
 
 // glibc's iconv is an independent copy of the code page; it has no character
 // for 0x98, which is ours alone (U+0098).

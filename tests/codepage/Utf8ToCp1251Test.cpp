@@ -5,8 +5,8 @@
 #include <random>
 #include <string>
 
-#include "Cp1251.h"
-#include "Utf8ToCp1251Converter.h"
+#include "codepage/Cp1251.h"
+#include "codepage/Utf8ToCp1251Converter.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 #include <string>
 
-#include "EncodeForLua.h"
+#include "encoder/EncodeForLua.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <random>
 #include <string>
 
-#include "EncodeForLua.h"
-#include "LuaEscapeDecoder.h"
+#include "encoder/EncodeForLua.h"
+#include "encoder/LuaEscapeDecoder.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <random>
 #include <string>
 
-#include "EncodeForLua.h"
-#include "Files.h"
-#include "TemporaryFolder.h"
+#include "encoder/EncodeForLua.h"
+#include "tests/support/Files.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <random>
 #include <string>
 
-#include "Cp1251.h"
-#include "EncodeForLua.h"
-#include "Filter.h"
+#include "codepage/Cp1251.h"
+#include "encoder/EncodeForLua.h"
+#include "filter/Filter.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "HandWrittenScripts.h"
-#include "ServerSession.h"
 #include "luasource/ScriptRewriter.h"
+#include "tests/lsp/ServerSession.h"
+#include "tests/luasource/HandWrittenScripts.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The server's lifecycle and error codes, as a client meets them.
 #include <gtest/gtest.h>
 
-#include "ServerSession.h"
+#include "tests/lsp/ServerSession.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "Cp1251.h"
-#include "ScriptLiterals.h"
+#include "codepage/Cp1251.h"
+#include "luasource/ScriptLiterals.h"
 
 // The code between literals as the rewriter writes it: transcoded, and the
 // bytes of a byte-order mark kept, save where UTF-8 becomes windows-1251.

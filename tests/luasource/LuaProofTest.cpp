@@ -11,9 +11,9 @@ extern "C" {
 #include <lualib.h>
 }
 
-#include "HandWrittenScripts.h"
-#include "RewriteSupport.h"
-#include "ScriptGenerator.h"
+#include "tests/luasource/HandWrittenScripts.h"
+#include "tests/luasource/RewriteSupport.h"
+#include "tests/luasource/ScriptGenerator.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "Cp1251.h"
-#include "ScriptRewriter.h"
+#include "codepage/Cp1251.h"
+#include "luasource/ScriptRewriter.h"
 
 struct Rewritten {
     std::string Output;

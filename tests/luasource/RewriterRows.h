@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ScriptRewriter.h"
+#include "luasource/ScriptRewriter.h"
 
 namespace rows {
 

@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "Files.h"
-#include "HandWrittenScripts.h"
-#include "LiteralsSupport.h"
-#include "RewriteSupport.h"
-#include "RewriterRows.h"
-#include "ScriptGenerator.h"
-#include "ScriptLiterals.h"
+#include "luasource/ScriptLiterals.h"
+#include "tests/luasource/HandWrittenScripts.h"
+#include "tests/luasource/LiteralsSupport.h"
+#include "tests/luasource/RewriterRows.h"
+#include "tests/luasource/RewriteSupport.h"
+#include "tests/luasource/ScriptGenerator.h"
+#include "tests/support/Files.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // each script also cut into pieces at every place.
 #include <gtest/gtest.h>
 
-#include "RewriteSupport.h"
-#include "RewriterRows.h"
+#include "tests/luasource/RewriterRows.h"
+#include "tests/luasource/RewriteSupport.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "SourceCharacters.h"
+#include "luasource/internal/SourceCharacters.h"
 
 namespace {
 

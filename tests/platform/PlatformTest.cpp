@@ -5,15 +5,15 @@
 #include <new>
 #include <optional>
 
-#include "Application.h"
-#include "Cp1251.h"
-#include "Exceptions.h"
-#include "FakeToolkit.h"
-#include "FormDescription.h"
-#include "Forms.h"
-#include "QtControls.h"
-#include "Scaling.h"
-#include "StartUp.h"
+#include "codepage/Cp1251.h"
+#include "platform/Application.h"
+#include "platform/Exceptions.h"
+#include "platform/FormDescription.h"
+#include "platform/Forms.h"
+#include "platform/qt/QtControls.h"
+#include "platform/Scaling.h"
+#include "platform/StartUp.h"
+#include "tests/support/FakeToolkit.h"
 
 using namespace platform;
 

@@ -1,4 +1,4 @@
-#include "FailingAllocation.h"
+#include "tests/ui/FailingAllocation.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -11,12 +11,12 @@
 #include <memory>
 #include <optional>
 
-#include "FailingAllocation.h"
-#include "FakeToolkit.h"
-#include "QtControls.h"
-#include "QtForm.h"
-#include "StartUp.h"
-#include "Unit1.h"
+#include "platform/qt/QtControls.h"
+#include "platform/qt/QtForm.h"
+#include "platform/StartUp.h"
+#include "tests/support/FakeToolkit.h"
+#include "tests/ui/FailingAllocation.h"
+#include "ui/Unit1.h"
 
 using namespace platform;
 

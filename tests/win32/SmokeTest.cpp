@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "TestSupport.h"
+#include "tests/win32/TestSupport.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "Application.h"
-#include "Exceptions.h"
-#include "StartUp.h"
-#include "TestSupport.h"
-#include "Unit1.h"
-#include "Win32Toolkit.h"
+#include "platform/Application.h"
+#include "platform/Exceptions.h"
+#include "platform/StartUp.h"
+#include "platform/win32/Win32Toolkit.h"
+#include "tests/win32/TestSupport.h"
+#include "ui/Unit1.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <system_error>
 
-#include "Files.h"
-#include "HandWrittenScripts.h"
-#include "RewriterRows.h"
-#include "ScriptGenerator.h"
+#include "tests/luasource/HandWrittenScripts.h"
+#include "tests/luasource/RewriterRows.h"
+#include "tests/luasource/ScriptGenerator.h"
+#include "tests/support/Files.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "Application.h"
-#include "Corpus.h"
-#include "Cp1251.h"
-#include "EncodeForLua.h"
-#include "Unit1.h"
-#include "Win32Toolkit.h"
+#include "bench/encoder/Corpus.h"
+#include "codepage/Cp1251.h"
+#include "encoder/EncodeForLua.h"
+#include "platform/Application.h"
+#include "platform/win32/Win32Toolkit.h"
+#include "ui/Unit1.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "Encoding.h"
-#include "LuaLexer.h"
-#include "OutputBuffer.h"
-#include "ScriptOptions.h"
+#include "codepage/Encoding.h"
+#include "luasource/internal/LuaLexer.h"
+#include "luasource/internal/OutputBuffer.h"
+#include "luasource/ScriptOptions.h"
 
 namespace luasource {
 

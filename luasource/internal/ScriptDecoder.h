@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ScriptTranscoder.h"
+#include "luasource/internal/ScriptTranscoder.h"
 
 namespace luasource {
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string_view>
 
-#include "Encoding.h"
-#include "Utf8ToCp1251Converter.h"
+#include "codepage/Encoding.h"
+#include "codepage/Utf8ToCp1251Converter.h"
 
 namespace filter {
 

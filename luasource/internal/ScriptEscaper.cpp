@@ -1,10 +1,10 @@
-#include "ScriptEscaper.h"
+#include "luasource/internal/ScriptEscaper.h"
 
-#include "Cp1251.h"
-#include "LuaCharacters.h"
-#include "SourceCharacters.h"
-#include "TextFault.h"
-#include "Unicode.h"
+#include "codepage/Cp1251.h"
+#include "codepage/TextFault.h"
+#include "codepage/Unicode.h"
+#include "luasource/internal/LuaCharacters.h"
+#include "luasource/internal/SourceCharacters.h"
 
 namespace luasource {
 

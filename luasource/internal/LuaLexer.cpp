@@ -1,13 +1,13 @@
-#include "LuaLexer.h"
+#include "luasource/internal/LuaLexer.h"
 
 #include <bit>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
 
-#include "LuaCharacters.h"
-#include "ScriptMessages.h"
-#include "SourceCharacters.h"
+#include "luasource/internal/LuaCharacters.h"
+#include "luasource/internal/ScriptMessages.h"
+#include "luasource/internal/SourceCharacters.h"
 
 namespace luasource {
 

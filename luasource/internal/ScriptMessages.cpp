@@ -1,6 +1,6 @@
-#include "ScriptMessages.h"
+#include "luasource/internal/ScriptMessages.h"
 
-#include "Cp1251.h"
+#include "codepage/Cp1251.h"
 
 namespace luasource {
 

@@ -1,9 +1,9 @@
-#include "LiteralValue.h"
+#include "luasource/internal/LiteralValue.h"
 
-#include "Cp1251.h"
-#include "LuaCharacters.h"
-#include "SourceCharacters.h"
-#include "Unicode.h"
+#include "codepage/Cp1251.h"
+#include "codepage/Unicode.h"
+#include "luasource/internal/LuaCharacters.h"
+#include "luasource/internal/SourceCharacters.h"
 
 namespace luasource {
 

@@ -1,15 +1,15 @@
-#include "ScriptTranscoder.h"
+#include "luasource/internal/ScriptTranscoder.h"
 
 #include <cstdint>
 #include <cstring>
 #include <utility>
 
-#include "Cp1251.h"
-#include "LuaCharacters.h"
-#include "ScriptMessages.h"
-#include "SourceCharacters.h"
-#include "TextFault.h"
-#include "Unicode.h"
+#include "codepage/Cp1251.h"
+#include "codepage/TextFault.h"
+#include "codepage/Unicode.h"
+#include "luasource/internal/LuaCharacters.h"
+#include "luasource/internal/ScriptMessages.h"
+#include "luasource/internal/SourceCharacters.h"
 
 namespace luasource {
 

@@ -6,7 +6,9 @@
 #include <memory>
 #include <string_view>
 
-#include "DecimalEscape.h"
+#include "encoder/DecimalEscape.h"
+
+namespace luasource {
 
 // A script is rewritten in pieces of a handful of bytes: an escape, a line
 // break, a run of code. Appending them inline, with one check of the room
@@ -64,3 +66,5 @@ private:
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
 };
+
+}  // namespace luasource

@@ -1,4 +1,4 @@
-#include "VectorEncoders.h"
+#include "encoder/internal/VectorEncoders.h"
 
 #ifdef VORNELIK_SSE2_ENCODER
 
@@ -7,8 +7,8 @@
 #include <array>
 #include <cstdint>
 
-#include "CharTables.h"
-#include "PlainEncoder.h"
+#include "encoder/CharTables.h"
+#include "encoder/internal/PlainEncoder.h"
 
 namespace encoder_detail {
 

@@ -1,8 +1,8 @@
-#include "ScriptDecoder.h"
+#include "luasource/internal/ScriptDecoder.h"
 
-#include "Cp1251.h"
-#include "LuaCharacters.h"
-#include "Unicode.h"
+#include "codepage/Cp1251.h"
+#include "codepage/Unicode.h"
+#include "luasource/internal/LuaCharacters.h"
 
 namespace luasource {
 

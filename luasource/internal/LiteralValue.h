@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Encoding.h"
+#include "codepage/Encoding.h"
 
 namespace luasource {
 

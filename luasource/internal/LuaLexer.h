@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "TextPlace.h"
+#include "codepage/TextPlace.h"
 
 namespace luasource {
 

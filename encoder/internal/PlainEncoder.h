@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "CharTables.h"
+#include "encoder/CharTables.h"
 
 namespace encoder_detail {
 

@@ -1,4 +1,4 @@
-#include "Utf8LetterRuns.h"
+#include "codepage/internal/Utf8LetterRuns.h"
 
 // Only AVX2 (with its byte shuffle) squeezes the leads out for less than the
 // pair path pays: SSE2 alone, storing the bytes one by one, measured slower.
@@ -15,8 +15,8 @@
 #include <cstring>
 #endif
 
-#include "Cp1251Table.h"
-#include "Unicode.h"
+#include "codepage/internal/Cp1251Table.h"
+#include "codepage/Unicode.h"
 
 namespace codepage {
 

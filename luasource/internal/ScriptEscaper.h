@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "ScriptTranscoder.h"
+#include "luasource/internal/ScriptTranscoder.h"
 
 namespace luasource {
 

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <string_view>
 
-#include "ScriptEscaper.h"
-#include "ScriptMessages.h"
+#include "luasource/internal/ScriptEscaper.h"
+#include "luasource/internal/ScriptMessages.h"
 
 namespace luasource {
 

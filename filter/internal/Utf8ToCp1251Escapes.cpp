@@ -1,12 +1,12 @@
-#include "Utf8ToCp1251Escapes.h"
+#include "filter/internal/Utf8ToCp1251Escapes.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 
-#include "CharTables.h"
-#include "Cp1251.h"
-#include "EncodePaths.h"
+#include "codepage/Cp1251.h"
+#include "encoder/CharTables.h"
+#include "encoder/EncodePaths.h"
 
 namespace filter {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "Encoding.h"
+#include "codepage/Encoding.h"
 
 namespace luasource {
 

@@ -3,9 +3,9 @@
 
 #include <cstddef>
 
-#include "Cp1251.h"
-#include "Encoding.h"
-#include "Unicode.h"
+#include "codepage/Cp1251.h"
+#include "codepage/Encoding.h"
+#include "codepage/Unicode.h"
 
 namespace luasource {
 

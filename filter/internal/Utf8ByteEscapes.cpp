@@ -1,9 +1,9 @@
-#include "Utf8ByteEscapes.h"
+#include "filter/internal/Utf8ByteEscapes.h"
 
-#include "CharTables.h"
-#include "Cp1251.h"
-#include "DecimalEscape.h"
-#include "Unicode.h"
+#include "codepage/Cp1251.h"
+#include "codepage/Unicode.h"
+#include "encoder/CharTables.h"
+#include "encoder/DecimalEscape.h"
 
 namespace filter {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "Encoding.h"
+#include "codepage/Encoding.h"
 
 namespace filter {
 
