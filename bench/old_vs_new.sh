@@ -18,15 +18,17 @@ for tool in python3 iconv; do
   command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/setup.sh" >&2; exit 1; }
 done
 cmake --build "$old" --target make_lua_script make_corpus -j2 >/dev/null
-old_filter=$(find "$old" -name vornelik-encode -type f -perm -u+x | head -1)
-new_filter=$(find "$new" -name vornelik-encode -type f -perm -u+x | head -1)
-[ -n "$old_filter" ] && [ -n "$new_filter" ] || { echo "no vornelik-encode in $old or $new" >&2; exit 1; }
+old_filter=$old/cli/vornelik-encode
+new_filter=$new/cli/vornelik-encode
+for program in "$old_filter" "$new_filter"; do
+  [ -x "$program" ] || { echo "no $program: build vornelik-encode there first" >&2; exit 1; }
+done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-"$(find "$old" -name make_corpus -type f | head -1)" "$megabytes" cp1251 >"$work/text.cp1251"
-"$(find "$old" -name make_corpus -type f | head -1)" "$megabytes" utf-8 >"$work/text.utf-8"
-"$(find "$old" -name make_lua_script -type f | head -1)" "$megabytes" >"$work/script.lua"
+"$old/bench/encoder/make_corpus" "$megabytes" cp1251 >"$work/text.cp1251"
+"$old/bench/encoder/make_corpus" "$megabytes" utf-8 >"$work/text.utf-8"
+"$old/bench/luasource/make_lua_script" "$megabytes" >"$work/script.lua"
 "$old_filter" --lua "$work/script.lua" >"$work/escaped.lua"
 
 # seconds PROGRAM ARGS...: how long the run took, its output thrown away. Wall

@@ -18,20 +18,22 @@ megabytes=${3:-64}
 
 command -v iconv >/dev/null || { echo "missing iconv: run scripts/setup.sh" >&2; exit 1; }
 cmake --build "$old" --target lsp_write_scripts make_lua_script make_corpus -j2 >/dev/null
-old_filter=$(find "$old" -name vornelik-encode -type f -perm -u+x | head -1)
-new_filter=$(find "$new" -name vornelik-encode -type f -perm -u+x | head -1)
-[ -n "$old_filter" ] && [ -n "$new_filter" ] || { echo "no vornelik-encode in $old or $new" >&2; exit 1; }
+old_filter=$old/cli/vornelik-encode
+new_filter=$new/cli/vornelik-encode
+for program in "$old_filter" "$new_filter"; do
+  [ -x "$program" ] || { echo "no $program: build vornelik-encode there first" >&2; exit 1; }
+done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 small=$work/small
 mkdir -p "$small" "$work/large"
-"$(find "$old" -name lsp_write_scripts -type f | head -1)" "$small" 100
+"$old/tests/lsp/conformance/lsp_write_scripts" "$small" 100
 for seed in "$root"/fuzz/corpus/*/*; do
   cp "$seed" "$small/$(basename "$(dirname "$seed")")-$(basename "$seed")"
 done
-make_lua_script=$(find "$old" -name make_lua_script -type f | head -1)
-make_corpus=$(find "$old" -name make_corpus -type f | head -1)
+make_lua_script=$old/bench/luasource/make_lua_script
+make_corpus=$old/bench/encoder/make_corpus
 "$make_lua_script" "$megabytes" >"$work/large/script.utf-8"
 iconv -f UTF-8 -t CP1251 "$work/large/script.utf-8" >"$work/large/script.cp1251"
 "$make_corpus" "$megabytes" utf-8 >"$work/large/text.utf-8"
