@@ -133,12 +133,9 @@ struct ViewRow {
     std::vector<std::string> Findings;
 };
 
-constexpr ScriptOptions Server{
-    .Encodings = {.From = Encoding::Utf8, .To = Encoding::Utf8, .Strings = Encoding::Cp1251},
-    .Mode = ScriptMode::Encode};
-constexpr ScriptOptions ServerUtf8{
-    .Encodings = {.From = Encoding::Utf8, .To = Encoding::Utf8, .Strings = Encoding::Utf8},
-    .Mode = ScriptMode::Encode};
+// What the editor server reads with: a UTF-8 document, its strings for either host.
+constexpr ScriptOptions Server = rows::Encode;
+constexpr ScriptOptions ServerUtf8 = rows::EncodeUtf8Strings;
 constexpr ScriptOptions StoredCp1251{
     .Encodings = {.From = Encoding::Cp1251, .To = Encoding::Cp1251, .Strings = Encoding::Utf8},
     .Mode = ScriptMode::Encode};
