@@ -9,20 +9,12 @@
 #   RUNS                  runs of each program per mode (default 7)
 set -euo pipefail
 [ $# -ge 2 ] || { sed -n '2,10p' "$0" >&2; exit 2; }
-old=$(cd "$1" && pwd)
-new=$(cd "$2" && pwd)
 megabytes=${3:-64}
 runs=${4:-7}
 
-for tool in python3 iconv; do
-  command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/setup.sh" >&2; exit 1; }
-done
-cmake --build "$old" --target make_lua_script make_corpus -j2 >/dev/null
-old_filter=$old/cli/vornelik-encode
-new_filter=$new/cli/vornelik-encode
-for program in "$old_filter" "$new_filter"; do
-  [ -x "$program" ] || { echo "no $program: build vornelik-encode there first" >&2; exit 1; }
-done
+command -v python3 >/dev/null || { echo "missing python3: run scripts/setup.sh" >&2; exit 1; }
+source "$(dirname "$0")/two_builds.sh"
+two_builds "$1" "$2" make_lua_script make_corpus
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -12,17 +12,11 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
 [ $# -ge 2 ] || { sed -n '2,11p' "$0" >&2; exit 2; }
-old=$(cd "$1" && pwd)
-new=$(cd "$2" && pwd)
 megabytes=${3:-64}
 
 command -v iconv >/dev/null || { echo "missing iconv: run scripts/setup.sh" >&2; exit 1; }
-cmake --build "$old" --target lsp_write_scripts make_lua_script make_corpus -j2 >/dev/null
-old_filter=$old/cli/vornelik-encode
-new_filter=$new/cli/vornelik-encode
-for program in "$old_filter" "$new_filter"; do
-  [ -x "$program" ] || { echo "no $program: build vornelik-encode there first" >&2; exit 1; }
-done
+source "$here/two_builds.sh"
+two_builds "$1" "$2" lsp_write_scripts make_lua_script make_corpus
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
