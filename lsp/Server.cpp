@@ -95,6 +95,13 @@ Json Capabilities(PositionEncoding encoding) {
     };
 }
 
+// Not copied: a copy of a value nested a hundred thousand deep recurses that deep.
+const Json& ParamsOf(const Json& message) {
+    static const Json none;
+    const auto params = message.find("params");
+    return params == message.end() ? none : *params;
+}
+
 std::string Described(const Json& value) { return value.is_string() ? value.get<std::string>() : value.type_name(); }
 
 }  // namespace
@@ -131,19 +138,32 @@ void Server::FramingFault(const std::string& reason) {
 void Server::Receive(std::string_view body) {
     if (ended_) return;
     Json message;
+    // The parser refuses some valid-looking JSON for reasons other than its
+    // syntax (a number past a double's range is out_of_range, not parse_error);
+    // to the client every refusal is the same parse error.
     try {
         message = Json::parse(body);
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {
         log_(std::string("not JSON: ") + e.what());
         Post(ErrorMessage(nullptr, ErrorCode::ParseError, std::string("Parse error: ") + e.what()));
         return;
     }
+    // Only exit or the end of input may end the server: a fault of ours in
+    // one message is logged, and the next message is read as usual.
+    try {
+        Dispatch(message);
+    } catch (const std::exception& e) {
+        log_(std::string("message dropped: ") + e.what());
+    }
+}
+
+void Server::Dispatch(const Json& message) {
     switch (KindOf(message)) {
     case MessageKind::Request:
-        Request(message["id"], message["method"].get<std::string>(), message.value("params", Json()));
+        Request(message["id"], message["method"].get<std::string>(), ParamsOf(message));
         break;
     case MessageKind::Notification:
-        Notification(message["method"].get<std::string>(), message.value("params", Json()));
+        Notification(message["method"].get<std::string>(), ParamsOf(message));
         break;
     case MessageKind::Response:
         Response(message);
@@ -175,9 +195,7 @@ void Server::Request(const Json& id, const std::string& method, const Json& para
         Post(ResultMessage(id, (this->*handler->second)(params)));
     } catch (const RequestError& e) {
         Post(ErrorMessage(id, e.Code, e.what()));
-    } catch (const Json::exception& e) {
-        Post(ErrorMessage(id, ErrorCode::InvalidParams, e.what()));
-    } catch (const std::exception& e) {
+    } catch (const std::exception& e) {  // parameters are checked field by field, so anything else is our fault
         log_(method + ": " + e.what());
         Post(ErrorMessage(id, ErrorCode::InternalError, e.what()));
     }

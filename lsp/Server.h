@@ -47,6 +47,7 @@ private:
     static const std::unordered_map<std::string_view, RequestHandler> Requests;
     static const std::unordered_map<std::string_view, NotificationHandler> Notifications;
 
+    void Dispatch(const Json& message);
     void Request(const Json& id, const std::string& method, const Json& params);
     void Notification(const std::string& method, const Json& params);
     void Response(const Json& message);

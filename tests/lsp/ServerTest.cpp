@@ -29,6 +29,12 @@ TEST(Server, LifecycleAndErrorCodes) {
         {"no params", R"({"jsonrpc":"2.0","id":7,"method":"textDocument/codeAction"})", -32602},
         {"a bad notification is only logged", R"({"jsonrpc":"2.0","method":"textDocument/didChange","params":{"textDocument":5}})", 1},
         {"not JSON", R"({"jsonrpc":"2.0","id":8,"method")", -32700},
+        // The parser refuses these for other reasons than syntax; each is a parse error, and the server goes on.
+        {"a number past a double's range", R"({"jsonrpc":"2.0","id":2,"method":"textDocument/hover","params":{"x":1E400}})", -32700},
+        {"an id past a double's range", R"({"jsonrpc":"2.0","id":1E400,"method":"textDocument/hover","params":{}})", -32700},
+        {"a lone surrogate", R"({"jsonrpc":"2.0","id":8,"method":"\uD800"})", -32700},
+        {"an integer id past 64 bits", R"({"jsonrpc":"2.0","id":1180591620717411303424,"method":"shutdown"})", -32600},
+        {"a NUL in the method's name", R"({"jsonrpc":"2.0","id":8,"method":"shut\u0000down"})", -32601},
         {"JSON but not an object", "[1,2,3]", -32600},
         {"no jsonrpc version", R"({"id":9,"method":"shutdown"})", -32600},
         {"an id that is an object", R"({"jsonrpc":"2.0","id":{},"method":"shutdown"})", -32600},
@@ -57,6 +63,17 @@ TEST(Server, LifecycleAndErrorCodes) {
     session.Receive(R"({"jsonrpc":"2.0","method":"exit"})");
     EXPECT_TRUE(session.Server.Ended());
     EXPECT_EQ(session.Server.ExitStatus(), 0);
+}
+
+TEST(Server, DeepNestingIsAnsweredAndSurvived) {
+    ServerSession session;
+    session.Initialize();
+    const std::size_t depth = 100000;
+    session.Receive(R"({"jsonrpc":"2.0","id":2,"method":"textDocument/hover","params":{"x":)" + std::string(depth, '[') +
+                    std::string(depth, ']') + "}}");
+    ASSERT_FALSE(session.Sent.empty());
+    EXPECT_EQ(ErrorCode(session.Sent.back()), -32602);
+    EXPECT_EQ(ErrorCode(session.Request("shutdown", nullptr)), 0);
 }
 
 TEST(Server, ExitWithoutShutdownFails) {
