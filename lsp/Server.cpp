@@ -228,7 +228,7 @@ void Server::Response(const Json& message) {
     }
     const Json& result = message["result"];
     if (!result.is_array() || result.empty() || !result[0].is_object()) return;  // nothing configured: keep what we have
-    UseSettings(result[0]);
+    UseSettings(configuration_, result[0]);
     PublishAll();
 }
 
@@ -241,7 +241,7 @@ Json Server::Initialize(const Json& params) {
         markdown_ = std::find(formats->begin(), formats->end(), "markdown") != formats->end();
     if (const Json* configuration = Path(capabilities, {"workspace", "configuration"}))
         pullsConfiguration_ = *configuration == true;
-    if (const Json* options = Path(params, {"initializationOptions"})) UseSettings(*options);
+    if (const Json* options = Path(params, {"initializationOptions"})) UseSettings(initializationOptions_, *options);
     state_ = State::Running;
     return {{"capabilities", Capabilities(encoding_)}, {"serverInfo", {{"name", "vornelik-encode"}, {"version", VORNELIK_VERSION}}}};
 }
@@ -255,10 +255,14 @@ void Server::Initialized(const Json&) {
     if (pullsConfiguration_) PullConfiguration();
 }
 
-void Server::UseSettings(const Json& object) {
+// Each place keeps its own layer, so that the client's configuration, which
+// may come again and again (often as an empty object when the user has set
+// nothing), never undoes what the initialization options said.
+void Server::UseSettings(SettingsLayer& place, const Json& object) {
     std::vector<std::string> problems;
-    settings_ = ReadSettings(object, problems);
+    place = ReadSettingsLayer(object, problems);
     for (const std::string& problem : problems) log_(problem);
+    settings_ = Layered(Layered(Settings{}, initializationOptions_), configuration_);
     for (auto& [uri, document] : documents_) document.Analysis.reset();
 }
 
@@ -271,7 +275,7 @@ void Server::PullConfiguration() {
 void Server::DidChangeConfiguration(const Json& params) {
     const Json* section = Path(params, {"settings", "vornelik"});
     if (section != nullptr && section->is_object()) {
-        UseSettings(*section);
+        UseSettings(configuration_, *section);
         PublishAll();
     } else if (pullsConfiguration_) {
         PullConfiguration();  // a client that is asked for its settings may send none here

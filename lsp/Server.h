@@ -69,7 +69,7 @@ private:
     void DidSave(const Json& params);
     void DidChangeConfiguration(const Json& params);
 
-    void UseSettings(const Json& object);
+    void UseSettings(SettingsLayer& place, const Json& object);
     void PullConfiguration();
     void Publish(const std::string& uri, OpenDocument& document);
     void PublishAll();
@@ -87,7 +87,9 @@ private:
     PositionEncoding encoding_ = PositionEncoding::Utf16;
     bool markdown_ = false;
     bool pullsConfiguration_ = false;
-    Settings settings_;
+    SettingsLayer initializationOptions_;
+    SettingsLayer configuration_;  // the client's latest, pulled or pushed
+    Settings settings_;            // the defaults with both layers over them
     std::map<std::string, OpenDocument> documents_;
     long long nextId_ = 1;
     std::set<long long> configurationRequests_;
