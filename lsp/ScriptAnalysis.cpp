@@ -162,6 +162,7 @@ std::size_t ScriptAnalysis::LiteralAt(std::size_t offset) const {
 
 ScriptAnalysis AnalyseScript(std::string_view text, const Settings& settings) {
     ScriptAnalysis result;
+    result.MadeWith = settings;
     const luasource::ScriptOptions options{
         .Encodings = {.From = codepage::Encoding::Utf8, .To = codepage::Encoding::Utf8, .Strings = settings.Strings},
         .Mode = luasource::ScriptMode::Encode};

@@ -36,6 +36,7 @@ struct Diagnostic {
 enum class LiteralState { Clean, NeedsEscape, WrongEncoding, Error };
 
 struct ScriptAnalysis {
+    Settings MadeWith;
     luasource::ScriptLiterals Script;
     std::vector<LiteralState> States;     // one for each literal
     std::vector<Diagnostic> Diagnostics;  // in the order of the text

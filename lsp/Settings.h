@@ -15,6 +15,7 @@ namespace lsp {
 struct Settings {
     codepage::Encoding Strings = codepage::Encoding::Cp1251;  // what the host's strings hold, as --strings
     bool EscapeOnSave = false;
+    friend bool operator==(const Settings&, const Settings&) = default;
 };
 
 // The keys one place gives (the initialization options, the client's
