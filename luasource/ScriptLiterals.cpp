@@ -59,7 +59,7 @@ private:
 
     void Text(Region where, std::string_view text) override {
         if (where == Region::ShortString || where == Region::LongString) {
-            if (!stopped_) Guarded([&] { Mode::Text(where, text); });
+            InLiteral(text, [&] { Mode::Text(where, text); });
             return;
         }
         while (!text.empty() && !Guarded([&] { Mode::Text(where, text); })) {
@@ -70,7 +70,43 @@ private:
     }
 
     void Escape(std::string_view text) override {
-        if (!stopped_) Guarded([&] { Mode::Escape(text); });
+        InLiteral(text, [&] { Mode::Escape(text); });
+    }
+
+    // A piece of the open literal. After a fault there the rewriter is done
+    // with it, but an editor marks every character that cannot be written, so
+    // the rest of the literal is still searched for those.
+    template <class Rewrite>
+    void InLiteral(std::string_view text, const Rewrite& rewrite) {
+        if (stopped_) {
+            TellEveryNoForm(text);
+            return;
+        }
+        if (Guarded(rewrite)) return;
+        // From the byte after the fault's first: a character inside an invalid
+        // escape still has no form, and the fault's own is told already.
+        const char* const at = Mode::LastFault().At;
+        if (at >= text.data() && at < text.data() + text.size()) TellEveryNoForm(text.substr(static_cast<std::size_t>(at - text.data()) + 1));
+    }
+
+    // Only UTF-8 read into windows-1251 strings can hold a character with no form.
+    void TellEveryNoForm(std::string_view text) {
+        const codepage::Encodings& encodings = this->options_.Encodings;
+        if (!Escaping() || encodings.From != codepage::Encoding::Utf8 || encodings.Strings != codepage::Encoding::Cp1251) return;
+        const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+        for (std::size_t k = 0; k < text.size();) {
+            char32_t code = p[k];
+            int length = 1;
+            if (code >= 0x80) length = codepage::DecodeUtf8(p + k, text.size() - k, code);
+            if (length <= 0) {
+                ++k;  // invalid UTF-8, told where the rewriter met it or not at all
+                continue;
+            }
+            if (code >= 0x80 && codepage::Cp1251FromUnicode(code) < 0)
+                findings_.push_back({FindingKind::NoForm, PlaceAt(text.data() + k), static_cast<std::size_t>(length),
+                                     codepage::NoWindows1251Form(code, encodings.To), true});
+            k += static_cast<std::size_t>(length);
+        }
     }
 
     // The code before the literal is written and dropped: only literals are kept.

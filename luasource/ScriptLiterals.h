@@ -47,6 +47,9 @@ struct ScriptFinding {
     SourcePlace Where;
     std::size_t Length = 0;  // bytes of the script the finding covers, from Where
     std::string Message;     // the words the filter prints for it, without the place
+    // Past the fault that stops the rewriter in the same literal, so the
+    // filter never tells it: each further character with no form.
+    bool BeyondStop = false;
 };
 
 struct ScriptLiterals {
