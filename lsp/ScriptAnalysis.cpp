@@ -54,7 +54,7 @@ struct Analyser {
         const auto& literals = result.Script.Literals;
         // The message for an escape is the filter's own, given at the literal's first such character.
         std::vector<const std::string*> escapeMessages(literals.size(), nullptr);
-        for (const luasource::ScriptFinding& finding : result.Script.Findings) {
+        for (const luasource::Finding& finding : result.Script.Findings) {
             if (finding.Kind != luasource::FindingKind::NeedsEscape) continue;
             const std::size_t literal = result.LiteralAt(finding.Where.Offset);
             if (literal < literals.size()) escapeMessages[literal] = &finding.Message;
@@ -81,7 +81,7 @@ struct Analyser {
 
     void Findings() {
         using luasource::FindingKind;
-        for (const luasource::ScriptFinding& finding : result.Script.Findings) {
+        for (const luasource::Finding& finding : result.Script.Findings) {
             const std::size_t begin = finding.Where.Offset, end = begin + finding.Length;
             // U+FFFD is told once, as what it is, wherever it stands.
             const bool replacement = IsAt(replacements, begin);

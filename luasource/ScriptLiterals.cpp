@@ -51,7 +51,7 @@ public:
         Mode::Rewrite(script_);
         KeepFindings();
     }
-    std::vector<ScriptFinding>& Findings() { return findings_; }
+    std::vector<Finding>& Findings() { return findings_; }
 
 private:
     using Fault = typename Mode::Fault;
@@ -202,8 +202,7 @@ private:
     void KeepFindings() {
         for (Finding& finding : Mode::TakeFindings()) {
             if (finding.Kind == FindingKind::NeedsEscape) told_ = true;
-            findings_.push_back({finding.Kind, {finding.Where, finding.Offset},
-                                 finding.Length, std::move(finding.Message)});
+            findings_.push_back(std::move(finding));
         }
     }
 
@@ -213,14 +212,14 @@ private:
 
     std::string_view script_;
     std::vector<Literal>& literals_;
-    std::vector<ScriptFinding> findings_;
+    std::vector<Finding> findings_;
     std::size_t next_ = 0;  // the literal that decoding reaches next
     bool open_ = false;
     bool stopped_ = false;  // at a fault in the open literal
     bool told_ = false;     // that escaping changes the open literal
 };
 
-bool SameFinding(const ScriptFinding& a, const ScriptFinding& b) {
+bool SameFinding(const Finding& a, const Finding& b) {
     return a.Where.Offset == b.Where.Offset && a.Kind == b.Kind && a.Message == b.Message;
 }
 
@@ -237,13 +236,13 @@ ScriptLiterals ReadLiterals(std::string_view script, const ScriptOptions& option
     const std::size_t told = result.Findings.size();
     // Decoding meets the same faults, save where it writes a character that
     // escaping would not (into windows-1251).
-    for (ScriptFinding& finding : decoding.Findings()) {
+    for (Finding& finding : decoding.Findings()) {
         const auto first = result.Findings.begin(), last = first + static_cast<std::ptrdiff_t>(told);
-        if (std::none_of(first, last, [&](const ScriptFinding& f) { return SameFinding(f, finding); }))
+        if (std::none_of(first, last, [&](const Finding& f) { return SameFinding(f, finding); }))
             result.Findings.push_back(std::move(finding));
     }
     std::stable_sort(result.Findings.begin(), result.Findings.end(),
-                     [](const ScriptFinding& a, const ScriptFinding& b) { return a.Where.Offset < b.Where.Offset; });
+                     [](const Finding& a, const Finding& b) { return a.Where.Offset < b.Where.Offset; });
     return result;
 }
 

@@ -43,7 +43,7 @@ inline bool CheckTellsEveryFault(const luasource::ScriptOptions& options) {
 // reaches the other.
 inline std::vector<std::string> TellAsTheRewriter(const luasource::ScriptLiterals& view) {
     std::vector<std::string> told;
-    for (const luasource::ScriptFinding& finding : view.Findings)
+    for (const luasource::Finding& finding : view.Findings)
         if (finding.Message != "decimal escape too large" && !finding.BeyondStop)
             told.push_back(std::to_string(finding.Where.Line) + ":" + std::to_string(finding.Where.Column) + ": " +
                            finding.Message);

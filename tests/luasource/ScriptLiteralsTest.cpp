@@ -118,7 +118,7 @@ std::string Shown(const luasource::Literal& literal) {
            literal.Value + (literal.NeedsEscape ? " needs escape" : "") + (literal.Faulty ? " faulty" : "");
 }
 
-std::string Shown(const luasource::ScriptFinding& finding) {
+std::string Shown(const luasource::Finding& finding) {
     static const char* const Kinds[] = {"NeedsEscape", "NonAsciiInCode", "ByteOrderMark",
                                         "NoForm",      "InvalidUtf8",    "Syntax"};
     return std::string(Kinds[static_cast<int>(finding.Kind)]) + (finding.BeyondStop ? " beyond" : "") + " " +
@@ -182,7 +182,7 @@ TEST(ScriptLiterals, PlacesValuesAndFindings) {
         const ScriptLiterals view = ReadLiterals(row.Script, row.Options);
         std::vector<std::string> literals, findings;
         for (const luasource::Literal& literal : view.Literals) literals.push_back(Shown(literal));
-        for (const luasource::ScriptFinding& finding : view.Findings) findings.push_back(Shown(finding));
+        for (const luasource::Finding& finding : view.Findings) findings.push_back(Shown(finding));
         EXPECT_EQ(literals, row.Literals);
         EXPECT_EQ(findings, row.Findings);
     }
