@@ -27,7 +27,7 @@ void CheckMessages(const std::string& written) {
     lsp::MessageReader reader;
     reader.Feed(written);
     while (std::optional<lsp::Frame> frame = reader.Next()) {
-        fuzz::Require(!frame->Fault, "the server's output is framed with exact lengths", frame->Body);
+        fuzz::Require(!frame->Fault, "the server's output is framed with exact lengths", frame->Fault.value_or(""));
         // The parser refuses invalid UTF-8 in a string, so parsing checks it too.
         const lsp::Json message = lsp::Json::parse(frame->Body, nullptr, false);
         fuzz::Require(!message.is_discarded(), "each body is JSON in valid UTF-8", fuzz::Shown(frame->Body));

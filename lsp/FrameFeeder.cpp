@@ -9,7 +9,7 @@ void FrameFeeder::Feed(std::string_view bytes) {
         std::optional<Frame> frame = reader_.Next();
         if (!frame) break;
         if (frame->Fault) {
-            server_.FramingFault(frame->Body);
+            server_.FramingFault(*frame->Fault);
         } else {
             server_.Receive(frame->Body);
         }
@@ -17,9 +17,9 @@ void FrameFeeder::Feed(std::string_view bytes) {
 }
 
 std::optional<std::string> FrameFeeder::Finish() {
-    std::optional<Frame> fault = reader_.Finish();
-    if (!fault) return std::nullopt;
-    return std::move(fault->Body);
+    std::optional<Frame> cut = reader_.Finish();
+    if (!cut) return std::nullopt;
+    return std::move(cut->Fault);
 }
 
 }  // namespace lsp
