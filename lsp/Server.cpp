@@ -58,6 +58,27 @@ struct Binding {
 using RequestBinding = Binding<Json (Server::*)(const Json& params)>;
 using NotificationBinding = Binding<void (Server::*)(const Json& params)>;
 
+// The context's diagnostics of ours, in bytes, beside the JSON of each, which the action that fixes it names.
+void ReadContext(const Json& diagnostics, const OpenDocument& document, const ProtocolPositions& positions,
+                 ActionRequest& request, std::vector<const Json*>& ours) {
+    for (const Json& diagnostic : diagnostics) {
+        const Json* code = Path(diagnostic, {"code"});
+        const Json* source = Path(diagnostic, {"source"});
+        if (code == nullptr || !code->is_string() || (source != nullptr && *source != DiagnosticSource)) continue;
+        ByteRange range = positions.RangeOf(RangeField(diagnostic, "range"));
+        // Some clients send a diagnostic back with its columns counted their own way (Neovim 0.7
+        // in bytes); the data we gave it comes back as it was, and names the place exactly.
+        const Json* offset = Path(diagnostic, {"data", "offset"});
+        const Json* version = Path(diagnostic, {"data", "version"});
+        if (offset != nullptr && offset->is_number_unsigned() && (version == nullptr || *version == document.Version())) {
+            range.Begin = std::min(offset->get<std::size_t>(), document.Text().size());
+            range.End = std::max(range.Begin, range.End);
+        }
+        request.Context.push_back({code->get<std::string>(), range.Begin, range.End});
+        ours.push_back(&diagnostic);
+    }
+}
+
 }  // namespace
 
 Server::Server(Send send, Log log) : dispatcher_(std::move(send), std::move(log)) {
@@ -206,27 +227,6 @@ Json Server::OnInlayHint(const Json& params) {
     for (const InlayHint& hint : InlayHints(document->Analysis(settings_), document->Text(), positions.RangeOf(asked)))
         hints.push_back({{"position", positions.PositionJson(hint.At)}, {"label", hint.Label}, {"paddingLeft", true}});
     return hints;
-}
-
-// The context's diagnostics of ours, in bytes, beside the JSON of each, which the action that fixes it names.
-static void ReadContext(const Json& diagnostics, const OpenDocument& document, const ProtocolPositions& positions,
-                 ActionRequest& request, std::vector<const Json*>& ours) {
-    for (const Json& diagnostic : diagnostics) {
-        const Json* code = Path(diagnostic, {"code"});
-        const Json* source = Path(diagnostic, {"source"});
-        if (code == nullptr || !code->is_string() || (source != nullptr && *source != DiagnosticSource)) continue;
-        ByteRange range = positions.RangeOf(RangeField(diagnostic, "range"));
-        // Some clients send a diagnostic back with its columns counted their own way (Neovim 0.7
-        // in bytes); the data we gave it comes back as it was, and names the place exactly.
-        const Json* offset = Path(diagnostic, {"data", "offset"});
-        const Json* version = Path(diagnostic, {"data", "version"});
-        if (offset != nullptr && offset->is_number_unsigned() && (version == nullptr || *version == document.Version())) {
-            range.Begin = std::min(offset->get<std::size_t>(), document.Text().size());
-            range.End = std::max(range.Begin, range.End);
-        }
-        request.Context.push_back({code->get<std::string>(), range.Begin, range.End});
-        ours.push_back(&diagnostic);
-    }
 }
 
 Json Server::OnCodeAction(const Json& params) {

@@ -1,10 +1,10 @@
-;;; test.el --- The language server in Emacs 28 with lsp-mode 8, in batch mode  -*- lexical-binding: t -*-
+;;; lsp-mode.el --- The language server in Emacs 28 with lsp-mode 8, in batch mode  -*- lexical-binding: t -*-
 
 ;; lsp-mode as its users configure it: the strings setting given as
 ;; initialization options, and no section of ours in its own configuration,
 ;; so that it answers the server's workspace/configuration with [{}]. The
 ;; fix-all must still write the escapes of UTF-8 strings, as the filter does.
-;; Run as: VORNELIK_ENCODE=... VORNELIK_WORK=... emacs --batch -Q -l test.el
+;; Run as: VORNELIK_ENCODE=... VORNELIK_WORK=... emacs --batch -Q -l lsp-mode.el
 
 (require 'package)
 ;; -Q leaves out the site folders, and with them Debian's elpa-lsp-mode and
@@ -13,10 +13,7 @@
 (package-initialize)
 (require 'cl-lib)
 
-(defvar vornelik-encode (or (getenv "VORNELIK_ENCODE") (error "VORNELIK_ENCODE names vornelik-encode")))
-(defvar vornelik-work (file-name-as-directory (or (getenv "VORNELIK_WORK") (error "VORNELIK_WORK names a folder"))))
-(defvar vornelik-patience (/ (string-to-number (or (getenv "VORNELIK_LSP_PATIENCE_MS") "20000")) 1000.0))
-(defvar vornelik-failures 0)
+(load (expand-file-name "support.el" (file-name-directory load-file-name)) nil t)
 
 ;; Set before lsp-mode loads: no other server's client, no prompts, nothing
 ;; that needs a command loop, and its session file in the test's own folder.
@@ -45,23 +42,6 @@
                   :major-modes '(vornelik-lua-mode)
                   :server-id 'vornelik
                   :initialization-options '(:strings "utf-8")))
-
-(defun vornelik-check (ok what &optional detail)
-  (princ (format "%s - %s%s\n" (if ok "ok" "not ok") what
-                 (if ok "" (format "\n  %S" detail))))
-  (unless ok (cl-incf vornelik-failures))
-  ok)
-
-(defun vornelik-wait (predicate)
-  "Let the server's messages in until PREDICATE holds or patience runs out."
-  (let ((deadline (+ (float-time) vornelik-patience)))
-    (while (and (not (funcall predicate)) (< (float-time) deadline))
-      (accept-process-output nil 0.05))
-    (funcall predicate)))
-
-(defun vornelik-write (file text)
-  (let ((coding-system-for-write 'utf-8-unix))
-    (with-temp-file file (insert text))))
 
 (defun vornelik-filtered (text)
   "What `vornelik-encode --lua --strings utf-8' writes for TEXT, decoded as UTF-8."
@@ -132,9 +112,4 @@
       (vornelik-check (eql (process-exit-status process) 0) "with status 0 after shutdown"
                       (process-exit-status process)))))
 
-;; Any error ends Emacs with a failure, never a prompt in batch.
-(condition-case fault
-    (vornelik-main)
-  (error (vornelik-check nil "the test ran to its end" fault)))
-(princ (format "%d failed\n" vornelik-failures))
-(kill-emacs (if (zerop vornelik-failures) 0 1))
+(vornelik-run #'vornelik-main)
