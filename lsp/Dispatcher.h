@@ -38,7 +38,8 @@ public:
     void Post(const Json& message);
     // A message already written as JSON text.
     void PostText(const std::string& body) { send_(body); }
-    void Write(const std::string& line) const { log_(line); }
+    // A line for the log, for a person: what the client is not told.
+    void Note(const std::string& line) const { log_(line); }
 
     // After exit: the process ends with ExitStatus (0 only after shutdown).
     bool Ended() const { return ended_; }

@@ -131,7 +131,7 @@ void Server::OnInitialized(const Json&) {
 void Server::UseSettings(SettingsLayer& place, const Json& object) {
     std::vector<std::string> problems;
     place = ReadSettingsLayer(object, problems);
-    for (const std::string& problem : problems) dispatcher_.Write(problem);
+    for (const std::string& problem : problems) dispatcher_.Note(problem);
     settings_ = Layered(Layered(Settings{}, initializationOptions_), configuration_);
 }
 
