@@ -54,7 +54,8 @@ if(VORNELIK_TESTS)
     find_package(Python3 REQUIRED COMPONENTS Interpreter)
   endif()
   if(Python3_Interpreter_FOUND)
-    add_test(NAME layering COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/check-layering.py
+    # By its path: a target would be run through the Windows builds' emulator, Wine.
+    add_test(NAME layering COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/check-layering.py
                                    ${PROJECT_BINARY_DIR}/layering.txt)
   endif()
 endif()

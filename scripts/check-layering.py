@@ -18,8 +18,8 @@ holds each file to what its target may use:
    benchmarks and fuzz targets, which look inside. A public header of L
    includes no internal/ header, its own included, or its users would.
 3. The README's Layout gives each folder a line ending "Uses: ...": it names
-   every library of ours that the folder's files include, and none that they
-   neither include nor link (a line "Uses: what each tests" leaves it to rule 1).
+   every library of ours that the folder's files include (all of them, whether
+   or not this build compiles them), and none that they neither include nor link (a line "Uses: what each tests" leaves it to rule 1).
 
 Each fault is one line, FILE:LINE: what, and the exit status is 1.
 """
@@ -181,14 +181,22 @@ def names(uses, folders):
     return named
 
 
+def tree_sources(entries):
+    """Every C++ file below the README's folders, whether or not this build compiles it (the
+    other toolkit's backend), so that the lines are judged the same in every build."""
+    for entry in entries:
+        for folder, subfolders, names in os.walk(os.path.join(ROOT, entry)):
+            subfolders[:] = [name for name in subfolders if name != "node_modules" and not name.startswith(".")]
+            for name in names:
+                if name.endswith((".h", ".hpp", ".cpp")):
+                    yield os.path.relpath(os.path.join(folder, name), ROOT)
+
+
 def check_readme(targets, folders, faults):
     entries = readme_uses()
     used = {folder: set() for folder in entries}
     where = {}
-    files = set()
-    for target in targets.values():
-        files |= {path for path in files_of(target)}
-    for path in sorted(files):
+    for path in sorted(tree_sources(entries)):
         entry = max((folder for folder in entries if path.startswith(folder)), key=len, default=None)
         if entry is None:
             continue
