@@ -41,7 +41,8 @@ constexpr std::size_t Utf8Span(std::string_view text, std::size_t i, std::size_t
 }
 
 // Writes code at out as one to four bytes and returns how many. Inline,
-// because converting a text to UTF-8 calls it for every character.
+// because converting a text to UTF-8 calls it for every character, and
+// constexpr, so that U+FFFD's bytes below are made by it.
 constexpr std::size_t EncodeUtf8(char32_t code, char* out) {
     const auto byte = [](char32_t bits) { return static_cast<char>(bits); };
     if (code < 0x80) {
