@@ -1,9 +1,11 @@
 #include "cli/Arguments.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 
 #include "cli/ScriptFiles.h"
+#include "codepage/EncodingName.h"
 
 namespace cli {
 
@@ -50,6 +52,9 @@ const char HelpText[] =
     "  --help         show this text\n"
     "  --version      show the version\n"
     "\n"
+    "ENC is utf-8 or cp1251, the latter also named windows-1251, in any case of\n"
+    "letters; utf-8 and windows-1251 may be written without the hyphen.\n"
+    "\n"
     "Every escape has three digits, so a digit written after one stays a digit.\n"
     "Errors name the place as FILE:LINE:COLUMN, with <stdin> for standard\n"
     "input; columns count characters from 1. Lines end at LF, and with --lua\n"
@@ -62,23 +67,22 @@ const char HelpText[] =
 
 namespace {
 
-std::string Lowered(std::string_view name) {
-    std::string lower(name);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return lower;
+codepage::Encoding ParseEncoding(std::string_view name, const char* choices = "utf-8, cp1251 or windows-1251") {
+    if (const auto encoding = codepage::EncodingNamed(name)) return *encoding;
+    throw UsageError{"unknown encoding '" + std::string(name) + "' (use " + choices + ")"};
 }
 
-codepage::Encoding ParseEncoding(std::string_view name, const char* choices = "utf-8, cp1251 or windows-1251") {
-    const std::string lower = Lowered(name);
-    if (lower == "utf-8") return codepage::Encoding::Utf8;
-    if (lower == "cp1251" || lower == "windows-1251") return codepage::Encoding::Cp1251;
-    throw UsageError{"unknown encoding '" + std::string(name) + "' (use " + choices + ")"};
+// "auto" in any case of letters, as the encodings' names are taken.
+bool IsAuto(std::string_view name) {
+    std::string lower(name);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    return lower == "auto";
 }
 
 // Nothing for auto: each input is judged.
 std::optional<codepage::Encoding> ParseInputEncoding(std::string_view name) {
-    if (Lowered(name) == "auto") return std::nullopt;
+    if (IsAuto(name)) return std::nullopt;
     return ParseEncoding(name, "auto, utf-8, cp1251 or windows-1251");
 }
 

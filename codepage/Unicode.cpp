@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "codepage/Utf8Walk.h"
+
 namespace codepage {
 
 int DecodeUtf8(const unsigned char* p, std::size_t available, char32_t& code) {
@@ -77,18 +79,8 @@ std::string HexBytes(const unsigned char* bytes, std::size_t count) {
 std::u16string Utf8ToUtf16(std::string_view text) {
     std::u16string out;
     out.reserve(text.size());
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    for (std::size_t i = 0; i < text.size();) {
-        if (p[i] < 0x80) {
-            out += p[i++];
-            continue;
-        }
-        char32_t code = 0;
-        const int length = DecodeUtf8(p + i, text.size() - i, code);
-        // A bad sequence costs its lead byte only, so what follows is read afresh.
-        AppendUtf16(out, length > 0 ? code : ReplacementCharacter);
-        i += length > 0 ? static_cast<std::size_t>(length) : 1;
-    }
+    // A bad sequence costs its lead byte only, so what follows is read afresh.
+    ForEachUtf8(text, InvalidUtf8::EachByte, [&](Utf8Step step, std::string_view) { AppendUtf16(out, step.Code); });
     return out;
 }
 

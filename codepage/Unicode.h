@@ -1,6 +1,7 @@
 // Unicode: UTF-8 and UTF-16 a character at a time, the U+XXXX name, and whole texts between the two.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -19,9 +20,30 @@ int DecodeUtf8(const unsigned char* p, std::size_t available, char32_t& code);
 
 constexpr bool IsUtf8Continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
+// How many bytes a UTF-8 lead announces, by its high bits alone; a
+// continuation byte, or any other byte that starts nothing, counts as one,
+// for whoever reads it to judge.
+constexpr std::size_t Utf8SequenceLength(unsigned char lead) {
+    if (lead >= 0xF0) return 4;
+    if (lead >= 0xE0) return 3;
+    if (lead >= 0xC0) return 2;
+    return 1;
+}
+
+// The lead at text[i] and the continuation bytes after it, at most as many
+// as it announces and none at or past end: a character as far as its bytes
+// go, whether or not they make one. For counting and cutting, not decoding.
+constexpr std::size_t Utf8Span(std::string_view text, std::size_t i, std::size_t end) {
+    const std::size_t most = Utf8SequenceLength(static_cast<unsigned char>(text[i]));
+    std::size_t length = 1;
+    while (length < most && i + length < end && IsUtf8Continuation(static_cast<unsigned char>(text[i + length]))) ++length;
+    return length;
+}
+
 // Writes code at out as one to four bytes and returns how many. Inline,
-// because converting a text to UTF-8 calls it for every character.
-inline std::size_t EncodeUtf8(char32_t code, char* out) {
+// because converting a text to UTF-8 calls it for every character, and
+// constexpr, so that U+FFFD's bytes below are made by it.
+constexpr std::size_t EncodeUtf8(char32_t code, char* out) {
     const auto byte = [](char32_t bits) { return static_cast<char>(bits); };
     if (code < 0x80) {
         out[0] = byte(code);
@@ -45,6 +67,15 @@ inline std::size_t EncodeUtf8(char32_t code, char* out) {
     return 4;
 }
 void AppendUtf8(std::string& out, char32_t code);
+
+// U+FFFD's three bytes, which the writers put where a text holds bytes that
+// are no character, and which the server looks for to tell that an editor did so.
+inline constexpr std::array<char, 3> ReplacementUtf8Bytes = [] {
+    char bytes[4] = {};
+    EncodeUtf8(ReplacementCharacter, bytes);
+    return std::array<char, 3>{bytes[0], bytes[1], bytes[2]};
+}();
+inline constexpr std::string_view ReplacementUtf8{ReplacementUtf8Bytes.data(), ReplacementUtf8Bytes.size()};
 
 // Reads the character at text[i] and steps i past it: a surrogate pair is one
 // character; an unpaired surrogate comes back as itself, for the caller to

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "codepage/Cp1251.h"
-#include "codepage/internal/Utf8LetterRuns.h"
 #include "codepage/TextFault.h"
+#include "codepage/Utf8LetterRuns.h"
 
 namespace codepage {
 

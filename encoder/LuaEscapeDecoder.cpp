@@ -1,18 +1,23 @@
 #include "encoder/LuaEscapeDecoder.h"
 
-#include <cctype>
+#include <algorithm>
 #include <cstring>
 
 #include "encoder/CharTables.h"
 
-void LuaEscapeDecoder::FlushPending(AnsiText& output) {
-    if (pendingDigits_ == 0)
+// The escape once its end is known: its byte, or as written where it is none.
+void LuaEscapeDecoder::Write(DecimalDigits read, AnsiText& output) {
+    if (read.Length == 0) {
         output += EscapeMarker;  // a marker with no digit is plain text
-    else
-        output += static_cast<char>(pendingValue_);  // one or two digits never pass 255
+    } else if (read.Value <= 255) {
+        output += static_cast<char>(read.Value);
+    } else {
+        // Too large for a byte: Lua would refuse it, so it stays as written.
+        output += EscapeMarker;
+        output.append(pending_.data(), read.Length);
+    }
     inEscape_ = false;
-    pendingDigits_ = 0;
-    pendingValue_ = 0;
+    pendingSize_ = 0;
 }
 
 void LuaEscapeDecoder::Feed(std::string_view input, AnsiText& output) {
@@ -30,33 +35,19 @@ void LuaEscapeDecoder::Feed(std::string_view input, AnsiText& output) {
             i = next + 1;
             continue;
         }
-        const char c = input[i];
-        if (!std::isdigit(static_cast<unsigned char>(c))) {
-            FlushPending(output);  // c itself is read afresh, it may open an escape
-            continue;
+        // The digits held from the last piece and what this one adds, read as one.
+        const std::size_t taken = std::min(input.size() - i, pending_.size() - pendingSize_);
+        std::copy_n(input.data() + i, taken, pending_.data() + pendingSize_);
+        const DecimalDigits read = ReadDecimalDigits({pending_.data(), pendingSize_ + taken});
+        i += read.Length - pendingSize_;  // what follows the digits is read afresh, it may open an escape
+        if (read.Length == pendingSize_ + taken && read.Length < pending_.size()) {
+            pendingSize_ = read.Length;  // the piece ends inside the escape
+            return;
         }
-        ++i;
-        const int value = pendingValue_ * 10 + (c - '0');
-        if (pendingDigits_ < 2) {
-            pendingValue_ = value;
-            ++pendingDigits_;
-            continue;
-        }
-        if (value <= 255) {
-            output += static_cast<char>(value);
-        } else {
-            // Too large for a byte: Lua would refuse it, so it stays as written.
-            output += EscapeMarker;
-            output += static_cast<char>('0' + pendingValue_ / 10);
-            output += static_cast<char>('0' + pendingValue_ % 10);
-            output += c;
-        }
-        inEscape_ = false;
-        pendingDigits_ = 0;
-        pendingValue_ = 0;
+        Write(read, output);
     }
 }
 
 void LuaEscapeDecoder::Finish(AnsiText& output) {
-    if (inEscape_) FlushPending(output);
+    if (inEscape_) Write(ReadDecimalDigits({pending_.data(), pendingSize_}), output);
 }

@@ -1,9 +1,12 @@
 // LuaEscapeDecoder: turns decimal escapes back into the bytes they stand for, piece by piece.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <string_view>
 
 #include "encoder/AnsiText.h"
+#include "encoder/DecimalEscape.h"
 
 // Reads escapes as Lua reads decimal ones: the marker followed by one to three
 // digits whose value is at most 255 becomes that byte; anything else is copied
@@ -15,10 +18,11 @@ public:
     void Finish(AnsiText& output);
 
 private:
-    void FlushPending(AnsiText& output);
+    void Write(DecimalDigits read, AnsiText& output);
 
-    // The marker has been seen and pendingDigits_ digits after it (0..2).
+    // The marker has been seen and pendingSize_ digits after it (0..2), kept
+    // until the escape's end is known.
     bool inEscape_ = false;
-    int pendingDigits_ = 0;
-    int pendingValue_ = 0;
+    std::array<char, 3> pending_{};
+    std::size_t pendingSize_ = 0;
 };

@@ -1,19 +1,10 @@
 #include "filter/Filter.h"
 
+#include "codepage/Ascii.h"
 #include "codepage/Cp1251.h"
 #include "encoder/EncodeForLua.h"
 
 namespace filter {
-
-namespace {
-
-bool IsAscii(std::string_view text) {
-    for (char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    return true;
-}
-
-}  // namespace
 
 Filter::Filter(const FilterOptions& options) : options_(options) { ChooseWay(); }
 
@@ -64,7 +55,7 @@ std::string_view Filter::DecodeUtf8Strings(std::string_view input, bool last) {
         // To may yet become windows-1251; the converter then names places in
         // what was written, so it must have counted the lines written so far.
         if (options_.Guessing && !wroteBeyondAscii_) {
-            wroteBeyondAscii_ = !IsAscii(converted_);
+            wroteBeyondAscii_ = !codepage::IsAscii(converted_);
             if (!wroteBeyondAscii_) converter_.Feed(converted_, output_);
             output_.clear();
         }

@@ -9,8 +9,8 @@
 #include "codepage/Utf8ToCp1251Converter.h"
 #include "encoder/AnsiText.h"
 #include "encoder/LuaEscapeDecoder.h"
-#include "filter/internal/Utf8ByteEscapes.h"
-#include "filter/internal/Utf8ToCp1251Escapes.h"
+#include "filter/Utf8ByteEscapes.h"
+#include "filter/Utf8ToCp1251Escapes.h"
 
 namespace filter {
 

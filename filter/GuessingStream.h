@@ -1,13 +1,12 @@
 // GuessingStream: a stream read as UTF-8 or windows-1251 by its first character beyond ASCII.
 #pragma once
 
-#include <cstdint>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "codepage/Ascii.h"
 #include "codepage/EncodingGuess.h"
 #include "filter/EncodingChoice.h"
 
@@ -37,7 +36,7 @@ public:
         if (choice_.BeyondAscii) return converter_.Feed(piece);
         output_.clear();
         if (held_.empty()) {
-            const std::size_t ascii = AsciiPrefix(piece);
+            const std::size_t ascii = codepage::AsciiPrefix(piece);
             if (ascii == piece.size()) return Pass(piece);
             Keep(Pass(piece.substr(0, ascii)));
             piece.remove_prefix(ascii);
@@ -75,22 +74,10 @@ private:
         return reinterpret_cast<const unsigned char*>(text.data());
     }
 
-    // Eight bytes at a time: a long stream may be ASCII to its end.
-    static std::size_t AsciiPrefix(std::string_view text) {
-        std::size_t i = 0;
-        for (; i + 8 <= text.size(); i += 8) {
-            std::uint64_t word;
-            std::memcpy(&word, text.data() + i, 8);
-            if ((word & 0x8080808080808080u) != 0) break;
-        }
-        while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) ++i;
-        return i;
-    }
-
     // Feeds ASCII, before the guess.
     std::string_view Pass(std::string_view ascii) {
         const std::string_view written = converter_.Feed(ascii);
-        if (!to_ && !wroteBeyondAscii_) wroteBeyondAscii_ = AsciiPrefix(written) != written.size();
+        if (!to_ && !wroteBeyondAscii_) wroteBeyondAscii_ = !codepage::IsAscii(written);
         return written;
     }
 

@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "codepage/internal/Utf8LetterRuns.h"
+#include "codepage/Utf8LetterRuns.h"
 #include "codepage/Utf8ToCp1251Converter.h"
 #include "encoder/EncodeForLua.h"
-#include "filter/internal/Utf8ToCp1251Escapes.h"
+#include "filter/Utf8ToCp1251Escapes.h"
 #include "fuzz/FuzzCheck.h"
 
 namespace {

@@ -2,15 +2,12 @@
 
 #include <algorithm>
 
+#include "codepage/Ascii.h"
 #include "lsp/LiteralText.h"
 
 namespace lsp {
 
 namespace {
-
-bool HoldsNonAscii(std::string_view bytes) {
-    return std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-}
 
 // A fence longer than any run of backticks in the text, so that none of them ends the block.
 std::string FenceFor(std::string_view text) {
@@ -36,7 +33,7 @@ std::optional<HoverText> HoverAt(const ScriptAnalysis& analysis, std::string_vie
     const std::size_t literal = analysis.LiteralAt(offset);
     if (literal == analysis.Script.Literals.size() || analysis.States[literal] == LiteralState::Error) return std::nullopt;
     const luasource::Literal& l = analysis.Script.Literals[literal];
-    if (!HoldsNonAscii(l.Value)) return std::nullopt;
+    if (codepage::IsAscii(l.Value)) return std::nullopt;
     HoverText hover{l.Begin.Offset, l.End.Offset, ShownValue(l.Value, strings, ShownLines::Kept), {}};
     if (l.Escaped != analysis.Written(text, literal)) hover.Escaped = l.Escaped;
     return hover;

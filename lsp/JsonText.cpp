@@ -1,32 +1,25 @@
 #include "lsp/JsonText.h"
 
-#include <algorithm>
 #include <charconv>
 
-#include "codepage/Unicode.h"
+#include "codepage/Utf8Walk.h"
 
 namespace lsp {
 
 void AppendJsonString(std::string& out, std::string_view text) {
     static constexpr char Hex[] = "0123456789abcdef";
     out += '"';
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    for (std::size_t i = 0; i < text.size();) {
-        const unsigned char c = p[i];
-        if (c >= 0x80) {
-            char32_t code = 0;
-            const int length = codepage::DecodeUtf8(p + i, text.size() - i, code);
-            if (length > 0) {
-                out.append(text.substr(i, static_cast<std::size_t>(length)));
-                i += static_cast<std::size_t>(length);
-            } else {
-                // The byte that broke the sequence may start the next one, so it is read again.
-                out += "\xEF\xBF\xBD";
-                i += length == 0 ? text.size() - i : std::max<std::size_t>(1, static_cast<std::size_t>(-length) - 1);
-            }
-            continue;
+    // Faults counted as the JSON library's own writer counts them, so that the two agree.
+    codepage::ForEachUtf8(text, codepage::InvalidUtf8::MaximalSubpart, [&](codepage::Utf8Step step, std::string_view bytes) {
+        if (!step.Valid) {
+            out += codepage::ReplacementUtf8;
+            return;
         }
-        ++i;
+        if (step.Code >= 0x80) {
+            out += bytes;
+            return;
+        }
+        const auto c = static_cast<unsigned char>(step.Code);
         switch (c) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
@@ -42,7 +35,7 @@ void AppendJsonString(std::string& out, std::string_view text) {
                 out += static_cast<char>(c);
             }
         }
-    }
+    });
     out += '"';
 }
 

@@ -2,17 +2,16 @@
 
 #include "codepage/Cp1251.h"
 #include "codepage/Unicode.h"
+#include "codepage/Utf8Walk.h"
+#include "encoder/DecimalEscape.h"
 
 namespace lsp {
 
 namespace {
 
-void AppendEscape(std::string& out, unsigned char byte) {
-    out += '\\';
-    out += static_cast<char>('0' + byte / 100);
-    out += static_cast<char>('0' + byte / 10 % 10);
-    out += static_cast<char>('0' + byte % 10);
-}
+using codepage::ForEachUtf8;
+using codepage::InvalidUtf8;
+using codepage::Utf8Step;
 
 bool ShownAsEscape(char32_t code, ShownLines lines) {
     if (code == '\t' || code == '\n') return lines == ShownLines::Escaped;
@@ -24,31 +23,8 @@ void AppendCharacter(std::string& out, char32_t code, std::string_view bytes, Sh
         codepage::AppendUtf8(out, code);
         return;
     }
-    for (char byte : bytes) AppendEscape(out, static_cast<unsigned char>(byte));
+    for (char byte : bytes) AppendDecimalEscape(out, static_cast<unsigned char>(byte));
 }
-
-// Walks UTF-8 a character at a time; each invalid byte comes as a character of its own with code -1.
-template <typename Visit>
-void ForEachUtf8(std::string_view text, Visit visit) {
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t size = text.size();
-    for (std::size_t i = 0; i < size;) {
-        char32_t code = p[i];
-        std::size_t length = 1;
-        if (code >= 0x80) {
-            const int read = codepage::DecodeUtf8(p + i, size - i, code);
-            if (read > 0) {
-                length = static_cast<std::size_t>(read);
-            } else {
-                code = static_cast<char32_t>(-1);
-            }
-        }
-        visit(code, text.substr(i, length));
-        i += length;
-    }
-}
-
-constexpr char32_t NotACharacter = static_cast<char32_t>(-1);
 
 }  // namespace
 
@@ -60,11 +36,12 @@ std::string ShownValue(std::string_view value, codepage::Encoding strings, Shown
             AppendCharacter(shown, codepage::Cp1251ToUnicode(static_cast<unsigned char>(value[i])), value.substr(i, 1), lines);
         return shown;
     }
-    ForEachUtf8(value, [&](char32_t code, std::string_view bytes) {
-        if (code == NotACharacter) {
-            AppendEscape(shown, static_cast<unsigned char>(bytes[0]));
+    // Each byte that is no character shows as its escape.
+    ForEachUtf8(value, InvalidUtf8::EachByte, [&](Utf8Step step, std::string_view bytes) {
+        if (step.Valid) {
+            AppendCharacter(shown, step.Code, bytes, lines);
         } else {
-            AppendCharacter(shown, code, bytes, lines);
+            AppendDecimalEscape(shown, static_cast<unsigned char>(bytes[0]));
         }
     });
     return shown;
@@ -76,19 +53,19 @@ std::optional<Utf8Reading> ReadAsUtf8(std::string_view written) {
     bytes.reserve(written.size());
     bool beyondAscii = false;
     bool valid = true;
-    ForEachUtf8(written, [&](char32_t code, std::string_view) {
-        const int byte = code == NotACharacter ? -1 : codepage::Cp1251FromUnicode(code);
+    ForEachUtf8(written, InvalidUtf8::EachByte, [&](Utf8Step step, std::string_view) {
+        const int byte = step.Valid ? codepage::Cp1251FromUnicode(step.Code) : -1;
         valid = valid && byte >= 0;
         if (valid) bytes += static_cast<char>(byte);
     });
     if (!valid) return std::nullopt;
-    ForEachUtf8(bytes, [&](char32_t code, std::string_view character) {
-        valid = valid && code != NotACharacter;
-        if (!valid || beyondAscii || code < 0x80) return;
+    ForEachUtf8(bytes, InvalidUtf8::EachByte, [&](Utf8Step step, std::string_view character) {
+        valid = valid && step.Valid;
+        if (!valid || beyondAscii || step.Code < 0x80) return;
         beyondAscii = true;
         reading.First = static_cast<std::size_t>(character.data() - bytes.data());
         reading.FirstLength = character.size();
-        reading.FirstCode = code;
+        reading.FirstCode = step.Code;
     });
     if (!valid || !beyondAscii) return std::nullopt;
     return reading;

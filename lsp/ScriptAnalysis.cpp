@@ -11,7 +11,7 @@ namespace lsp {
 
 namespace {
 
-constexpr std::string_view ReplacementBytes = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
+constexpr std::string_view ReplacementBytes = codepage::ReplacementUtf8;
 
 std::vector<std::size_t> ReplacementCharacters(std::string_view text) {
     std::vector<std::size_t> places;

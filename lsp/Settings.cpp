@@ -2,27 +2,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include "codepage/EncodingName.h"
+
 namespace lsp {
-
-namespace {
-
-std::string LowerCase(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
-}  // namespace
 
 SettingsLayer ReadSettingsLayer(const nlohmann::json& object, std::vector<std::string>& problems) {
     SettingsLayer layer;
     if (!object.is_object()) return layer;
     if (const auto strings = object.find("strings"); strings != object.end() && !strings->is_null()) {
-        const std::string name = strings->is_string() ? LowerCase(strings->get<std::string>()) : std::string();
-        if (name == "utf-8" || name == "utf8") {
-            layer.Strings = codepage::Encoding::Utf8;
-        } else if (name == "cp1251" || name == "windows-1251") {
-            layer.Strings = codepage::Encoding::Cp1251;
+        const auto encoding = strings->is_string() ? codepage::EncodingNamed(strings->get<std::string>()) : std::nullopt;
+        if (encoding) {
+            layer.Strings = *encoding;
         } else {
             problems.push_back("setting strings: " + strings->dump() + " is not \"cp1251\" or \"utf-8\"; it is left as it was");
         }

@@ -3,19 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "codepage/Unicode.h"
+
 namespace lsp {
 
 namespace {
-
-bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
-// The length of the UTF-8 sequence a lead byte starts; a stray byte counts as one character.
-std::size_t SequenceLength(unsigned char lead) {
-    if (lead >= 0xF0) return 4;
-    if (lead >= 0xE0) return 3;
-    if (lead >= 0xC0) return 2;
-    return 1;
-}
 
 // How many units of the encoding a character of that many UTF-8 bytes takes.
 std::size_t UnitsOf(std::size_t length, PositionEncoding encoding) {
@@ -25,14 +17,6 @@ std::size_t UnitsOf(std::size_t length, PositionEncoding encoding) {
     case PositionEncoding::Utf32: return 1;
     }
     return 1;
-}
-
-// The bytes of the character at text[i], never past end: a sequence cut short is as long as what is there.
-std::size_t CharacterBytes(std::string_view text, std::size_t i, std::size_t end) {
-    std::size_t length = 1;
-    const std::size_t most = SequenceLength(static_cast<unsigned char>(text[i]));
-    while (length < most && i + length < end && IsContinuation(static_cast<unsigned char>(text[i + length]))) ++length;
-    return length;
 }
 
 }  // namespace
@@ -75,7 +59,7 @@ std::size_t TextDocument::OffsetOf(Position position, PositionEncoding encoding)
     std::size_t i = lineStarts_[position.Line];
     std::size_t units = 0;
     while (i < end) {
-        const std::size_t length = CharacterBytes(text_, i, end);
+        const std::size_t length = codepage::Utf8Span(text_, i, end);
         units += UnitsOf(length, encoding);
         if (units > position.Character) break;
         i += length;
@@ -90,7 +74,7 @@ Position TextDocument::PositionOf(std::size_t offset, PositionEncoding encoding)
     const std::size_t end = std::min(offset, LineContentEnd(line));
     std::size_t units = 0;
     for (std::size_t i = lineStarts_[line]; i < end;) {
-        const std::size_t length = CharacterBytes(text_, i, end);
+        const std::size_t length = codepage::Utf8Span(text_, i, end);
         units += UnitsOf(length, encoding);
         i += length;
     }

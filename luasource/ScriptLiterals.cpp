@@ -6,6 +6,7 @@
 
 #include "codepage/Cp1251.h"
 #include "codepage/Unicode.h"
+#include "codepage/Utf8Walk.h"
 #include "luasource/internal/LiteralValue.h"
 #include "luasource/internal/LuaCharacters.h"
 #include "luasource/internal/ScriptChecker.h"
@@ -93,20 +94,12 @@ private:
     void TellEveryNoForm(std::string_view text) {
         const codepage::Encodings& encodings = this->options_.Encodings;
         if (!Escaping() || encodings.From != codepage::Encoding::Utf8 || encodings.Strings != codepage::Encoding::Cp1251) return;
-        const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-        for (std::size_t k = 0; k < text.size();) {
-            char32_t code = p[k];
-            int length = 1;
-            if (code >= 0x80) length = codepage::DecodeUtf8(p + k, text.size() - k, code);
-            if (length <= 0) {
-                ++k;  // invalid UTF-8, told where the rewriter met it or not at all
-                continue;
-            }
-            if (code >= 0x80 && codepage::Cp1251FromUnicode(code) < 0)
-                findings_.push_back({FindingKind::NoForm, PlaceAt(text.data() + k), static_cast<std::size_t>(length),
-                                     codepage::NoWindows1251Form(code, encodings.To), true});
-            k += static_cast<std::size_t>(length);
-        }
+        // Invalid UTF-8 is told where the rewriter met it, or not at all.
+        codepage::ForEachUtf8(text, codepage::InvalidUtf8::EachByte, [&](codepage::Utf8Step step, std::string_view bytes) {
+            if (step.Valid && step.Code >= 0x80 && codepage::Cp1251FromUnicode(step.Code) < 0)
+                findings_.push_back({FindingKind::NoForm, PlaceAt(bytes.data()), step.Length,
+                                     codepage::NoWindows1251Form(step.Code, encodings.To), true});
+        });
     }
 
     // The code before the literal is written and dropped: only literals are kept.

@@ -21,6 +21,9 @@ fi
 run_linux() {  # build dir, extra cmake options...
   local dir=$1; shift
   cmake -S "$root" -B "$dir" -G Ninja -DVORNELIK_WERROR=ON "$@" >/dev/null
+  # Which library may include which needs no build: said before the long part
+  # (ctest runs it again as the test layering).
+  python3 "$root/scripts/check-layering.py" "$dir/layering.txt"
   cmake --build "$dir" -j"$(nproc)"
   QT_QPA_PLATFORM=offscreen ctest --test-dir "$dir" --output-on-failure -j"$(nproc)"
 }

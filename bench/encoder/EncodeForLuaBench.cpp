@@ -12,7 +12,7 @@
 #include "codepage/Cp1251.h"
 #include "encoder/CharTables.h"
 #include "encoder/EncodeForLua.h"
-#include "filter/internal/Utf8ToCp1251Escapes.h"
+#include "filter/Utf8ToCp1251Escapes.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include "codepage/Cp1251.h"
 #include "codepage/Unicode.h"
+#include "encoder/DecimalEscape.h"
 #include "luasource/internal/LuaCharacters.h"
 #include "luasource/internal/SourceCharacters.h"
 
@@ -83,13 +84,12 @@ private:
     }
 
     std::size_t Decimal(std::size_t i, std::size_t to) {
-        std::size_t end = i + 1;
-        int value = 0;
-        while (end < to && end < i + 4 && IsDigit(text_[end])) value = value * 10 + (text_[end++] - '0');
-        if (value > 255)
+        const DecimalDigits digits = ReadDecimalDigits(text_.substr(i + 1, to - i - 1));
+        const std::size_t end = i + 1 + digits.Length;
+        if (digits.Value > 255)
             read_.TooLarge.push_back({i, end - i});
         else
-            read_.Bytes += static_cast<char>(value);
+            read_.Bytes += static_cast<char>(digits.Value);
         return end;
     }
 

@@ -5,6 +5,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "encoder/DecimalEscape.h"
 #include "luasource/internal/LuaCharacters.h"
 #include "luasource/internal/ScriptMessages.h"
 #include "luasource/internal/SourceCharacters.h"
@@ -331,9 +332,11 @@ std::size_t LuaLexer::LexEscape(std::size_t i) {
         return end;
     }
     if (IsDigit(c) || c == 'x') {
-        const bool decimal = IsDigit(c);
         const std::size_t limit = i + 4;  // three digits, or 'x' and two
-        while (end < n_ && end < limit && (decimal ? IsDigit(p_[end]) : IsHexDigit(p_[end]))) ++end;
+        if (IsDigit(c))
+            end = i + 1 + ReadDecimalDigits({p_ + i + 1, n_ - i - 1}).Length;
+        else
+            while (end < n_ && end < limit && IsHexDigit(p_[end])) ++end;
         if (end == n_ && end < limit && !last_) return NeedMore;
     } else if (static_cast<unsigned char>(c) >= 0x80) {
         end = i + 1 + (utf8_ ? Utf8CharacterLength(p_, i + 1, n_) : 1);

@@ -2,6 +2,7 @@
 
 #include "codepage/Cp1251.h"
 #include "codepage/Unicode.h"
+#include "encoder/DecimalEscape.h"
 #include "luasource/internal/LuaCharacters.h"
 
 namespace luasource {
@@ -14,10 +15,7 @@ namespace {
 // Only these can stand for a non-ASCII byte, and \ddd needs three digits to.
 int EscapedByte(std::string_view text) {
     if (text.size() != 4 || text[0] != '\\') return -1;
-    if (IsDigit(text[1]) && IsDigit(text[2]) && IsDigit(text[3])) {
-        const int value = (text[1] - '0') * 100 + (text[2] - '0') * 10 + (text[3] - '0');
-        return value <= 255 ? value : -1;
-    }
+    if (const DecimalDigits read = ReadDecimalDigits(text.substr(1)); read.Length == 3) return read.Value <= 255 ? read.Value : -1;
     const int high = HexDigitValue(text[2]), low = HexDigitValue(text[3]);
     return text[1] == 'x' && high >= 0 && low >= 0 ? high * 16 + low : -1;
 }

@@ -1,9 +1,8 @@
 #include "luasource/internal/ScriptTranscoder.h"
 
-#include <cstdint>
-#include <cstring>
 #include <utility>
 
+#include "codepage/Ascii.h"
 #include "codepage/Cp1251.h"
 #include "codepage/TextFault.h"
 #include "codepage/Unicode.h"
@@ -13,24 +12,9 @@
 
 namespace luasource {
 
+using codepage::AsciiPrefix;
 using codepage::Encoding;
-
-namespace {
-
-// No byte above 0x7F: most code and many comments, told eight bytes at a time.
-bool IsAscii(std::string_view text) {
-    std::uint64_t seen = 0;
-    std::size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, text.data() + i, 8);
-        seen |= word;
-    }
-    for (; i < text.size(); ++i) seen |= static_cast<unsigned char>(text[i]);
-    return (seen & 0x8080808080808080u) == 0;
-}
-
-}  // namespace
+using codepage::IsAscii;
 
 ScriptTranscoder::ScriptTranscoder(const ScriptOptions& options)
     : options_(options), lexer_(*this, options.Encodings.From == Encoding::Utf8) {}
@@ -127,7 +111,7 @@ void ScriptTranscoder::CodeText(std::string_view text) {
     const char* const end = text.data() + text.size();
     for (const char* p = text.data(); p < end;) {
         const char* const run = p;
-        while (p < end && static_cast<unsigned char>(*p) < 0x80) ++p;
+        p += AsciiPrefix({p, static_cast<std::size_t>(end - p)});
         if (p > run) {
             inNonAsciiCode_ = false;
             Transcode({run, static_cast<std::size_t>(p - run)});
@@ -162,7 +146,7 @@ void ScriptTranscoder::Transcode(std::string_view text) {
     }
     while (p < end) {
         const char* const run = p;
-        while (p < end && static_cast<unsigned char>(*p) < 0x80) ++p;
+        p += AsciiPrefix({p, static_cast<std::size_t>(end - p)});
         out_.Append(run, static_cast<std::size_t>(p - run));
         if (p == end) break;
         char32_t code = 0;

@@ -15,15 +15,6 @@ namespace luasource {
 // told by ReadCharacter alone, and the rewriter reports its fault at the
 // place where the character's first byte is stored.
 
-// How many bytes a UTF-8 lead announces; a stray continuation byte and an
-// invalid lead count as one, to be judged where it is read.
-constexpr std::size_t Utf8Length(unsigned char lead) {
-    if (lead >= 0xF0) return 4;
-    if (lead >= 0xE0) return 3;
-    if (lead >= 0xC0) return 2;
-    return 1;
-}
-
 // Columns count characters in UTF-8 (each byte that is no continuation
 // starts one, whole or not) and bytes in windows-1251.
 inline std::size_t CountColumns(const char* from, const char* to, bool utf8) {
@@ -36,9 +27,8 @@ inline std::size_t CountColumns(const char* from, const char* to, bool utf8) {
 // The lead at p[i] and the continuation bytes that follow it, as far as
 // they go before n; past n when the text ends inside the character.
 inline std::size_t Utf8CharacterLength(const char* p, std::size_t i, std::size_t n) {
-    const std::size_t expected = Utf8Length(static_cast<unsigned char>(p[i]));
-    std::size_t k = 1;
-    while (k < expected && i + k < n && codepage::IsUtf8Continuation(static_cast<unsigned char>(p[i + k]))) ++k;
+    const std::size_t expected = codepage::Utf8SequenceLength(static_cast<unsigned char>(p[i]));
+    const std::size_t k = codepage::Utf8Span({p, n}, i, n);
     return k < expected && i + k == n ? expected : k;
 }
 
@@ -48,7 +38,7 @@ inline std::size_t UnfinishedStart(const char* p, std::size_t from, std::size_t 
     for (std::size_t k = to; k > from && to - k < 4; --k) {
         const auto b = static_cast<unsigned char>(p[k - 1]);
         if (codepage::IsUtf8Continuation(b)) continue;
-        return b >= 0xC0 && Utf8Length(b) > to - (k - 1) ? k - 1 : to;
+        return b >= 0xC0 && codepage::Utf8SequenceLength(b) > to - (k - 1) ? k - 1 : to;
     }
     return to;
 }

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "codepage/Unicode.h"
 #include "luasource/internal/SourceCharacters.h"
 
 namespace {
@@ -54,7 +55,7 @@ TEST(SourceCharacters, UnfinishedStartAtEveryCut) {
         std::size_t lead = 0;
         for (std::size_t start : starts)
             if (start <= to) lead = start;
-        const bool whole = lead == to || lead + luasource::Utf8Length(static_cast<unsigned char>(text[lead])) == to;
+        const bool whole = lead == to || lead + codepage::Utf8SequenceLength(static_cast<unsigned char>(text[lead])) == to;
         EXPECT_EQ(luasource::UnfinishedStart(text.data(), 0, to), whole ? to : lead);
     }
 }

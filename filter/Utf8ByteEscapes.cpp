@@ -1,4 +1,4 @@
-#include "filter/internal/Utf8ByteEscapes.h"
+#include "filter/Utf8ByteEscapes.h"
 
 #include "codepage/Cp1251.h"
 #include "codepage/Unicode.h"

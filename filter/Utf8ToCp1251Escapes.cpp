@@ -1,4 +1,4 @@
-#include "filter/internal/Utf8ToCp1251Escapes.h"
+#include "filter/Utf8ToCp1251Escapes.h"
 
 #include <algorithm>
 #include <cstring>

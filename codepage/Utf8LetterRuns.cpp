@@ -1,4 +1,4 @@
-#include "codepage/internal/Utf8LetterRuns.h"
+#include "codepage/Utf8LetterRuns.h"
 
 // Only AVX2 (with its byte shuffle) squeezes the leads out for less than the
 // pair path pays: SSE2 alone, storing the bytes one by one, measured slower.
