@@ -32,7 +32,7 @@ using filter::EncodingNote;
 using filter::Filter;
 using filter::FilterOptions;
 using filter::GuessingStream;
-using filter::ReadAs;
+using filter::ReadingMessage;
 
 constexpr std::string_view Program = "vornelik-encode";
 constexpr std::string_view StandardInputName = "<stdin>";
@@ -115,7 +115,7 @@ bool Stream(const Reading& reading, Converter& converter, Output& output, std::v
     const auto tell = [&](bool ended) {
         if (told || !(ended || reading.Choice.BeyondAscii || reading.Choice.How == EncodingChoice::Way::WholeText))
             return;
-        std::fprintf(stderr, "%s: %s\n", input.Name().c_str(), ReadAs(reading.Choice).c_str());
+        std::fprintf(stderr, "%s: %s\n", input.Name().c_str(), ReadingMessage(reading.Choice).c_str());
         told = true;
     };
     try {

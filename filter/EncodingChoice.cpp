@@ -22,9 +22,9 @@ std::string EncodingNote(const EncodingChoice& choice, const codepage::TextFault
     if (choice.How == EncodingChoice::Way::FirstCharacter && error.InvalidUtf8)
         return ", though its first character beyond ASCII, " + codepage::CharacterName(choice.First, choice.To) +
                ", was UTF-8; " + TryCp1251;
-    return " (" + ReadAs(choice) + (error.InvalidUtf8 ? std::string("; ") + TryCp1251 : "") + ")";
+    return " (" + ReadingMessage(choice) + (error.InvalidUtf8 ? std::string("; ") + TryCp1251 : "") + ")";
 }
 
-std::string ReadAs(const EncodingChoice& choice) { return "read as " + NameOf(choice.From); }
+std::string ReadingMessage(const EncodingChoice& choice) { return "read as " + NameOf(choice.From); }
 
 }  // namespace filter

@@ -29,6 +29,6 @@ std::string EncodingNote(const EncodingChoice& choice, const codepage::TextFault
 
 // "read as windows-1251": what --verbose says of an input whose encoding was
 // judged, once it is known.
-std::string ReadAs(const EncodingChoice& choice);
+std::string ReadingMessage(const EncodingChoice& choice);
 
 }  // namespace filter

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fuzz/FuzzCheck.h"
+#include "lsp/FrameFeeder.h"
 #include "lsp/Framing.h"
 #include "lsp/Server.h"
 
@@ -16,20 +17,9 @@ namespace {
 std::string Session(std::string_view input, std::size_t piece) {
     std::string written;
     lsp::Server server([&](const std::string& body) { written += lsp::FrameMessage(body); }, [](const std::string&) {});
-    lsp::MessageReader reader;
+    lsp::FrameFeeder feeder(server);
     const std::size_t step = piece == 0 ? input.size() + 1 : piece;
-    for (std::size_t at = 0; at < input.size() && !server.Ended(); at += step) {
-        reader.Feed(input.substr(at, step));
-        while (!server.Ended()) {
-            std::optional<lsp::Frame> frame = reader.Next();
-            if (!frame) break;
-            if (frame->Fault) {
-                server.FramingFault(frame->Body);
-            } else {
-                server.Receive(frame->Body);
-            }
-        }
-    }
+    for (std::size_t at = 0; at < input.size() && !server.Ended(); at += step) feeder.Feed(input.substr(at, step));
     return written;
 }
 
@@ -37,7 +27,7 @@ void CheckMessages(const std::string& written) {
     lsp::MessageReader reader;
     reader.Feed(written);
     while (std::optional<lsp::Frame> frame = reader.Next()) {
-        fuzz::Require(!frame->Fault, "the server's output is framed with exact lengths", frame->Body);
+        fuzz::Require(!frame->Fault, "the server's output is framed with exact lengths", frame->Fault.value_or(""));
         // The parser refuses invalid UTF-8 in a string, so parsing checks it too.
         const lsp::Json message = lsp::Json::parse(frame->Body, nullptr, false);
         fuzz::Require(!message.is_discarded(), "each body is JSON in valid UTF-8", fuzz::Shown(frame->Body));

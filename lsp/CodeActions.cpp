@@ -30,8 +30,7 @@ private:
             if (literal == Literals().size()) continue;
             if (analysis_.States[literal] == LiteralState::WrongEncoding) {
                 const luasource::Literal& l = Literals()[literal];
-                if (std::optional<std::string> repaired = ReadAsUtf8(analysis_.Written(text_, literal)))
-                    Add({"Read this string as UTF-8", ActionKind::QuickFix, {{l.Begin.Offset, l.End.Offset, *repaired}}, true, i});
+                Add({"Read this string as UTF-8", ActionKind::QuickFix, {{l.Begin.Offset, l.End.Offset, analysis_.RepairedText.at(literal)}}, true, i});
                 Add({"Escape this string as it stands", ActionKind::QuickFix, EscapeEdit(analysis_, text_, literal), false, i});
             } else {
                 Add({"Escape this string", ActionKind::QuickFix, EscapeEdit(analysis_, text_, literal), false, i});

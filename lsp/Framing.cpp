@@ -51,7 +51,7 @@ std::optional<Frame> MessageReader::Next() {
             break;
         case State::Body: {
             if (Pending().size() < *length_) return std::nullopt;
-            Frame frame{false, std::string(Pending().substr(0, *length_))};
+            Frame frame{std::string(Pending().substr(0, *length_)), std::nullopt};
             Consume(*length_);
             state_ = State::Headers;
             length_.reset();
@@ -121,7 +121,7 @@ std::optional<Frame> MessageReader::Fault(std::string reason) {
     state_ = State::Skipping;
     inHeaders_ = false;
     length_.reset();
-    return Frame{true, std::move(reason)};
+    return Frame{{}, std::move(reason)};
 }
 
 // Drops what comes before the next "Content-Length"; false while there is none yet.

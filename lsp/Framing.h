@@ -9,10 +9,10 @@
 namespace lsp {
 
 // One thing read from the stream: a message's body, or a fault of the framing
-// that the reader has stepped over (the reason says what it dropped).
+// that the reader has stepped over.
 struct Frame {
-    bool Fault = false;
-    std::string Body;  // the body, or the reason of the fault
+    std::string Body;
+    std::optional<std::string> Fault;  // what the reader dropped and why; then there is no body
 };
 
 // Takes the input however it is cut into reads: Feed what came, then take

@@ -28,8 +28,8 @@ constexpr std::string_view EscapedHeading = "vornelik-encode --lua writes:";
 
 }  // namespace
 
-std::optional<HoverText> HoverAt(const ScriptAnalysis& analysis, std::string_view text, std::size_t offset,
-                                 codepage::Encoding strings) {
+std::optional<HoverText> HoverAt(const ScriptAnalysis& analysis, std::string_view text, std::size_t offset) {
+    const codepage::Encoding strings = analysis.MadeWith.Strings;
     const std::size_t literal = analysis.LiteralAt(offset);
     if (literal == analysis.Script.Literals.size() || analysis.States[literal] == LiteralState::Error) return std::nullopt;
     const luasource::Literal& l = analysis.Script.Literals[literal];

@@ -17,9 +17,9 @@ struct HoverText {
     std::string Escaped;  // what the filter writes for a literal that still needs it, else empty
 };
 
-// For a literal whose value holds a byte beyond ASCII; elsewhere nothing.
-std::optional<HoverText> HoverAt(const ScriptAnalysis& analysis, std::string_view text, std::size_t offset,
-                                 codepage::Encoding strings);
+// For a literal whose value holds a byte beyond ASCII, read in the strings
+// encoding the analysis was made with; elsewhere nothing.
+std::optional<HoverText> HoverAt(const ScriptAnalysis& analysis, std::string_view text, std::size_t offset);
 
 // As Markdown: the texts in fenced code blocks, so that *, _ and \ in them show as they are.
 std::string HoverMarkdown(const HoverText& hover);

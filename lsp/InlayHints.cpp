@@ -4,8 +4,8 @@
 
 namespace lsp {
 
-std::vector<InlayHint> InlayHints(const ScriptAnalysis& analysis, std::string_view text, ByteRange range,
-                                  codepage::Encoding strings) {
+std::vector<InlayHint> InlayHints(const ScriptAnalysis& analysis, std::string_view text, ByteRange range) {
+    const codepage::Encoding strings = analysis.MadeWith.Strings;
     std::vector<InlayHint> hints;
     const auto& literals = analysis.Script.Literals;
     for (std::size_t i = 0; i < literals.size(); ++i) {

@@ -20,7 +20,7 @@ struct InlayHint {
     friend bool operator==(const InlayHint&, const InlayHint&) = default;
 };
 
-std::vector<InlayHint> InlayHints(const ScriptAnalysis& analysis, std::string_view text, ByteRange range,
-                                  codepage::Encoding strings);
+// Values read in the strings encoding the analysis was made with.
+std::vector<InlayHint> InlayHints(const ScriptAnalysis& analysis, std::string_view text, ByteRange range);
 
 }  // namespace lsp

@@ -47,8 +47,9 @@ std::string ShownValue(std::string_view value, codepage::Encoding strings, Shown
     return shown;
 }
 
-std::optional<std::string> ReadAsUtf8(std::string_view written) {
-    std::string bytes;
+std::optional<Utf8Reading> ReadAsUtf8(std::string_view written) {
+    Utf8Reading reading;
+    std::string& bytes = reading.Text;
     bytes.reserve(written.size());
     bool beyondAscii = false;
     bool valid = true;
@@ -58,12 +59,16 @@ std::optional<std::string> ReadAsUtf8(std::string_view written) {
         if (valid) bytes += static_cast<char>(byte);
     });
     if (!valid) return std::nullopt;
-    ForEachUtf8(bytes, InvalidUtf8::EachByte, [&](Utf8Step step, std::string_view) {
+    ForEachUtf8(bytes, InvalidUtf8::EachByte, [&](Utf8Step step, std::string_view character) {
         valid = valid && step.Valid;
-        beyondAscii = beyondAscii || step.Code >= 0x80;
+        if (!valid || beyondAscii || step.Code < 0x80) return;
+        beyondAscii = true;
+        reading.First = static_cast<std::size_t>(character.data() - bytes.data());
+        reading.FirstLength = character.size();
+        reading.FirstCode = step.Code;
     });
     if (!valid || !beyondAscii) return std::nullopt;
-    return bytes;
+    return reading;
 }
 
 bool HoldsEscapedNonAscii(std::string_view written, std::string_view value, codepage::Encoding strings) {

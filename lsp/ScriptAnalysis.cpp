@@ -30,17 +30,11 @@ bool IsAt(const std::vector<std::size_t>& places, std::size_t offset) {
 }
 
 // "U+0420 U+045F are UTF-8 for U+041F": the first character that the repair changes.
-std::string WrongEncodingMessage(const std::string& repaired) {
-    const auto* p = reinterpret_cast<const unsigned char*>(repaired.data());
-    for (std::size_t i = 0; i < repaired.size(); ++i) {
-        if (p[i] < 0x80) continue;
-        char32_t code = 0;
-        const int length = codepage::DecodeUtf8(p + i, repaired.size() - i, code);
-        std::string read;
-        for (int k = 0; k < length; ++k) read += codepage::CodeName(codepage::Cp1251ToUnicode(p[i + static_cast<std::size_t>(k)])) + " ";
-        return "UTF-8 read as windows-1251: " + read + "are the UTF-8 bytes of " + codepage::CodeName(code);
-    }
-    return "UTF-8 read as windows-1251";
+std::string WrongEncodingMessage(const Utf8Reading& repaired) {
+    std::string read;
+    for (std::size_t k = 0; k < repaired.FirstLength; ++k)
+        read += codepage::CodeName(codepage::Cp1251ToUnicode(static_cast<unsigned char>(repaired.Text[repaired.First + k]))) + " ";
+    return "UTF-8 read as windows-1251: " + read + "are the UTF-8 bytes of " + codepage::CodeName(repaired.FirstCode);
 }
 
 const std::string ReplacementMessage =
@@ -60,7 +54,7 @@ struct Analyser {
         const auto& literals = result.Script.Literals;
         // The message for an escape is the filter's own, given at the literal's first such character.
         std::vector<const std::string*> escapeMessages(literals.size(), nullptr);
-        for (const luasource::ScriptFinding& finding : result.Script.Findings) {
+        for (const luasource::Finding& finding : result.Script.Findings) {
             if (finding.Kind != luasource::FindingKind::NeedsEscape) continue;
             const std::size_t literal = result.LiteralAt(finding.Where.Offset);
             if (literal < literals.size()) escapeMessages[literal] = &finding.Message;
@@ -72,9 +66,10 @@ struct Analyser {
             LiteralState state = LiteralState::Clean;
             if (literal.Faulty || AnyWithin(replacements, begin, end)) {
                 state = LiteralState::Error;
-            } else if (std::optional<std::string> repaired = ReadAsUtf8(result.Written(text, i))) {
+            } else if (std::optional<Utf8Reading> repaired = ReadAsUtf8(result.Written(text, i))) {
                 state = LiteralState::WrongEncoding;
                 Add(begin, end, Severity::Warning, DiagnosticCode::WrongEncoding, WrongEncodingMessage(*repaired));
+                result.RepairedText.emplace(i, std::move(repaired->Text));
             } else if (literal.NeedsEscape) {
                 state = LiteralState::NeedsEscape;
                 Add(begin, end, Severity::Warning, DiagnosticCode::NeedsEscape,
@@ -86,7 +81,7 @@ struct Analyser {
 
     void Findings() {
         using luasource::FindingKind;
-        for (const luasource::ScriptFinding& finding : result.Script.Findings) {
+        for (const luasource::Finding& finding : result.Script.Findings) {
             const std::size_t begin = finding.Where.Offset, end = begin + finding.Length;
             // U+FFFD is told once, as what it is, wherever it stands.
             const bool replacement = IsAt(replacements, begin);
@@ -110,37 +105,6 @@ struct Analyser {
         }
         for (std::size_t at : replacements)
             Add(at, at + ReplacementBytes.size(), Severity::Error, DiagnosticCode::WrongEncoding, ReplacementMessage);
-        if (settings.Strings == codepage::Encoding::Cp1251) EveryCharacterWithNoForm();
-    }
-
-    // The reading tells a literal's first fault only, and an editor should
-    // mark each character that cannot be written, so the rest are found here.
-    void EveryCharacterWithNoForm() {
-        std::vector<std::size_t> told;
-        for (const luasource::ScriptFinding& finding : result.Script.Findings)
-            if (finding.Kind == luasource::FindingKind::NoForm) told.push_back(finding.Where.Offset);
-        std::sort(told.begin(), told.end());
-        const auto& literals = result.Script.Literals;
-        for (std::size_t i = 0; i < literals.size(); ++i) {
-            if (!literals[i].Faulty) continue;
-            const std::string_view written = result.Written(text, i);
-            const auto* p = reinterpret_cast<const unsigned char*>(written.data());
-            for (std::size_t k = 0; k < written.size();) {
-                char32_t code = p[k];
-                int length = 1;
-                if (code >= 0x80) length = codepage::DecodeUtf8(p + k, written.size() - k, code);
-                if (length <= 0) {
-                    ++k;
-                    continue;
-                }
-                const std::size_t at = literals[i].Begin.Offset + k;
-                if (code >= 0x80 && code != codepage::ReplacementCharacter && codepage::Cp1251FromUnicode(code) < 0 &&
-                    !std::binary_search(told.begin(), told.end(), at))
-                    Add(at, at + static_cast<std::size_t>(length), Severity::Error, DiagnosticCode::NoForm,
-                        codepage::NoWindows1251Form(code, codepage::Encoding::Utf8));
-                k += static_cast<std::size_t>(length);
-            }
-        }
     }
 };
 
@@ -162,6 +126,7 @@ std::size_t ScriptAnalysis::LiteralAt(std::size_t offset) const {
 
 ScriptAnalysis AnalyseScript(std::string_view text, const Settings& settings) {
     ScriptAnalysis result;
+    result.MadeWith = settings;
     const luasource::ScriptOptions options{
         .Encodings = {.From = codepage::Encoding::Utf8, .To = codepage::Encoding::Utf8, .Strings = settings.Strings},
         .Mode = luasource::ScriptMode::Encode};

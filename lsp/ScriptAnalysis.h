@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,9 +37,12 @@ struct Diagnostic {
 enum class LiteralState { Clean, NeedsEscape, WrongEncoding, Error };
 
 struct ScriptAnalysis {
+    Settings MadeWith;
     luasource::ScriptLiterals Script;
     std::vector<LiteralState> States;     // one for each literal
     std::vector<Diagnostic> Diagnostics;  // in the order of the text
+    // For each literal in the state WrongEncoding, by its index: its text read as UTF-8.
+    std::map<std::size_t, std::string> RepairedText;
 
     std::string_view Written(std::string_view text, std::size_t literal) const;
     // The literal whose bytes hold the offset (its closing delimiter included), or Script.Literals.size().

@@ -1,62 +1,17 @@
 #include "lsp/Server.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "lsp/CodeActions.h"
+#include "lsp/DiagnosticsMessage.h"
 #include "lsp/Hover.h"
 #include "lsp/InlayHints.h"
-#include "lsp/JsonText.h"
+#include "lsp/Params.h"
 
 namespace lsp {
 
 namespace {
-
-constexpr const char* Source = "vornelik";
-
-// The parameters' parts, or -32602 naming what is missing.
-const Json& Field(const Json& object, const char* name) {
-    if (!object.is_object()) throw InvalidParams(std::string("expected an object with '") + name + "'");
-    const auto field = object.find(name);
-    if (field == object.end()) throw InvalidParams(std::string("missing '") + name + "'");
-    return *field;
-}
-
-std::string StringField(const Json& object, const char* name) {
-    const Json& field = Field(object, name);
-    if (!field.is_string()) throw InvalidParams(std::string("'") + name + "' must be a string");
-    return field.get<std::string>();
-}
-
-std::size_t UnsignedField(const Json& object, const char* name) {
-    const Json& field = Field(object, name);
-    if (!field.is_number_unsigned()) throw InvalidParams(std::string("'") + name + "' must be a number from 0");
-    return field.get<std::size_t>();
-}
-
-std::string UriOf(const Json& params) { return StringField(Field(params, "textDocument"), "uri"); }
-
-Position PositionField(const Json& object, const char* name) {
-    const Json& position = Field(object, name);
-    return {UnsignedField(position, "line"), UnsignedField(position, "character")};
-}
-
-// Read before the document is looked up, so that bad parameters are told as
-// such even for a document that is not open.
-PositionRange RangeField(const Json& object, const char* name) {
-    const Json& range = Field(object, name);
-    return {PositionField(range, "start"), PositionField(range, "end")};
-}
-
-const Json* Path(const Json& object, std::initializer_list<const char*> names) {
-    const Json* at = &object;
-    for (const char* name : names) {
-        if (!at->is_object()) return nullptr;
-        const auto next = at->find(name);
-        if (next == at->end()) return nullptr;
-        at = &*next;
-    }
-    return at;
-}
 
 const char* EncodingName(PositionEncoding encoding) {
     switch (encoding) {
@@ -95,145 +50,64 @@ Json Capabilities(PositionEncoding encoding) {
     };
 }
 
-// Not copied: a copy of a value nested a hundred thousand deep recurses that deep.
-const Json& ParamsOf(const Json& message) {
-    static const Json none;
-    const auto params = message.find("params");
-    return params == message.end() ? none : *params;
-}
+template <class Handler>
+struct Binding {
+    std::string_view Method;
+    Handler On;
+};
+using RequestBinding = Binding<Json (Server::*)(const Json& params)>;
+using NotificationBinding = Binding<void (Server::*)(const Json& params)>;
 
-std::string Described(const Json& value) { return value.is_string() ? value.get<std::string>() : value.type_name(); }
+// The context's diagnostics of ours, in bytes, beside the JSON of each, which the action that fixes it names.
+void ReadContext(const Json& diagnostics, const OpenDocument& document, const ProtocolPositions& positions,
+                 ActionRequest& request, std::vector<const Json*>& ours) {
+    for (const Json& diagnostic : diagnostics) {
+        const Json* code = Path(diagnostic, {"code"});
+        const Json* source = Path(diagnostic, {"source"});
+        if (code == nullptr || !code->is_string() || (source != nullptr && *source != DiagnosticSource)) continue;
+        ByteRange range = positions.RangeOf(RangeField(diagnostic, "range"));
+        // Some clients send a diagnostic back with its columns counted their own way (Neovim 0.7
+        // in bytes); the data we gave it comes back as it was, and names the place exactly.
+        const Json* offset = Path(diagnostic, {"data", "offset"});
+        const Json* version = Path(diagnostic, {"data", "version"});
+        if (offset != nullptr && offset->is_number_unsigned() && (version == nullptr || *version == document.Version())) {
+            range.Begin = std::min(offset->get<std::size_t>(), document.Text().size());
+            range.End = std::max(range.Begin, range.End);
+        }
+        request.Context.push_back({code->get<std::string>(), range.Begin, range.End});
+        ours.push_back(&diagnostic);
+    }
+}
 
 }  // namespace
 
-const std::unordered_map<std::string_view, Server::RequestHandler> Server::Requests = {
-    {"initialize", &Server::Initialize},
-    {"shutdown", &Server::Shutdown},
-    {"textDocument/hover", &Server::Hover},
-    {"textDocument/inlayHint", &Server::InlayHint},
-    {"textDocument/codeAction", &Server::CodeAction},
-    {"textDocument/formatting", &Server::Formatting},
-    {"textDocument/rangeFormatting", &Server::RangeFormatting},
-    {"textDocument/willSaveWaitUntil", &Server::WillSaveWaitUntil},
-};
-
-const std::unordered_map<std::string_view, Server::NotificationHandler> Server::Notifications = {
-    {"initialized", &Server::Initialized},
-    {"textDocument/didOpen", &Server::DidOpen},
-    {"textDocument/didChange", &Server::DidChange},
-    {"textDocument/didClose", &Server::DidClose},
-    {"textDocument/didSave", &Server::DidSave},
-    {"workspace/didChangeConfiguration", &Server::DidChangeConfiguration},
-};
-
-Server::Server(Send send, Log log) : send_(std::move(send)), log_(std::move(log)) {}
-
-void Server::Post(const Json& message) { send_(Serialise(message)); }
-
-void Server::FramingFault(const std::string& reason) {
-    log_("framing: " + reason);
-    Post(ErrorMessage(nullptr, ErrorCode::ParseError, "Parse error: " + reason));
+Server::Server(Send send, Log log) : dispatcher_(std::move(send), std::move(log)) {
+    // shutdown and exit are the dispatcher's; a didSave changes nothing, since
+    // the editor's text is what counts, so it goes unanswered like any
+    // notification without a handler.
+    static const RequestBinding requests[] = {
+        {"initialize", &Server::OnInitialize},
+        {"textDocument/hover", &Server::OnHover},
+        {"textDocument/inlayHint", &Server::OnInlayHint},
+        {"textDocument/codeAction", &Server::OnCodeAction},
+        {"textDocument/formatting", &Server::OnFormatting},
+        {"textDocument/rangeFormatting", &Server::OnRangeFormatting},
+        {"textDocument/willSaveWaitUntil", &Server::OnWillSaveWaitUntil},
+    };
+    static const NotificationBinding notifications[] = {
+        {"initialized", &Server::OnInitialized},
+        {"textDocument/didOpen", &Server::OnDidOpen},
+        {"textDocument/didChange", &Server::OnDidChange},
+        {"textDocument/didClose", &Server::OnDidClose},
+        {"workspace/didChangeConfiguration", &Server::OnDidChangeConfiguration},
+    };
+    for (const RequestBinding& binding : requests)
+        dispatcher_.OnRequest(binding.Method, [this, handler = binding.On](const Json& params) { return (this->*handler)(params); });
+    for (const NotificationBinding& binding : notifications)
+        dispatcher_.OnNotification(binding.Method, [this, handler = binding.On](const Json& params) { (this->*handler)(params); });
 }
 
-void Server::Receive(std::string_view body) {
-    if (ended_) return;
-    Json message;
-    // The parser refuses some valid-looking JSON for reasons other than its
-    // syntax (a number past a double's range is out_of_range, not parse_error);
-    // to the client every refusal is the same parse error.
-    try {
-        message = Json::parse(body);
-    } catch (const Json::exception& e) {
-        log_(std::string("not JSON: ") + e.what());
-        Post(ErrorMessage(nullptr, ErrorCode::ParseError, std::string("Parse error: ") + e.what()));
-        return;
-    }
-    // Only exit or the end of input may end the server: a fault of ours in
-    // one message is logged, and the next message is read as usual.
-    try {
-        Dispatch(message);
-    } catch (const std::exception& e) {
-        log_(std::string("message dropped: ") + e.what());
-    }
-}
-
-void Server::Dispatch(const Json& message) {
-    switch (KindOf(message)) {
-    case MessageKind::Request:
-        Request(message["id"], message["method"].get<std::string>(), ParamsOf(message));
-        break;
-    case MessageKind::Notification:
-        Notification(message["method"].get<std::string>(), ParamsOf(message));
-        break;
-    case MessageKind::Response:
-        Response(message);
-        break;
-    case MessageKind::Invalid: {
-        const Json* id = Path(message, {"id"});
-        const bool usable = id != nullptr && (id->is_number_integer() || id->is_string());
-        Post(ErrorMessage(usable ? *id : Json(), ErrorCode::InvalidRequest, "Invalid request: not a JSON-RPC 2.0 message"));
-        break;
-    }
-    }
-}
-
-void Server::Request(const Json& id, const std::string& method, const Json& params) {
-    if (state_ == State::Uninitialised && method != "initialize") {
-        Post(ErrorMessage(id, ErrorCode::ServerNotInitialized, "the server is not initialized yet"));
-        return;
-    }
-    if (state_ == State::ShutDown) {
-        Post(ErrorMessage(id, ErrorCode::InvalidRequest, "the server has been shut down; only exit is left"));
-        return;
-    }
-    const auto handler = Requests.find(method);
-    if (handler == Requests.end()) {
-        Post(ErrorMessage(id, ErrorCode::MethodNotFound, "no method " + method));
-        return;
-    }
-    try {
-        Post(ResultMessage(id, (this->*handler->second)(params)));
-    } catch (const RequestError& e) {
-        Post(ErrorMessage(id, e.Code, e.what()));
-    } catch (const std::exception& e) {  // parameters are checked field by field, so anything else is our fault
-        log_(method + ": " + e.what());
-        Post(ErrorMessage(id, ErrorCode::InternalError, e.what()));
-    }
-}
-
-// Notifications are never answered; a bad one is only logged. Before
-// initialize and after shutdown, only exit counts.
-void Server::Notification(const std::string& method, const Json& params) {
-    if (method == "exit") {
-        ended_ = true;
-        return;
-    }
-    if (state_ != State::Running) return;
-    const auto handler = Notifications.find(method);
-    if (handler == Notifications.end()) return;  // $/cancelRequest, $/setTrace and what we do not know
-    try {
-        (this->*handler->second)(params);
-    } catch (const std::exception& e) {
-        log_(method + ": " + e.what());
-    }
-}
-
-void Server::Response(const Json& message) {
-    const Json& id = message["id"];
-    if (!id.is_number_integer() || configurationRequests_.erase(id.get<long long>()) == 0) return;
-    if (message.contains("error")) {
-        const Json* reason = Path(message, {"error", "message"});
-        log_("workspace/configuration failed: " + (reason != nullptr ? Described(*reason) : std::string("no reason given")));
-        return;
-    }
-    const Json& result = message["result"];
-    if (!result.is_array() || result.empty() || !result[0].is_object()) return;  // nothing configured: keep what we have
-    UseSettings(result[0]);
-    PublishAll();
-}
-
-Json Server::Initialize(const Json& params) {
-    if (state_ != State::Uninitialised) throw RequestError(ErrorCode::InvalidRequest, "initialize was already sent");
+Json Server::OnInitialize(const Json& params) {
     if (!params.is_object()) throw InvalidParams("initialize needs its parameters");
     const Json capabilities = params.value("capabilities", Json::object());
     encoding_ = ChosenEncoding(capabilities);
@@ -241,37 +115,41 @@ Json Server::Initialize(const Json& params) {
         markdown_ = std::find(formats->begin(), formats->end(), "markdown") != formats->end();
     if (const Json* configuration = Path(capabilities, {"workspace", "configuration"}))
         pullsConfiguration_ = *configuration == true;
-    if (const Json* options = Path(params, {"initializationOptions"})) UseSettings(*options);
-    state_ = State::Running;
+    if (const Json* options = Path(params, {"initializationOptions"})) UseSettings(initializationOptions_, *options);
     return {{"capabilities", Capabilities(encoding_)}, {"serverInfo", {{"name", "vornelik-encode"}, {"version", VORNELIK_VERSION}}}};
 }
 
-Json Server::Shutdown(const Json&) {
-    state_ = State::ShutDown;
-    return nullptr;
-}
-
-void Server::Initialized(const Json&) {
+void Server::OnInitialized(const Json&) {
     if (pullsConfiguration_) PullConfiguration();
 }
 
-void Server::UseSettings(const Json& object) {
+// Each place keeps its own layer, so that the client's configuration, which
+// may come again and again (often as an empty object when the user has set
+// nothing), never undoes what the initialization options said. An open
+// document's analysis is made again when it is next asked for with the new
+// settings.
+void Server::UseSettings(SettingsLayer& place, const Json& object) {
     std::vector<std::string> problems;
-    settings_ = ReadSettings(object, problems);
-    for (const std::string& problem : problems) log_(problem);
-    for (auto& [uri, document] : documents_) document.Analysis.reset();
+    place = ReadSettingsLayer(object, problems);
+    for (const std::string& problem : problems) dispatcher_.Note(problem);
+    settings_ = Layered(Layered(Settings{}, initializationOptions_), configuration_);
 }
 
 void Server::PullConfiguration() {
-    const long long id = nextId_++;
-    configurationRequests_.insert(id);
-    Post(RequestMessage(id, "workspace/configuration", {{"items", Json::array({{{"section", "vornelik"}}})}}));
+    dispatcher_.Call("workspace/configuration", {{"items", Json::array({{{"section", "vornelik"}}})}},
+                     [this](const Json& result) { OnConfiguration(result); });
 }
 
-void Server::DidChangeConfiguration(const Json& params) {
+void Server::OnConfiguration(const Json& result) {
+    if (!result.is_array() || result.empty() || !result[0].is_object()) return;  // nothing configured: keep what we have
+    UseSettings(configuration_, result[0]);
+    PublishAll();
+}
+
+void Server::OnDidChangeConfiguration(const Json& params) {
     const Json* section = Path(params, {"settings", "vornelik"});
     if (section != nullptr && section->is_object()) {
-        UseSettings(*section);
+        UseSettings(configuration_, *section);
         PublishAll();
     } else if (pullsConfiguration_) {
         PullConfiguration();  // a client that is asked for its settings may send none here
@@ -280,14 +158,16 @@ void Server::DidChangeConfiguration(const Json& params) {
     }
 }
 
-void Server::DidOpen(const Json& params) {
+void Server::OnDidOpen(const Json& params) {
     const Json& item = Field(params, "textDocument");
     const std::string uri = StringField(item, "uri");
-    OpenDocument& document = documents_[uri] = OpenDocument{TextDocument(StringField(item, "text")), item.value("version", Json()), {}};
-    Publish(uri, document);
+    OpenDocument opened(StringField(item, "text"), item.value("version", Json()));
+    const auto [at, added] = documents_.try_emplace(uri, std::move(opened));
+    if (!added) at->second = std::move(opened);
+    Publish(uri, at->second);
 }
 
-void Server::DidChange(const Json& params) {
+void Server::OnDidChange(const Json& params) {
     const std::string uri = UriOf(params);
     const auto found = documents_.find(uri);
     if (found == documents_.end()) throw InvalidParams(uri + " is not open");
@@ -297,142 +177,78 @@ void Server::DidChange(const Json& params) {
     for (const Json& change : changes) {
         std::string text = StringField(change, "text");
         if (change.contains("range")) {
-            const ByteRange bytes = RangeOf(document.Document, RangeField(change, "range"));
-            document.Document.Replace(bytes.Begin, bytes.End, text);
+            const ByteRange bytes = PositionsIn(document).RangeOf(RangeField(change, "range"));
+            document.Replace(bytes.Begin, bytes.End, text);
         } else {
-            document.Document = TextDocument(std::move(text));
+            document.ReplaceAll(std::move(text));
         }
     }
-    document.Version = Field(params, "textDocument").value("version", Json());
-    document.Analysis.reset();
+    document.SetVersion(Field(params, "textDocument").value("version", Json()));
     Publish(uri, document);
 }
 
-void Server::DidClose(const Json& params) {
+void Server::OnDidClose(const Json& params) {
     const std::string uri = UriOf(params);
     documents_.erase(uri);
-    Post(NotificationMessage("textDocument/publishDiagnostics", {{"uri", uri}, {"diagnostics", Json::array()}}));
+    dispatcher_.Post(NotificationMessage("textDocument/publishDiagnostics", {{"uri", uri}, {"diagnostics", Json::array()}}));
 }
 
-void Server::DidSave(const Json&) {}  // the editor's text is what counts, and it has not changed
-
-Server::OpenDocument* Server::Find(const Json& params) {
+OpenDocument* Server::Find(const Json& params) {
     const auto found = documents_.find(UriOf(params));
     return found == documents_.end() ? nullptr : &found->second;
 }
 
-const ScriptAnalysis& Server::AnalysisOf(OpenDocument& document) {
-    if (!document.Analysis) document.Analysis = AnalyseScript(document.Document.Text(), settings_);
-    return *document.Analysis;
-}
-
-// Written straight as text: a script can have tens of thousands of
-// diagnostics, and building them as JSON values first costs more than the
-// analysis.
 void Server::Publish(const std::string& uri, OpenDocument& document) {
-    const ScriptAnalysis& analysis = AnalysisOf(document);
-    const bool versioned = document.Version.is_number_integer();
-    const std::string version = versioned ? document.Version.dump() : std::string();
-    std::string body = R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"uri":)";
-    AppendJsonString(body, uri);
-    if (versioned) body += R"(,"version":)" + version;
-    body += R"(,"diagnostics":[)";
-    const auto position = [&](std::size_t offset) {
-        const Position at = document.Document.PositionOf(offset, encoding_);
-        body += R"({"line":)";
-        AppendJsonNumber(body, at.Line);
-        body += R"(,"character":)";
-        AppendJsonNumber(body, at.Character);
-        body += '}';
-    };
-    for (std::size_t i = 0; i < analysis.Diagnostics.size(); ++i) {
-        const Diagnostic& diagnostic = analysis.Diagnostics[i];
-        body += i == 0 ? R"({"range":{"start":)" : R"(,{"range":{"start":)";
-        position(diagnostic.Begin);
-        body += R"(,"end":)";
-        position(diagnostic.End);
-        body += R"(},"severity":)";
-        AppendJsonNumber(body, static_cast<std::size_t>(diagnostic.Level));
-        body += R"(,"code":)";
-        AppendJsonString(body, diagnostic.Code);
-        body += R"(,"source":)";
-        AppendJsonString(body, Source);
-        body += R"(,"message":)";
-        AppendJsonString(body, diagnostic.Message);
-        // The data names the place in bytes, which a client sends back untouched.
-        body += R"(,"data":{"offset":)";
-        AppendJsonNumber(body, diagnostic.Begin);
-        if (versioned) body += R"(,"version":)" + version;
-        body += "}}";
-    }
-    body += "]}}";
-    send_(body);
+    const ScriptAnalysis& analysis = document.Analysis(settings_);
+    dispatcher_.PostText(DiagnosticsMessage(uri, document.Version(), analysis.Diagnostics, PositionsIn(document)));
 }
 
 void Server::PublishAll() {
     for (auto& [uri, document] : documents_) Publish(uri, document);
 }
 
-Json Server::Hover(const Json& params) {
+Json Server::OnHover(const Json& params) {
     const Position position = PositionField(params, "position");
     OpenDocument* document = Find(params);
     if (document == nullptr) return nullptr;
-    const std::size_t offset = document->Document.OffsetOf(position, encoding_);
-    const std::optional<HoverText> hover = HoverAt(AnalysisOf(*document), document->Document.Text(), offset, settings_.Strings);
+    const ProtocolPositions positions = PositionsIn(*document);
+    const std::optional<HoverText> hover = HoverAt(document->Analysis(settings_), document->Text(), positions.OffsetOf(position));
     if (!hover) return nullptr;
     return {{"contents", {{"kind", markdown_ ? "markdown" : "plaintext"}, {"value", markdown_ ? HoverMarkdown(*hover) : HoverPlainText(*hover)}}},
-            {"range", RangeJson(document->Document, hover->Begin, hover->End)}};
+            {"range", positions.RangeJson(hover->Begin, hover->End)}};
 }
 
-Json Server::InlayHint(const Json& params) {
+Json Server::OnInlayHint(const Json& params) {
     const PositionRange asked = RangeField(params, "range");
     OpenDocument* document = Find(params);
     if (document == nullptr) return Json::array();
-    const ByteRange range = RangeOf(document->Document, asked);
+    const ProtocolPositions positions = PositionsIn(*document);
     Json hints = Json::array();
-    for (const struct InlayHint& hint : InlayHints(AnalysisOf(*document), document->Document.Text(), range, settings_.Strings)) {
-        const Position at = document->Document.PositionOf(hint.At, encoding_);
-        hints.push_back({{"position", {{"line", at.Line}, {"character", at.Character}}}, {"label", hint.Label}, {"paddingLeft", true}});
-    }
+    for (const InlayHint& hint : InlayHints(document->Analysis(settings_), document->Text(), positions.RangeOf(asked)))
+        hints.push_back({{"position", positions.PositionJson(hint.At)}, {"label", hint.Label}, {"paddingLeft", true}});
     return hints;
 }
 
-Json Server::CodeAction(const Json& params) {
+Json Server::OnCodeAction(const Json& params) {
     const PositionRange asked = RangeField(params, "range");
     const Json& context = Field(params, "context");
     const Json& diagnostics = Field(context, "diagnostics");
     if (!diagnostics.is_array()) throw InvalidParams("'diagnostics' must be an array");
     OpenDocument* document = Find(params);
     if (document == nullptr) return Json::array();
+    const ProtocolPositions positions = PositionsIn(*document);
     ActionRequest request;
-    request.Range = RangeOf(document->Document, asked);
-    std::vector<const Json*> ours;  // the context's diagnostics that the request's actions may name
-    for (const Json& diagnostic : diagnostics) {
-        const Json* code = Path(diagnostic, {"code"});
-        const Json* source = Path(diagnostic, {"source"});
-        if (code == nullptr || !code->is_string() || (source != nullptr && *source != Source)) continue;
-        ByteRange range = RangeOf(document->Document, RangeField(diagnostic, "range"));
-        // Some clients send a diagnostic back with its columns counted their own way (Neovim 0.7
-        // in bytes); the data we gave it comes back as it was, and names the place exactly.
-        const Json* offset = Path(diagnostic, {"data", "offset"});
-        const Json* version = Path(diagnostic, {"data", "version"});
-        if (offset != nullptr && offset->is_number_unsigned() && (version == nullptr || *version == document->Version)) {
-            range.Begin = std::min(offset->get<std::size_t>(), document->Document.Text().size());
-            range.End = std::max(range.Begin, range.End);
-        }
-        request.Context.push_back({code->get<std::string>(), range.Begin, range.End});
-        ours.push_back(&diagnostic);
-    }
+    request.Range = positions.RangeOf(asked);
+    std::vector<const Json*> ours;
+    ReadContext(diagnostics, *document, positions, request, ours);
     if (const Json* only = Path(context, {"only"}); only != nullptr && only->is_array()) {
         for (const Json& kind : *only)
             if (kind.is_string()) request.Only.push_back(kind.get<std::string>());
     }
     const std::string uri = UriOf(params);
     Json actions = Json::array();
-    for (const struct CodeAction& action : CodeActions(AnalysisOf(*document), document->Document.Text(), request)) {
-        Json item = {{"title", action.Title},
-                     {"kind", action.Kind},
-                     {"edit", {{"changes", {{uri, EditsJson(document->Document, action.Edits)}}}}}};
+    for (const CodeAction& action : CodeActions(document->Analysis(settings_), document->Text(), request)) {
+        Json item = {{"title", action.Title}, {"kind", action.Kind}, {"edit", {{"changes", {{uri, positions.EditsJson(action.Edits)}}}}}};
         if (action.Preferred) item["isPreferred"] = true;
         if (action.Fixes) item["diagnostics"] = Json::array({*ours[*action.Fixes]});
         actions.push_back(std::move(item));
@@ -440,43 +256,24 @@ Json Server::CodeAction(const Json& params) {
     return actions;
 }
 
-Json Server::Formatting(const Json& params) {
+Json Server::OnFormatting(const Json& params) {
     OpenDocument* document = Find(params);
     if (document == nullptr) return Json::array();
-    return EditsJson(document->Document, EscapeEdits(AnalysisOf(*document), document->Document.Text()));
+    return PositionsIn(*document).EditsJson(EscapeEdits(document->Analysis(settings_), document->Text()));
 }
 
-Json Server::RangeFormatting(const Json& params) {
+Json Server::OnRangeFormatting(const Json& params) {
     const PositionRange asked = RangeField(params, "range");
     OpenDocument* document = Find(params);
     if (document == nullptr) return Json::array();
-    const ByteRange range = RangeOf(document->Document, asked);
-    return EditsJson(document->Document, EscapeEdits(AnalysisOf(*document), document->Document.Text(), range));
+    const ProtocolPositions positions = PositionsIn(*document);
+    return positions.EditsJson(EscapeEdits(document->Analysis(settings_), document->Text(), positions.RangeOf(asked)));
 }
 
-Json Server::WillSaveWaitUntil(const Json& params) {
+Json Server::OnWillSaveWaitUntil(const Json& params) {
     OpenDocument* document = Find(params);
     if (document == nullptr || !settings_.EscapeOnSave) return Json::array();
-    return EditsJson(document->Document, EscapeEdits(AnalysisOf(*document), document->Document.Text()));
-}
-
-Json Server::RangeJson(const TextDocument& document, std::size_t begin, std::size_t end) const {
-    const Position start = document.PositionOf(begin, encoding_);
-    const Position stop = document.PositionOf(end, encoding_);
-    return {{"start", {{"line", start.Line}, {"character", start.Character}}}, {"end", {{"line", stop.Line}, {"character", stop.Character}}}};
-}
-
-Json Server::EditsJson(const TextDocument& document, const std::vector<TextEdit>& edits) const {
-    Json list = Json::array();
-    for (const TextEdit& edit : edits) list.push_back({{"range", RangeJson(document, edit.Begin, edit.End)}, {"newText", edit.NewText}});
-    return list;
-}
-
-ByteRange Server::RangeOf(const TextDocument& document, const PositionRange& range) const {
-    const std::size_t begin = document.OffsetOf(range.Start, encoding_);
-    const std::size_t end = document.OffsetOf(range.End, encoding_);
-    if (end < begin) throw InvalidParams("a range that ends before it starts");
-    return {begin, end};
+    return PositionsIn(*document).EditsJson(EscapeEdits(document->Analysis(settings_), document->Text()));
 }
 
 }  // namespace lsp

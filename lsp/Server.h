@@ -1,96 +1,64 @@
-// Server: the language server's lifecycle and its table of handlers, one for each method, between JSON and plain data.
+// Server: the language server's handlers, one for each of the protocol's events, between JSON and plain data.
 #pragma once
 
-#include <functional>
-#include <map>
-#include <optional>
-#include <set>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
+#include "lsp/Dispatcher.h"
 #include "lsp/JsonRpc.h"
-#include "lsp/LiteralEdits.h"
-#include "lsp/ScriptAnalysis.h"
+#include "lsp/OpenDocuments.h"
+#include "lsp/ProtocolPositions.h"
 #include "lsp/Settings.h"
-#include "lsp/TextDocument.h"
 
 namespace lsp {
 
 class Server {
 public:
-    using Send = std::function<void(const std::string& body)>;
-    using Log = std::function<void(const std::string& line)>;
+    using Send = Dispatcher::Send;
+    using Log = Dispatcher::Log;
 
     Server(Send send, Log log);
 
     // One message's body, as the framing cut it out.
-    void Receive(std::string_view body);
+    void Receive(std::string_view body) { dispatcher_.Receive(body); }
     // A fault of the framing, which the client hears of as a parse error.
-    void FramingFault(const std::string& reason);
+    void FramingFault(const std::string& reason) { dispatcher_.FramingFault(reason); }
 
     // After exit: the process ends with ExitStatus (0 only after shutdown).
-    bool Ended() const { return ended_; }
-    int ExitStatus() const { return state_ == State::ShutDown ? 0 : 1; }
+    bool Ended() const { return dispatcher_.Ended(); }
+    int ExitStatus() const { return dispatcher_.ExitStatus(); }
 
 private:
-    enum class State { Uninitialised, Running, ShutDown };
+    Json OnInitialize(const Json& params);
+    Json OnHover(const Json& params);
+    Json OnInlayHint(const Json& params);
+    Json OnCodeAction(const Json& params);
+    Json OnFormatting(const Json& params);
+    Json OnRangeFormatting(const Json& params);
+    Json OnWillSaveWaitUntil(const Json& params);
 
-    struct OpenDocument {
-        TextDocument Document;
-        Json Version;
-        std::optional<ScriptAnalysis> Analysis;  // of the current text and settings, made when first needed
-    };
+    void OnInitialized(const Json& params);
+    void OnDidOpen(const Json& params);
+    void OnDidChange(const Json& params);
+    void OnDidClose(const Json& params);
+    void OnDidChangeConfiguration(const Json& params);
+    void OnConfiguration(const Json& result);
 
-    using RequestHandler = Json (Server::*)(const Json& params);
-    using NotificationHandler = void (Server::*)(const Json& params);
-    static const std::unordered_map<std::string_view, RequestHandler> Requests;
-    static const std::unordered_map<std::string_view, NotificationHandler> Notifications;
-
-    void Dispatch(const Json& message);
-    void Request(const Json& id, const std::string& method, const Json& params);
-    void Notification(const std::string& method, const Json& params);
-    void Response(const Json& message);
-    void Post(const Json& message);
-
-    Json Initialize(const Json& params);
-    Json Shutdown(const Json& params);
-    Json Hover(const Json& params);
-    Json InlayHint(const Json& params);
-    Json CodeAction(const Json& params);
-    Json Formatting(const Json& params);
-    Json RangeFormatting(const Json& params);
-    Json WillSaveWaitUntil(const Json& params);
-
-    void Initialized(const Json& params);
-    void DidOpen(const Json& params);
-    void DidChange(const Json& params);
-    void DidClose(const Json& params);
-    void DidSave(const Json& params);
-    void DidChangeConfiguration(const Json& params);
-
-    void UseSettings(const Json& object);
+    void UseSettings(SettingsLayer& place, const Json& object);
     void PullConfiguration();
     void Publish(const std::string& uri, OpenDocument& document);
     void PublishAll();
     OpenDocument* Find(const Json& params);
-    const ScriptAnalysis& AnalysisOf(OpenDocument& document);
+    ProtocolPositions PositionsIn(const OpenDocument& document) const { return {document.Document(), encoding_}; }
 
-    Json RangeJson(const TextDocument& document, std::size_t begin, std::size_t end) const;
-    Json EditsJson(const TextDocument& document, const std::vector<TextEdit>& edits) const;
-    ByteRange RangeOf(const TextDocument& document, const PositionRange& range) const;
-
-    Send send_;
-    Log log_;
-    State state_ = State::Uninitialised;
-    bool ended_ = false;
+    Dispatcher dispatcher_;
     PositionEncoding encoding_ = PositionEncoding::Utf16;
     bool markdown_ = false;
     bool pullsConfiguration_ = false;
-    Settings settings_;
-    std::map<std::string, OpenDocument> documents_;
-    long long nextId_ = 1;
-    std::set<long long> configurationRequests_;
+    SettingsLayer initializationOptions_;
+    SettingsLayer configuration_;  // the client's latest, pulled or pushed
+    Settings settings_;            // the defaults with both layers over them
+    OpenDocuments documents_;
 };
 
 }  // namespace lsp

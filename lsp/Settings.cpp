@@ -6,25 +6,31 @@
 
 namespace lsp {
 
-Settings ReadSettings(const nlohmann::json& object, std::vector<std::string>& problems) {
-    Settings settings;
-    if (!object.is_object()) return settings;
+SettingsLayer ReadSettingsLayer(const nlohmann::json& object, std::vector<std::string>& problems) {
+    SettingsLayer layer;
+    if (!object.is_object()) return layer;
     if (const auto strings = object.find("strings"); strings != object.end() && !strings->is_null()) {
         const auto encoding = strings->is_string() ? codepage::EncodingNamed(strings->get<std::string>()) : std::nullopt;
         if (encoding) {
-            settings.Strings = *encoding;
+            layer.Strings = *encoding;
         } else {
-            problems.push_back("setting strings: " + strings->dump() + " is not \"cp1251\" or \"utf-8\"; cp1251 is used");
+            problems.push_back("setting strings: " + strings->dump() + " is not \"cp1251\" or \"utf-8\"; it is left as it was");
         }
     }
     if (const auto escape = object.find("escapeOnSave"); escape != object.end() && !escape->is_null()) {
         if (escape->is_boolean()) {
-            settings.EscapeOnSave = escape->get<bool>();
+            layer.EscapeOnSave = escape->get<bool>();
         } else {
-            problems.push_back("setting escapeOnSave: " + escape->dump() + " is not true or false; false is used");
+            problems.push_back("setting escapeOnSave: " + escape->dump() + " is not true or false; it is left as it was");
         }
     }
-    return settings;
+    return layer;
+}
+
+Settings Layered(Settings below, const SettingsLayer& layer) {
+    if (layer.Strings) below.Strings = *layer.Strings;
+    if (layer.EscapeOnSave) below.EscapeOnSave = *layer.EscapeOnSave;
+    return below;
 }
 
 }  // namespace lsp

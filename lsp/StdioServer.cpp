@@ -10,6 +10,7 @@
 #include <unistd.h>
 #endif
 
+#include "lsp/FrameFeeder.h"
 #include "lsp/Framing.h"
 #include "lsp/ProcessMemory.h"
 #include "lsp/Server.h"
@@ -44,25 +45,16 @@ int RunLanguageServer() {
             if (std::fwrite(message.data(), 1, message.size(), stdout) != message.size() || std::fflush(stdout) != 0) outputLost = true;
         },
         Log);
-    MessageReader reader;
+    FrameFeeder feeder(server);
     std::string buffer(64 * 1024, '\0');
     while (!server.Ended() && !outputLost) {
         const long count = ReadSome(buffer.data(), static_cast<unsigned>(buffer.size()));
         if (count <= 0) {
             if (count < 0) Log(std::string("standard input: ") + std::strerror(errno));
-            if (std::optional<Frame> fault = reader.Finish()) Log("framing: " + fault->Body);
+            if (std::optional<std::string> fault = feeder.Finish()) Log("framing: " + *fault);
             break;
         }
-        reader.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(count)));
-        while (!server.Ended()) {
-            std::optional<Frame> frame = reader.Next();
-            if (!frame) break;
-            if (frame->Fault) {
-                server.FramingFault(frame->Body);
-            } else {
-                server.Receive(frame->Body);
-            }
-        }
+        feeder.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(count)));
     }
     if (outputLost) Log("standard output was closed; the client has gone");
     return server.ExitStatus();

@@ -9,7 +9,7 @@ namespace lsp {
 
 namespace {
 
-// How many units of the encoding the sequence at text[i], length bytes long, takes.
+// How many units of the encoding a character of that many UTF-8 bytes takes.
 std::size_t UnitsOf(std::size_t length, PositionEncoding encoding) {
     switch (encoding) {
     case PositionEncoding::Utf8: return length;

@@ -6,6 +6,7 @@
 
 #include "codepage/Cp1251.h"
 #include "codepage/Unicode.h"
+#include "codepage/Utf8Walk.h"
 #include "luasource/internal/LiteralValue.h"
 #include "luasource/internal/LuaCharacters.h"
 #include "luasource/internal/ScriptChecker.h"
@@ -51,7 +52,7 @@ public:
         Mode::Rewrite(script_);
         KeepFindings();
     }
-    std::vector<ScriptFinding>& Findings() { return findings_; }
+    std::vector<Finding>& Findings() { return findings_; }
 
 private:
     using Fault = typename Mode::Fault;
@@ -59,7 +60,7 @@ private:
 
     void Text(Region where, std::string_view text) override {
         if (where == Region::ShortString || where == Region::LongString) {
-            if (!stopped_) Guarded([&] { Mode::Text(where, text); });
+            InLiteral(text, [&] { Mode::Text(where, text); });
             return;
         }
         while (!text.empty() && !Guarded([&] { Mode::Text(where, text); })) {
@@ -70,7 +71,35 @@ private:
     }
 
     void Escape(std::string_view text) override {
-        if (!stopped_) Guarded([&] { Mode::Escape(text); });
+        InLiteral(text, [&] { Mode::Escape(text); });
+    }
+
+    // A piece of the open literal. After a fault there the rewriter is done
+    // with it, but an editor marks every character that cannot be written, so
+    // the rest of the literal is still searched for those.
+    template <class Rewrite>
+    void InLiteral(std::string_view text, const Rewrite& rewrite) {
+        if (stopped_) {
+            TellEveryNoForm(text);
+            return;
+        }
+        if (Guarded(rewrite)) return;
+        // From the byte after the fault's first: a character inside an invalid
+        // escape still has no form, and the fault's own is told already.
+        const char* const at = Mode::LastFault().At;
+        if (at >= text.data() && at < text.data() + text.size()) TellEveryNoForm(text.substr(static_cast<std::size_t>(at - text.data()) + 1));
+    }
+
+    // Only UTF-8 read into windows-1251 strings can hold a character with no form.
+    void TellEveryNoForm(std::string_view text) {
+        const codepage::Encodings& encodings = this->options_.Encodings;
+        if (!Escaping() || encodings.From != codepage::Encoding::Utf8 || encodings.Strings != codepage::Encoding::Cp1251) return;
+        // Invalid UTF-8 is told where the rewriter met it, or not at all.
+        codepage::ForEachUtf8(text, codepage::InvalidUtf8::EachByte, [&](codepage::Utf8Step step, std::string_view bytes) {
+            if (step.Valid && step.Code >= 0x80 && codepage::Cp1251FromUnicode(step.Code) < 0)
+                findings_.push_back({FindingKind::NoForm, PlaceAt(bytes.data()), step.Length,
+                                     codepage::NoWindows1251Form(step.Code, encodings.To), true});
+        });
     }
 
     // The code before the literal is written and dropped: only literals are kept.
@@ -166,8 +195,7 @@ private:
     void KeepFindings() {
         for (Finding& finding : Mode::TakeFindings()) {
             if (finding.Kind == FindingKind::NeedsEscape) told_ = true;
-            findings_.push_back({finding.Kind, {finding.Where, finding.Offset},
-                                 finding.Length, std::move(finding.Message)});
+            findings_.push_back(std::move(finding));
         }
     }
 
@@ -177,14 +205,14 @@ private:
 
     std::string_view script_;
     std::vector<Literal>& literals_;
-    std::vector<ScriptFinding> findings_;
+    std::vector<Finding> findings_;
     std::size_t next_ = 0;  // the literal that decoding reaches next
     bool open_ = false;
     bool stopped_ = false;  // at a fault in the open literal
     bool told_ = false;     // that escaping changes the open literal
 };
 
-bool SameFinding(const ScriptFinding& a, const ScriptFinding& b) {
+bool SameFinding(const Finding& a, const Finding& b) {
     return a.Where.Offset == b.Where.Offset && a.Kind == b.Kind && a.Message == b.Message;
 }
 
@@ -201,13 +229,13 @@ ScriptLiterals ReadLiterals(std::string_view script, const ScriptOptions& option
     const std::size_t told = result.Findings.size();
     // Decoding meets the same faults, save where it writes a character that
     // escaping would not (into windows-1251).
-    for (ScriptFinding& finding : decoding.Findings()) {
+    for (Finding& finding : decoding.Findings()) {
         const auto first = result.Findings.begin(), last = first + static_cast<std::ptrdiff_t>(told);
-        if (std::none_of(first, last, [&](const ScriptFinding& f) { return SameFinding(f, finding); }))
+        if (std::none_of(first, last, [&](const Finding& f) { return SameFinding(f, finding); }))
             result.Findings.push_back(std::move(finding));
     }
     std::stable_sort(result.Findings.begin(), result.Findings.end(),
-                     [](const ScriptFinding& a, const ScriptFinding& b) { return a.Where.Offset < b.Where.Offset; });
+                     [](const Finding& a, const Finding& b) { return a.Where.Offset < b.Where.Offset; });
     return result;
 }
 

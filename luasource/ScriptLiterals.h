@@ -6,17 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "codepage/TextPlace.h"
+#include "luasource/Finding.h"
 #include "luasource/ScriptOptions.h"
 
 namespace luasource {
-
-// A byte of the script: its offset from the start, and its line and column
-// (from 1) as Lua counts lines (LF, CR, CR LF and LF CR each end one) and as
-// the script's encoding counts columns (characters in UTF-8, bytes otherwise).
-struct SourcePlace : codepage::TextPlace {
-    std::size_t Offset = 0;
-};
 
 enum class LiteralKind { Quoted, LongBracket };
 
@@ -42,16 +35,9 @@ struct Literal {
     bool Faulty = false;
 };
 
-struct ScriptFinding {
-    FindingKind Kind = FindingKind::Syntax;
-    SourcePlace Where;
-    std::size_t Length = 0;  // bytes of the script the finding covers, from Where
-    std::string Message;     // the words the filter prints for it, without the place
-};
-
 struct ScriptLiterals {
     std::vector<Literal> Literals;       // in the order of the script
-    std::vector<ScriptFinding> Findings;  // in the order of the script
+    std::vector<Finding> Findings;  // in the order of the script
 };
 
 // Never throws for a fault of the script: each becomes a finding and the

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "codepage/Encoding.h"
+#include "luasource/Finding.h"
 #include "luasource/ScriptOptions.h"
 
 namespace luasource {

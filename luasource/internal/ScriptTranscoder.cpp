@@ -179,7 +179,7 @@ void ScriptTranscoder::AppendIn(Encoding encoding, char32_t code, const char* at
 }
 
 void ScriptTranscoder::Report(FindingKind kind, const char* at, std::size_t length, std::string message) {
-    findings_.push_back({lexer_.PlaceOf(at), std::move(message), kind, lexer_.OffsetOf(at), length});
+    findings_.push_back({kind, {lexer_.PlaceOf(at), lexer_.OffsetOf(at)}, length, std::move(message)});
 }
 
 void ScriptTranscoder::Fail(FindingKind kind, const char* at, std::size_t length, const std::string& reason) const {

@@ -10,6 +10,7 @@
 #include "codepage/Encoding.h"
 #include "luasource/internal/LuaLexer.h"
 #include "luasource/internal/OutputBuffer.h"
+#include "luasource/Finding.h"
 #include "luasource/ScriptOptions.h"
 
 namespace luasource {

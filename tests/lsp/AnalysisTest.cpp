@@ -64,7 +64,7 @@ TEST(Diagnostics, Rows) {
 // "value" and, after " | ", what the filter writes; "-" for no hover.
 std::string HoverShown(const std::string& text, const std::string& at, const lsp::Settings& settings) {
     const lsp::ScriptAnalysis analysis = lsp::AnalyseScript(text, settings);
-    const auto hover = lsp::HoverAt(analysis, text, text.find(at), settings.Strings);
+    const auto hover = lsp::HoverAt(analysis, text, text.find(at));
     if (!hover) return "-";
     return hover->Value + (hover->Escaped.empty() ? "" : " | " + hover->Escaped);
 }
@@ -108,7 +108,7 @@ TEST(Hover, MarkdownKeepsTheValueAsItIs) {
 std::vector<std::string> Hints(const std::string& text, lsp::ByteRange range = {}) {
     const lsp::ScriptAnalysis analysis = lsp::AnalyseScript(text, Cp1251);
     std::vector<std::string> shown;
-    for (const lsp::InlayHint& hint : lsp::InlayHints(analysis, text, range, Encoding::Cp1251))
+    for (const lsp::InlayHint& hint : lsp::InlayHints(analysis, text, range))
         shown.push_back(std::to_string(hint.At) + ":" + hint.Label);
     return shown;
 }

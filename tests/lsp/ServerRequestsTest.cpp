@@ -2,7 +2,9 @@
 // that the whole-file actions write what the filter writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "luasource/ScriptRewriter.h"
 #include "tests/lsp/ServerSession.h"
@@ -83,22 +85,98 @@ TEST(ServerRequests, DocumentsPublishTheirDiagnostics) {
     EXPECT_EQ(session.Request("textDocument/hover", {{"textDocument", Document()}, {"position", At(0, 5)}})["result"], nullptr);
 }
 
-TEST(ServerRequests, SettingsFromEachPlaceRepublish) {
-    ServerSession session;
-    session.Initialize({{"capabilities", Json::object()}, {"initializationOptions", {{"strings", "utf-8"}}}});
-    Open(session, "x = '😀'");
-    EXPECT_EQ(Codes(session.Published(Uri)), (std::vector<std::string>{"needs-escape"}));
+// What a client does with its settings, in the order it does it.
+struct SettingsStep {
+    enum Kind { Open, Push, Answer } What;
+    Json Value;  // Push: the "settings" object; Answer: the result to the last workspace/configuration
+};
 
-    // A key left out takes its default.
-    session.Notify("workspace/didChangeConfiguration", {{"settings", {{"vornelik", Json::object()}}}});
-    EXPECT_EQ(Codes(session.Published(Uri)), (std::vector<std::string>{"no-form"}));
-    session.Notify("workspace/didChangeConfiguration", {{"settings", {{"vornelik", {{"strings", "UTF-8"}, {"escapeOnSave", true}}}}}});
-    EXPECT_EQ(Codes(session.Published(Uri)), (std::vector<std::string>{"needs-escape"}));
-    EXPECT_EQ(session.Request("textDocument/willSaveWaitUntil", {{"textDocument", Document()}, {"reason", 1}})["result"].size(), 1u);
-    // A wrong value takes the default too, and the server goes on.
-    session.Notify("workspace/didChangeConfiguration", {{"settings", {{"vornelik", {{"strings", 1251}, {"escapeOnSave", "yes"}}}}}});
-    EXPECT_EQ(Codes(session.Published(Uri)), (std::vector<std::string>{"no-form"}));
-    EXPECT_EQ(session.Request("textDocument/willSaveWaitUntil", {{"textDocument", Document()}, {"reason", 1}})["result"], Json::array());
+struct SettingsRow {
+    const char* name;
+    Json initializationOptions;  // null: none sent
+    bool pulls;                  // the client offers workspace/configuration
+    std::vector<SettingsStep> steps;
+    bool utf8Strings;
+    bool escapeOnSave;
+};
+
+SettingsStep OpenStep() { return {SettingsStep::Open, nullptr}; }
+SettingsStep Push(const Json& section) { return {SettingsStep::Push, {{"vornelik", section}}}; }
+SettingsStep PushNothing() { return {SettingsStep::Push, nullptr}; }
+SettingsStep Answer(const Json& result) { return {SettingsStep::Answer, result}; }
+
+const Json Utf8 = {{"strings", "utf-8"}};
+const Json Cp1251 = {{"strings", "cp1251"}};
+const Json EscapeOnSave = {{"escapeOnSave", true}};
+const Json Nothing = Json::object();
+
+// Defaults, then the initialization options, then the client's latest
+// configuration, pulled or pushed: each changes only the keys it holds, and
+// the document shows the outcome whether it was opened before or after.
+const SettingsRow SettingsRows[] = {
+    {"defaults", nullptr, false, {OpenStep()}, false, false},
+    {"initialization options", Utf8, false, {OpenStep()}, true, false},
+    {"pulled {} after the document (lsp-mode)", Utf8, true, {OpenStep(), Answer(Json::array({Nothing}))}, true, false},
+    {"pulled {} before the document", Utf8, true, {Answer(Json::array({Nothing})), OpenStep()}, true, false},
+    {"pulled [null]", Utf8, true, {OpenStep(), Answer(Json::array({nullptr}))}, true, false},
+    {"pulled []", Utf8, true, {OpenStep(), Answer(Json::array())}, true, false},
+    {"pulled: a key the options leave out", Utf8, true, {OpenStep(), Answer(Json::array({EscapeOnSave}))}, true, true},
+    {"pulled: the configuration over the options", Utf8, true, {Answer(Json::array({Cp1251})), OpenStep()}, false, false},
+    {"pulled with no options", nullptr, true, {OpenStep(), Answer(Json::array({Utf8}))}, true, false},
+    {"pushed {} after the document", Utf8, false, {OpenStep(), Push(Nothing)}, true, false},
+    {"pushed {} before the document", Utf8, false, {Push(Nothing), OpenStep()}, true, false},
+    {"pushed null keys", Utf8, false, {OpenStep(), Push({{"strings", nullptr}, {"escapeOnSave", nullptr}})}, true, false},
+    {"pushed: the configuration over the options", Utf8, false, {OpenStep(), Push({{"strings", "CP1251"}, {"escapeOnSave", true}})}, false, true},
+    {"pushed wrong values keep the options", {{"strings", "utf-8"}, {"escapeOnSave", true}}, false,
+     {OpenStep(), Push({{"strings", 1251}, {"escapeOnSave", "yes"}})}, true, true},
+    {"a wrong option keeps the default", {{"strings", "koi8-r"}}, false, {OpenStep()}, false, false},
+    {"pushed without the section, nothing to pull", Utf8, false, {OpenStep(), PushNothing()}, true, false},
+    // The client's configuration is what it holds now: a key it no longer
+    // holds is the options' again.
+    {"pushed, then pushed {}", Utf8, false, {Push(Cp1251), OpenStep(), Push(Nothing)}, true, false},
+    {"pushed, then pulled {}", Utf8, true, {OpenStep(), Push(Cp1251), PushNothing(), Answer(Json::array({Nothing}))}, true, false},
+    {"pulled, then pushed", Utf8, true, {Answer(Json::array({Cp1251})), OpenStep(), Push(EscapeOnSave)}, true, true},
+    {"pulled, then pushed without the section and pulled again", nullptr, true,
+     {Answer(Json::array({Utf8})), OpenStep(), PushNothing(), Answer(Json::array({{{"strings", "utf8"}, {"escapeOnSave", true}}}))}, true, true},
+    {"a pull that fails keeps what was configured", Utf8, true, {OpenStep(), Answer(nullptr)}, true, false},
+};
+
+TEST(ServerRequests, SettingsInLayers) {
+    for (const SettingsRow& row : SettingsRows) {
+        SCOPED_TRACE(row.name);
+        ServerSession session;
+        Json initialize = {{"capabilities", row.pulls ? Json{{"workspace", {{"configuration", true}}}} : Json::object()}};
+        if (!row.initializationOptions.is_null()) initialize["initializationOptions"] = row.initializationOptions;
+        session.Initialize(initialize);
+        for (const SettingsStep& step : row.steps) {
+            switch (step.What) {
+            case SettingsStep::Open:
+                Open(session, "x = '😀'\ny = 'Я'\n");
+                break;
+            case SettingsStep::Push:
+                session.Notify("workspace/didChangeConfiguration", {{"settings", step.Value}});
+                break;
+            case SettingsStep::Answer: {
+                const auto asked = std::find_if(session.Sent.rbegin(), session.Sent.rend(),
+                                                [](const Json& m) { return m.value("method", "") == "workspace/configuration"; });
+                ASSERT_NE(asked, session.Sent.rend());
+                Json answer = {{"jsonrpc", "2.0"}, {"id", (*asked)["id"]}};
+                if (step.Value.is_null()) {
+                    answer["error"] = {{"code", -32603}, {"message", "no configuration"}};
+                } else {
+                    answer["result"] = step.Value;
+                }
+                session.Receive(answer.dump());
+                break;
+            }
+            }
+        }
+        // An emoji has a form only in UTF-8 strings.
+        const std::string first = row.utf8Strings ? "needs-escape" : "no-form";
+        EXPECT_EQ(Codes(session.Published(Uri)), (std::vector<std::string>{first, "needs-escape"}));
+        const Json saved = session.Request("textDocument/willSaveWaitUntil", {{"textDocument", Document()}, {"reason", 1}})["result"];
+        EXPECT_EQ(saved.empty(), !row.escapeOnSave) << saved;
+    }
 }
 
 TEST(ServerRequests, SettingsPulledWhereTheClientOffersThem) {

@@ -4,13 +4,17 @@
 #include <string>
 #include <vector>
 
+#include "lsp/FrameFeeder.h"
+#include "lsp/Framing.h"
 #include "lsp/Server.h"
 
 struct ServerSession {
     std::vector<lsp::Json> Sent;
     lsp::Server Server{[this](const std::string& body) { Sent.push_back(lsp::Json::parse(body)); }, [](const std::string&) {}};
+    lsp::FrameFeeder Feeder{Server};
 
-    void Receive(const std::string& body) { Server.Receive(body); }
+    // Framed and fed as the stdio loop feeds what it reads.
+    void Receive(const std::string& body) { Feeder.Feed(lsp::FrameMessage(body)); }
     void Notify(const std::string& method, const lsp::Json& params) {
         Receive(lsp::Json{{"jsonrpc", "2.0"}, {"method", method}, {"params", params}}.dump());
     }

@@ -118,11 +118,11 @@ std::string Shown(const luasource::Literal& literal) {
            literal.Value + (literal.NeedsEscape ? " needs escape" : "") + (literal.Faulty ? " faulty" : "");
 }
 
-std::string Shown(const luasource::ScriptFinding& finding) {
+std::string Shown(const luasource::Finding& finding) {
     static const char* const Kinds[] = {"NeedsEscape", "NonAsciiInCode", "ByteOrderMark",
                                         "NoForm",      "InvalidUtf8",    "Syntax"};
-    return std::string(Kinds[static_cast<int>(finding.Kind)]) + " " + Shown(finding.Where) + "+" +
-           std::to_string(finding.Length) + " " + finding.Message;
+    return std::string(Kinds[static_cast<int>(finding.Kind)]) + (finding.BeyondStop ? " beyond" : "") + " " +
+           Shown(finding.Where) + "+" + std::to_string(finding.Length) + " " + finding.Message;
 }
 
 struct ViewRow {
@@ -164,6 +164,16 @@ const ViewRow ViewRows[] = {
       "NoForm 1:7@9+4 '😀' (U+1F600) has no windows-1251 form", "InvalidUtf8 1:14@19+2 invalid UTF-8 sequence C3 28",
       "Syntax 1:22@27+4 decimal escape too large",
       "NeedsEscape 1:26@31+2 'я' (U+044F) in a string literal would be escaped", "Syntax 2:1@35+6 unfinished long comment"}},
+    // The filter stops at a literal's first fault; an editor marks each character that cannot be written,
+    // after a character with no form, invalid UTF-8, or an invalid escape (and inside that escape).
+    {"every character with no form, after any fault", Server, "x = '😀a😃' .. [[\xAEё\n🙂]] .. '\\😀'",
+     {"' ' 1:5@4-1:10@15 a faulty", "[[ ]] 1:14@19-2:4@31 \xB8\n faulty", "' ' 2:8@35-2:12@42  faulty"},
+     {"NeedsEscape 1:6@5+4 '😀' (U+1F600) in a string literal would be escaped",
+      "NoForm 1:6@5+4 '😀' (U+1F600) has no windows-1251 form",
+      "NoForm beyond 1:8@10+4 '😃' (U+1F603) has no windows-1251 form", "InvalidUtf8 1:16@21+1 invalid UTF-8 sequence AE",
+      "NoForm beyond 2:1@25+4 '🙂' (U+1F642) has no windows-1251 form",
+      "Syntax 2:9@36+5 invalid escape sequence: '\\' before '😀' (U+1F600)",
+      "NoForm beyond 2:10@37+4 '😀' (U+1F600) has no windows-1251 form"}},
 };
 
 TEST(ScriptLiterals, PlacesValuesAndFindings) {
@@ -172,7 +182,7 @@ TEST(ScriptLiterals, PlacesValuesAndFindings) {
         const ScriptLiterals view = ReadLiterals(row.Script, row.Options);
         std::vector<std::string> literals, findings;
         for (const luasource::Literal& literal : view.Literals) literals.push_back(Shown(literal));
-        for (const luasource::ScriptFinding& finding : view.Findings) findings.push_back(Shown(finding));
+        for (const luasource::Finding& finding : view.Findings) findings.push_back(Shown(finding));
         EXPECT_EQ(literals, row.Literals);
         EXPECT_EQ(findings, row.Findings);
     }

@@ -13,36 +13,16 @@
 (require 'eglot)
 (require 'cl-lib)
 
-(defvar vornelik-encode (or (getenv "VORNELIK_ENCODE") (error "VORNELIK_ENCODE names vornelik-encode")))
-(defvar vornelik-work (file-name-as-directory (or (getenv "VORNELIK_WORK") (error "VORNELIK_WORK names a folder"))))
-(defvar vornelik-patience (/ (string-to-number (or (getenv "VORNELIK_LSP_PATIENCE_MS") "20000")) 1000.0))
-(defvar vornelik-failures 0)
+(load (expand-file-name "support.el" (file-name-directory load-file-name)) nil t)
 
 ;; Emacs 28 has no Lua mode of its own; eglot needs only a name for it.
 (define-derived-mode vornelik-lua-mode prog-mode "Lua")
-
-(defun vornelik-check (ok what &optional detail)
-  (princ (format "%s - %s%s\n" (if ok "ok" "not ok") what
-                 (if ok "" (format "\n  %S" detail))))
-  (unless ok (cl-incf vornelik-failures))
-  ok)
-
-(defun vornelik-wait (predicate)
-  "Let the server's messages in until PREDICATE holds or patience runs out."
-  (let ((deadline (+ (float-time) vornelik-patience)))
-    (while (and (not (funcall predicate)) (< (float-time) deadline))
-      (accept-process-output nil 0.05))
-    (funcall predicate)))
 
 (defun vornelik-bytes (file)
   (with-temp-buffer
     (set-buffer-multibyte nil)
     (insert-file-contents-literally file)
     (buffer-string)))
-
-(defun vornelik-write (file text)
-  (let ((coding-system-for-write 'utf-8-unix))
-    (with-temp-file file (insert text))))
 
 (defun vornelik-filtered (text)
   "What `vornelik-encode --lua' writes for TEXT, as raw bytes."
@@ -176,9 +156,4 @@ lets later ones through at once."
 
     (eglot-shutdown (eglot-current-server))))
 
-;; Any error ends Emacs with a failure, never a prompt in batch.
-(condition-case fault
-    (vornelik-main)
-  (error (vornelik-check nil "the test ran to its end" fault)))
-(princ (format "%d failed\n" vornelik-failures))
-(kill-emacs (if (zerop vornelik-failures) 0 1))
+(vornelik-run #'vornelik-main)
