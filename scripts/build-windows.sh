@@ -5,7 +5,7 @@
 # build where this machine can run it and from the 64-bit one elsewhere.
 #   scripts/build-windows.sh          build-win/dist/vornelik-win32{,.zip} and vornelik-win64{,.zip}
 #   scripts/build-windows.sh --run    the same, then: wine vornelik.exe
-#   VORNELIK_WIN32=run|skip           for --run: take that build whatever the machine
+#   VORNELIK_WIN32=run|emulate|skip   for --run: the 32-bit build only for run
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${VORNELIK_WIN_BUILD:-$root/build-win}
@@ -31,7 +31,7 @@ done
 
 [ "${1:-}" = --run ] || exit 0
 probe_win32
-if [ "$win32_runs" = yes ]; then build=win32; else build=win64; fi
+if [ "$win32_way" = run ]; then build=win32; else build=win64; fi
 russian_locale "$out"
 use_wine "$build" "${WINEPREFIX:-$out/$build/wineprefix-run}"
 [ -d "$WINEPREFIX/drive_c/windows/Fonts" ] || make_wine_prefix

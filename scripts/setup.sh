@@ -7,11 +7,16 @@ here=$(cd "$(dirname "$0")" && pwd)
 lists=("$@")
 [ ${#lists[@]} -gt 0 ] || lists=(linux)
 
+# A name ending in "-" is a package that must not come in as a recommendation
+# of another (apt's own notation); one already installed is left alone.
 wanted=()
+kept_out=()
 for list in "${lists[@]}"; do
   while read -r line; do
     line=${line%%#*}
-    for pkg in $line; do wanted+=("$pkg"); done
+    for pkg in $line; do
+      if [[ $pkg == *- ]]; then kept_out+=("$pkg"); else wanted+=("$pkg"); fi
+    done
   done < "$here/packages-$list.txt"
 done
 
@@ -37,4 +42,9 @@ if [ $needs_i386 -eq 1 ] && ! dpkg --print-foreign-architectures | grep -qx i386
 fi
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -qq
-apt-get install -y -qq "${missing[@]}" >/dev/null
+refused=()
+for pkg in "${kept_out[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "${pkg%-}" 2>/dev/null || true)
+  [ "$status" = "install ok installed" ] || refused+=("$pkg")
+done
+apt-get install -y -qq "${missing[@]}" "${refused[@]}" >/dev/null

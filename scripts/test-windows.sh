@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
 # Cross-builds the 32-bit and 64-bit Windows programs with MinGW, warnings as
 # errors, and runs every Windows test under Wine, in fresh Wine prefixes inside
-# the build folders, headless on Xvfb. The 64-bit tests run on every machine;
-# the 32-bit ones wherever the machine can execute 32-bit programs. Where it
-# cannot, the 32-bit programs are checked without running them (PE32, GUI or
-# console subsystem, imports, resources) and one line says the tests were skipped.
+# the build folders, headless on Xvfb. The 64-bit tests run on every machine.
+# The 32-bit ones run natively where the machine executes 32-bit programs, else
+# under qemu (scripts/emulate-i386.sh), else (an older kernel, user namespaces
+# turned off) the 32-bit programs are checked without running them (PE32, GUI or
+# console subsystem, imports, resources) and one line says why.
+# Emulated, every Wine program takes about a minute to start, so by default the
+# 32-bit run is the tests labelled quick: the window opens, converts by its
+# button and closes with status 0, the filter converts files, the server
+# answers initialize, hovers and shutdown. VORNELIK_WIN32_FULL=1 runs them all.
 #   scripts/test-windows.sh                     build-win/win32 and build-win/win64
 #   VORNELIK_WIN_BUILD=dir scripts/test-windows.sh
-#   VORNELIK_WIN32=run|skip scripts/test-windows.sh   take that path whatever the machine
+#   VORNELIK_WIN32=run|emulate|skip scripts/test-windows.sh   take that way whatever the machine
+#   VORNELIK_WIN32_FULL=1 scripts/test-windows.sh   every 32-bit test, emulated too (hours)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${VORNELIK_WIN_BUILD:-$root/build-win}
@@ -16,14 +22,15 @@ source "$root/scripts/windows.sh"
 "$root/scripts/setup.sh" windows
 probe_win32
 
+# Emulation makes every wait of the 32-bit tests this many times longer.
+declare -A slowdown=([win32]=1 [win64]=1)
+[ "$win32_way" = emulate ] && slowdown[win32]=30
 for build in "${windows_builds[@]}"; do
-  windows_configure "$build" "$out/$build" -DVORNELIK_WERROR=ON
+  windows_configure "$build" "$out/$build" -DVORNELIK_WERROR=ON -DVORNELIK_TEST_SLOWDOWN="${slowdown[$build]}"
   cmake --build "$out/$build" -j"$(nproc)"
 done
 
-prefixes=()
 cleanup() {
-  for prefix in "${prefixes[@]}"; do WINEPREFIX=$prefix wineserver -k 2>/dev/null || true; done
   [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
 }
 trap cleanup EXIT
@@ -41,33 +48,22 @@ start_xvfb() {
   export DISPLAY=":$(head -n1 "$out/xvfb.display")"
 }
 
-run_tests() {  # win32|win64
-  local build=$1 dir=$out/$1
-  use_wine "$build" "$dir/wineprefix"
-  prefixes+=("$WINEPREFIX" "$dir/wineprefix-120dpi")
-  make_wine_prefix
-  # Without a window manager on Xvfb, Wine waits two seconds on every hidden
-  # window for one to answer; unmanaged windows need no answer.
-  "${in_russian[@]}" "$WINELOADER" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
-  wineserver -w
-  # A copy of the prefix whose screen has 120 dots per inch, for the window tests once more.
-  rm -rf "$dir/wineprefix-120dpi"
-  cp -a "$WINEPREFIX" "$dir/wineprefix-120dpi"
-  WINEPREFIX="$dir/wineprefix-120dpi" "${in_russian[@]}" \
-    "$WINELOADER" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 120 /f >/dev/null 2>&1
-  WINEPREFIX="$dir/wineprefix-120dpi" wineserver -w
-  # One test at a time: the window tests share the desktop's focus.
-  echo "== $build: the Windows tests under $WINELOADER"
-  "${in_russian[@]}" ctest --test-dir "$dir" --output-on-failure
-}
-
 russian_locale "$out"
 start_xvfb
-run_tests win64
-if [ "$win32_runs" = yes ]; then
-  run_tests win32
-else
-  echo "== win32: the executables inspected without running them"
-  ctest --test-dir "$out/win32" --output-on-failure -L inspect
-  echo "32-bit Windows tests skipped: $win32_why; the 32-bit programs were built and inspected only."
-fi
+"$root/scripts/wine-tests.sh" win64 "$out/win64"
+started=$SECONDS
+case "$win32_way" in
+  run) "$root/scripts/wine-tests.sh" win32 "$out/win32" ;;
+  emulate)
+    if [ -n "${VORNELIK_WIN32_FULL:-}" ]; then
+      "$root/scripts/emulate-i386.sh" "$root/scripts/wine-tests.sh" win32 "$out/win32"
+    else
+      echo "== win32 emulated: the quick tests (VORNELIK_WIN32_FULL=1 $0 runs them all)"
+      "$root/scripts/emulate-i386.sh" "$root/scripts/wine-tests.sh" win32 "$out/win32" -L quick
+    fi ;;
+  skip)
+    echo "== win32: the executables inspected without running them"
+    ctest --test-dir "$out/win32" --output-on-failure -L inspect
+    echo "32-bit Windows tests skipped: $win32_why; the 32-bit programs were built and inspected only." ;;
+esac
+echo "== win32 ($win32_way): $((SECONDS - started)) s"

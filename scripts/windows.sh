@@ -20,21 +20,27 @@ windows_configure() {  # win32|win64, build dir, extra cmake options...
 }
 
 # Some machines cannot execute 32-bit x86 programs at all, whatever their
-# kernel says of itself, so the 32-bit loader is simply asked to run.
-# VORNELIK_WIN32=run or =skip overrides the answer, to try either path anywhere.
-# Sets win32_runs (yes or no) and, for no, win32_why.
+# kernel says of itself, so the 32-bit loader is simply asked to run: natively,
+# then under qemu (scripts/emulate-i386.sh), which needs a kernel that gives a
+# user namespace its own binfmt_misc. VORNELIK_WIN32=run, =emulate or =skip
+# takes that way whatever the machine.
+# Sets win32_way (run, emulate or skip) and, for skip, win32_why.
 probe_win32() {
   local loader=${wine_loader[win32]} output
   case "${VORNELIK_WIN32:-}" in
-    run) win32_runs=yes ;;
-    skip) win32_runs=no; win32_why="VORNELIK_WIN32=skip" ;;
+    run|emulate) win32_way=$VORNELIK_WIN32 ;;
+    skip) win32_way=skip; win32_why="VORNELIK_WIN32=skip" ;;
     "")
       if output=$("$loader" --version 2>&1); then
-        win32_runs=yes
+        win32_way=run
+      elif "$root/scripts/emulate-i386.sh" "$loader" --version >/dev/null 2>&1; then
+        win32_way=emulate
       else
-        win32_runs=no; win32_why="this machine cannot execute 32-bit programs ($loader: ${output##*: })"
+        win32_way=skip
+        win32_why="this machine cannot execute 32-bit programs ($loader: ${output##*: }), nor emulate them"
+        win32_why+=" ($("$root/scripts/emulate-i386.sh" "$loader" --version 2>&1 | tail -n1))"
       fi ;;
-    *) echo "VORNELIK_WIN32 is run, skip or unset, not '$VORNELIK_WIN32'" >&2; exit 2 ;;
+    *) echo "VORNELIK_WIN32 is run, emulate, skip or unset, not '$VORNELIK_WIN32'" >&2; exit 2 ;;
   esac
 }
 
@@ -56,6 +62,9 @@ in_russian=(env LC_ALL=ru_RU.UTF-8)
 use_wine() {  # win32|win64, prefix
   export WINEARCH=$1 WINEPREFIX=$2
   export WINELOADER=${wine_loader[$1]}
+  # Under qemu only Wine's default 64-bit prefix works for the 32-bit loader:
+  # a 32-bit one made there cannot load kernel32.dll (status c0000135).
+  [ -n "${VORNELIK_I386_EMULATED:-}" ] && unset WINEARCH
   export WINEDEBUG=-all
   # No Mono or Gecko: nothing here needs them, and their installers would ask.
   export WINEDLLOVERRIDES="mscoree,mshtml="

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,9 +24,21 @@ std::wstring ExecutablePath() {
     return wide;
 }
 
-// Checks done every few milliseconds until it holds or limit milliseconds
-// have passed; says whether it came to hold.
-bool WaitUntil(const std::function<bool()>& done, ULONGLONG limit = 10000) {
+// How many times longer than natively the program may take: VORNELIK_TEST_SLOWDOWN
+// from the environment (the build's setting of that name), 1 when unset.
+DWORD Slowdown() {
+    wchar_t value[16]{};
+    const DWORD length = GetEnvironmentVariableW(L"VORNELIK_TEST_SLOWDOWN", value, 16);
+    const unsigned long factor = length > 0 && length < 16 ? std::wcstoul(value, nullptr, 10) : 0;
+    return factor > 0 ? static_cast<DWORD>(factor) : 1;
+}
+
+// A native program's time limit in milliseconds, made longer by the slowdown.
+DWORD Limit(DWORD milliseconds) { return milliseconds * Slowdown(); }
+
+// Checks done every few milliseconds until it holds or the limit in
+// milliseconds has passed; says whether it came to hold.
+bool WaitUntil(const std::function<bool()>& done, DWORD limit = Limit(10000)) {
     const ULONGLONG end = GetTickCount64() + limit;
     while (!done()) {
         if (GetTickCount64() >= end) return done();
@@ -55,7 +68,7 @@ HWND WaitForForm(DWORD processId) {
     WaitUntil([&] {
         EnumWindows(FindForm, reinterpret_cast<LPARAM>(&found));
         return found.Form != nullptr;
-    }, 20000);
+    }, Limit(20000));
     return found.Form;
 }
 
@@ -95,9 +108,9 @@ void Close(HWND form, Closer closer) {
         break;
     case Closer::SessionEnd: {
         DWORD_PTR result = 0;
-        SendMessageTimeoutW(form, WM_QUERYENDSESSION, 0, 0, SMTO_ABORTIFHUNG, 5000, &result);
+        SendMessageTimeoutW(form, WM_QUERYENDSESSION, 0, 0, SMTO_ABORTIFHUNG, Limit(5000), &result);
         EXPECT_EQ(result, static_cast<DWORD_PTR>(TRUE)) << "the program agrees to end the session";
-        SendMessageTimeoutW(form, WM_ENDSESSION, TRUE, 0, SMTO_ABORTIFHUNG, 5000, &result);
+        SendMessageTimeoutW(form, WM_ENDSESSION, TRUE, 0, SMTO_ABORTIFHUNG, Limit(5000), &result);
         break;
     }
     }
@@ -105,6 +118,7 @@ void Close(HWND form, Closer closer) {
 
 struct LaunchRow {
     const char* name;
+    const char* id;  // the row's name in GoogleTest's, which a filter selects
     WORD show;
     Closer closer;
     bool formShown;
@@ -113,70 +127,78 @@ struct LaunchRow {
 };
 
 const LaunchRow LaunchRows[] = {
-    {"normal, closed by its close box", SW_SHOWNORMAL, Closer::FormCloseBox, true, false, false},
-    {"maximised, closed from the taskbar menu", SW_SHOWMAXIMIZED, Closer::TaskbarMenu, true, true, false},
-    {"minimised without activating, then restored", SW_SHOWMINNOACTIVE, Closer::FormCloseBox, false, false, true},
-    {"other show commands open it normally", SW_SHOWMINIMIZED, Closer::FormCloseBox, true, false, false},
-    {"session ends", SW_SHOWNORMAL, Closer::SessionEnd, true, false, false},
+    {"normal, closed by its close box", "Normal", SW_SHOWNORMAL, Closer::FormCloseBox, true, false, false},
+    {"maximised, closed from the taskbar menu", "Maximized", SW_SHOWMAXIMIZED, Closer::TaskbarMenu, true, true,
+     false},
+    {"minimised without activating, then restored", "MinimizedNoActivate", SW_SHOWMINNOACTIVE,
+     Closer::FormCloseBox, false, false, true},
+    {"other show commands open it normally", "Minimized", SW_SHOWMINIMIZED, Closer::FormCloseBox, true, false,
+     false},
+    {"session ends", "SessionEnd", SW_SHOWNORMAL, Closer::SessionEnd, true, false, false},
 };
 
-TEST(Executable, StartsShowsTitleAndExitsZero) {
+// One row a test, so that a run can take the plain launch alone.
+class Executable : public testing::TestWithParam<LaunchRow> {};
+
+TEST_P(Executable, StartsShowsTitleAndExitsZero) {
     ASSERT_FALSE(SmokeExecutable.empty()) << "pass the path of vornelik.exe";
     std::wstring path = ExecutablePath();
-    for (const LaunchRow& row : LaunchRows) {
-        SCOPED_TRACE(row.name);
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        startup.dwFlags = STARTF_USESHOWWINDOW;
-        startup.wShowWindow = row.show;
-        PROCESS_INFORMATION process{};
-        std::wstring commandLine = L"\"" + path + L"\"";
-        ASSERT_TRUE(CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                   nullptr, &startup, &process))
-            << "error " << GetLastError();
-        HWND form = WaitForForm(process.dwProcessId);
-        ASSERT_NE(form, nullptr) << "no window appeared";
-        HWND app = GetWindow(form, GW_OWNER);
-        // Start-up is over once a control of the shown form has the focus, or
-        // the minimised program waits on its taskbar button.
-        const auto settled = [&] {
-            if (!row.formShown) return IsIconic(app) != FALSE;
-            HWND focus = FocusOf(process.dwThreadId);
-            return focus && IsChild(form, focus);
-        };
-        EXPECT_TRUE(WaitUntil(settled)) << "start-up did not settle";
+    const LaunchRow& row = GetParam();
+    SCOPED_TRACE(row.name);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = row.show;
+    PROCESS_INFORMATION process{};
+    std::wstring commandLine = L"\"" + path + L"\"";
+    ASSERT_TRUE(CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                               nullptr, &startup, &process))
+        << "error " << GetLastError();
+    HWND form = WaitForForm(process.dwProcessId);
+    ASSERT_NE(form, nullptr) << "no window appeared";
+    HWND app = GetWindow(form, GW_OWNER);
+    // Start-up is over once a control of the shown form has the focus, or
+    // the minimised program waits on its taskbar button.
+    const auto settled = [&] {
+        if (!row.formShown) return IsIconic(app) != FALSE;
+        HWND focus = FocusOf(process.dwThreadId);
+        return focus && IsChild(form, focus);
+    };
+    EXPECT_TRUE(WaitUntil(settled)) << "start-up did not settle";
 
-        EXPECT_EQ(WindowText(form), Title);
-        EXPECT_EQ(WindowText(app), Title) << "the taskbar button carries the title";
-        EXPECT_EQ(IsWindowVisible(form) != FALSE, row.formShown);
-        EXPECT_EQ(IsZoomed(form) != FALSE, row.maximized);
-        EXPECT_EQ(IsIconic(app) != FALSE, row.appMinimized);
-        if (row.formShown) {
-            const std::vector<HWND> memos = ControlsOf(form, L"Edit");
-            const std::vector<HWND> buttons = ControlsOf(form, L"Button");
-            ASSERT_EQ(memos.size(), 2u);
-            ASSERT_EQ(buttons.size(), 1u);
-            HWND memo1 = memos[0];
-            HWND memo2 = memos[1];
-            EXPECT_EQ(FocusOf(process.dwThreadId), memo1) << "Memo1, the upper box, has the focus";
-            // One press end to end: the executable's own TFORM1 binds the handler.
-            SendMessageW(memo1, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Привет, world!"));
-            SendMessageW(buttons[0], BM_CLICK, 0, 0);
-            EXPECT_EQ(WindowText(memo2), L"\\207\\240\\232\\226\\229\\242, world!");
-        } else {
-            PostMessageW(app, WM_SYSCOMMAND, SC_RESTORE, 0);
-            EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(form) != FALSE; }))
-                << "restoring the application shows the form";
-        }
-
-        Close(form, row.closer);
-        ASSERT_EQ(WaitForSingleObject(process.hProcess, 20000), WAIT_OBJECT_0) << "it did not end";
-        DWORD exitCode = 99;
-        GetExitCodeProcess(process.hProcess, &exitCode);
-        EXPECT_EQ(exitCode, 0u);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
+    EXPECT_EQ(WindowText(form), Title);
+    EXPECT_EQ(WindowText(app), Title) << "the taskbar button carries the title";
+    EXPECT_EQ(IsWindowVisible(form) != FALSE, row.formShown);
+    EXPECT_EQ(IsZoomed(form) != FALSE, row.maximized);
+    EXPECT_EQ(IsIconic(app) != FALSE, row.appMinimized);
+    if (row.formShown) {
+        const std::vector<HWND> memos = ControlsOf(form, L"Edit");
+        const std::vector<HWND> buttons = ControlsOf(form, L"Button");
+        ASSERT_EQ(memos.size(), 2u);
+        ASSERT_EQ(buttons.size(), 1u);
+        HWND memo1 = memos[0];
+        HWND memo2 = memos[1];
+        EXPECT_EQ(FocusOf(process.dwThreadId), memo1) << "Memo1, the upper box, has the focus";
+        // One press end to end: the executable's own TFORM1 binds the handler.
+        SendMessageW(memo1, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Привет, world!"));
+        SendMessageW(buttons[0], BM_CLICK, 0, 0);
+        EXPECT_EQ(WindowText(memo2), L"\\207\\240\\232\\226\\229\\242, world!");
+    } else {
+        PostMessageW(app, WM_SYSCOMMAND, SC_RESTORE, 0);
+        EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(form) != FALSE; }))
+            << "restoring the application shows the form";
     }
+
+    Close(form, row.closer);
+    ASSERT_EQ(WaitForSingleObject(process.hProcess, Limit(20000)), WAIT_OBJECT_0) << "it did not end";
+    DWORD exitCode = 99;
+    GetExitCodeProcess(process.hProcess, &exitCode);
+    EXPECT_EQ(exitCode, 0u);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
 }
+
+INSTANTIATE_TEST_SUITE_P(Launch, Executable, testing::ValuesIn(LaunchRows),
+                         [](const testing::TestParamInfo<LaunchRow>& row) { return std::string(row.param.id); });
 
 }  // namespace
