@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "cli/ScriptFiles.h"
+#include "codepage/Ascii.h"
 #include "codepage/EncodingName.h"
 
 namespace cli {
@@ -73,12 +74,7 @@ codepage::Encoding ParseEncoding(std::string_view name, const char* choices = "u
 }
 
 // "auto" in any case of letters, as the encodings' names are taken.
-bool IsAuto(std::string_view name) {
-    std::string lower(name);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return lower == "auto";
-}
+bool IsAuto(std::string_view name) { return codepage::SameLetters(name, "auto"); }
 
 // Nothing for auto: each input is judged.
 std::optional<codepage::Encoding> ParseInputEncoding(std::string_view name) {

@@ -24,4 +24,14 @@ inline std::size_t AsciiPrefix(std::string_view text) {
 
 inline bool IsAscii(std::string_view text) { return AsciiPrefix(text) == text.size(); }
 
+constexpr char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Names a user types (encodings, Lua versions, "auto") are matched in any case of letters.
+constexpr bool SameLetters(std::string_view given, std::string_view spelling) {
+    if (given.size() != spelling.size()) return false;
+    for (std::size_t i = 0; i < given.size(); ++i)
+        if (AsciiLower(given[i]) != AsciiLower(spelling[i])) return false;
+    return true;
+}
+
 }  // namespace codepage

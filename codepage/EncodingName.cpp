@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "codepage/Ascii.h"
+
 namespace codepage {
 
 namespace {
@@ -18,15 +20,6 @@ constexpr std::array<Name, 5> Names = {{
     {"windows-1251", Encoding::Cp1251},
     {"windows1251", Encoding::Cp1251},
 }};
-
-constexpr char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameLetters(std::string_view given, std::string_view spelling) {
-    if (given.size() != spelling.size()) return false;
-    for (std::size_t i = 0; i < given.size(); ++i)
-        if (Lower(given[i]) != spelling[i]) return false;
-    return true;
-}
 
 }  // namespace
 

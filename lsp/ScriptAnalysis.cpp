@@ -101,6 +101,12 @@ struct Analyser {
             case FindingKind::Syntax:
                 Add(begin, end, Severity::Error, DiagnosticCode::Syntax, finding.Message);
                 break;
+            case FindingKind::WrongEncoding:
+            case FindingKind::UnknownEscape:
+            case FindingKind::UnmatchedKeep:
+                Add(begin, end, finding.Level == luasource::Severity::Error ? Severity::Error : Severity::Warning,
+                    luasource::CodeOf(finding.Kind), finding.Message);
+                break;
             }
         }
         for (std::size_t at : replacements)

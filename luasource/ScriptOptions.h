@@ -2,6 +2,7 @@
 #pragma once
 
 #include "codepage/Encoding.h"
+#include "luasource/LuaVersion.h"
 
 namespace luasource {
 
@@ -11,6 +12,7 @@ struct ScriptOptions {
     // How the script is stored, how it is written, what its strings hold when it runs.
     codepage::Encodings Encodings;
     ScriptMode Mode = ScriptMode::Encode;
+    LuaVersion Version = LuaVersion::Lua54;  // the Lua that reads the script
 };
 
 }  // namespace luasource
