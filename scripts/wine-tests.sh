@@ -26,12 +26,19 @@ make_wine_prefix
 # window for one to answer; unmanaged windows need no answer.
 "${in_russian[@]}" "$WINELOADER" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 wineserver -w
-# A copy of the prefix whose screen has 120 dots per inch, for the window tests once more.
-rm -rf "${prefixes[1]}"
-cp -a "$WINEPREFIX" "${prefixes[1]}"
-WINEPREFIX=${prefixes[1]} "${in_russian[@]}" \
-  "$WINELOADER" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 120 /f >/dev/null 2>&1
-WINEPREFIX=${prefixes[1]} wineserver -w
+# A copy of the prefix whose screen has 120 dots per inch, for the window tests
+# once more; only when they are among the tests chosen (under emulation each
+# Wine start costs a minute, and the quick set has none of them).
+chosen=$(ctest --test-dir "$dir" -N "$@")
+if grep -q '_120dpi$' <<<"$chosen"; then
+  rm -rf "${prefixes[1]}"
+  cp -a "$WINEPREFIX" "${prefixes[1]}"
+  WINEPREFIX=${prefixes[1]} "${in_russian[@]}" \
+    "$WINELOADER" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 120 /f >/dev/null 2>&1
+  WINEPREFIX=${prefixes[1]} wineserver -w
+else
+  prefixes=("$WINEPREFIX")
+fi
 echo "== $build: Wine prefixes made in $((SECONDS - started)) s"
 
 for prefix in "${prefixes[@]}"; do
