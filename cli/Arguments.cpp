@@ -100,7 +100,13 @@ struct Flags {
     bool Check = false;
     bool Stdio = false;
     bool Other = false;  // anything but --lsp and --stdio
+    bool Format = false;
 };
+
+ReportFormat ParseReportFormat(std::string_view name) {
+    if (const auto format = ReportFormatNamed(name)) return *format;
+    throw UsageError{"unknown format '" + std::string(name) + "' (use text, json, github or sarif)"};
+}
 
 // What the options allow together, said before any file is opened.
 void CheckCombination(const Arguments& parsed, const Flags& flags) {
@@ -108,6 +114,8 @@ void CheckCombination(const Arguments& parsed, const Flags& flags) {
     if (flags.Stdio && !parsed.Lsp) throw UsageError{"option '--stdio' needs --lsp"};
     if (!parsed.Lua && flags.Check) throw UsageError{"option '--check' needs --lua"};
     if (!parsed.Lua && parsed.InPlace) throw UsageError{"option '--in-place' needs --lua"};
+    // Only a check has findings to report; elsewhere a format would go unused, unnoticed.
+    if (flags.Format && !(parsed.Lua && flags.Check)) throw UsageError{"option '--format' needs --lua --check"};
     if (flags.Decode && flags.Check) throw UsageError{"options '--decode' and '--check' cannot be used together"};
     if (parsed.OutputPath && (parsed.InPlace || flags.Check))
         throw UsageError{std::string("option '-o' cannot be used with ") + (flags.Check ? "'--check'" : "'--in-place'")};
@@ -160,6 +168,9 @@ std::variant<Arguments, int> ParseArguments(const std::vector<std::string>& args
             to = ParseEncoding(*toName);
         } else if (auto stringsName = OptionValue("--strings", args, i)) {
             strings = ParseEncoding(*stringsName);
+        } else if (auto formatName = OptionValue("--format", args, i)) {
+            parsed.Format = ParseReportFormat(*formatName);
+            flags.Format = true;
         } else if (auto path = OptionValue("-o", args, i)) {
             if (path->empty()) throw UsageError{"option '-o' needs a file name"};
             parsed.OutputPath = *path;

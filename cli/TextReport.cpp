@@ -1,0 +1,30 @@
+// The default report: a line a finding in the form of C compilers, which
+// editors and build tools already read: FILE:LINE:COL: warning: message [code].
+#include "cli/FindingReport.h"
+#include "cli/ReportedText.h"
+
+namespace cli {
+
+namespace {
+
+class TextReport : public FindingReport {
+public:
+    // The name is written as given, not repaired, so that whoever reads the
+    // line can open the file by it.
+    std::string Add(const ScriptFinding& finding) override {
+        const luasource::Finding& found = finding.Found;
+        std::string line = finding.File;
+        line += ':' + std::to_string(found.Where.Line) + ':' + std::to_string(found.Where.Column) + ": ";
+        line += SeverityName(found.Level);
+        line += ": " + MessageAsUtf8(found.Message) + " [";
+        line += luasource::CodeOf(found.Kind);
+        line += "]\n";
+        return line;
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<FindingReport> MakeTextReport() { return std::make_unique<TextReport>(); }
+
+}  // namespace cli
