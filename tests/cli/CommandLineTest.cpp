@@ -99,8 +99,10 @@ const Row Rows[] = {
     {"lua warning", "--lua", "ф = 1", 0, "ф = 1",
      "vornelik-encode: <stdin>:1:1: warning: non-ASCII character 'ф' (U+0444) outside strings and comments\n"},
     {"lua fault", "--lua", "x = 'я\n'", 1, "", "vornelik-encode: <stdin>:1:5: unfinished string (read as UTF-8)\n"},
-    {"lua check", "--lua --check", "x = 'я'\n", 1, "<stdin>:1:6: 'я' (U+044F) in a string literal would be escaped\n", ""},
-    {"lua check passes", "--lua --check", "x = '\\255'\n", 0, "", ""},
+    {"lua check", "--lua --check", "x = 'я'\n", 1,
+     "<stdin>:1:6: warning: 'я' (U+044F) in a string literal would be escaped [needs-escape]\n",
+     "1 warning in 1 of 1 script\n"},
+    {"lua check passes", "--lua --check", "x = '\\255'\n", 0, "", "no warnings or errors in 1 script\n"},
     {"check needs lua", "--check", "", 2, "", "vornelik-encode: option '--check' needs --lua\n" + Try},
     {"in place needs lua", "--in-place a", "", 2, "", "vornelik-encode: option '--in-place' needs --lua\n" + Try},
     {"in place needs files", "--lua --in-place", "", 2, "",
@@ -157,8 +159,9 @@ TEST_F(CommandLine, InputsReadAsWhatTheyAre) {
         {"windows-1251 text keeps its No", "in", "\xCF\xF0\xE8 \xB9", 0, "\\207\\240\\232 \xB9", ""},
         {"windows-1251 to UTF-8", "--lua --to utf-8 in", "-- \xFF", 0, "-- я", ""},
         {"windows-1251 decoded", "--lua --decode in", "x = '\\255' -- \xFF", 0, "x = '\xFF' -- \xFF", ""},
-        {"windows-1251 checked", "--lua --check in", "x = '\xFF'", 1,
-         "in:1:6: '\xFF' (U+044F) in a string literal would be escaped\n", ""},
+        {"windows-1251 checked, told in UTF-8", "--lua --check in", "x = '\xFF'", 1,
+         "in:1:6: warning: 'я' (U+044F) in a string literal would be escaped [needs-escape]\n",
+         "1 warning in 1 of 1 script\n"},
         {"windows-1251 fault names the guess", "--lua in", "x = '\xFF", 1, "x = '\\255",
          "vornelik-encode: in:1:5: unfinished string (read as windows-1251)\n"},
         {"windows-1251 stream", "--lua --verbose", "x = '\xFF'", 0, "x = '\\255'", "<stdin>: read as windows-1251\n"},
@@ -200,9 +203,10 @@ TEST_F(CommandLine, MixedFolderKeepsEachEncoding) {
     const Result check = Run("--lua --check --verbose scripts");
     EXPECT_EQ(check.status, 1);
     EXPECT_EQ(check.out,
-              "scripts/a.lua:1:6: 'я' (U+044F) in a string literal would be escaped\n"
-              "scripts/b.lua:1:6: '\xFF' (U+044F) in a string literal would be escaped\n");
-    EXPECT_EQ(check.err, "scripts/a.lua: read as UTF-8\nscripts/b.lua: read as windows-1251\nscripts/c.lua: read as UTF-8\n");
+              "scripts/a.lua:1:6: warning: 'я' (U+044F) in a string literal would be escaped [needs-escape]\n"
+              "scripts/b.lua:1:6: warning: 'я' (U+044F) in a string literal would be escaped [needs-escape]\n");
+    EXPECT_EQ(check.err, "scripts/a.lua: read as UTF-8\nscripts/b.lua: read as windows-1251\nscripts/c.lua: read as UTF-8\n"
+                         "2 warnings in 2 of 3 scripts\n");
 
     const Result result = Run("--lua --in-place scripts");
     EXPECT_EQ(result.status, 0);
@@ -307,9 +311,10 @@ TEST_F(CommandLine, LuaScriptsReplacedInPlace) {
     const Result check = Run("--lua --check scripts");
     EXPECT_EQ(check.status, 1);
     EXPECT_EQ(check.out,
-              "scripts/sub/bad.lua:1:6: 'я' (U+044F) in a string literal would be escaped\n"
-              "scripts/z.lua:1:6: 'я' (U+044F) in a string literal would be escaped\n");
-    EXPECT_EQ(check.err, "vornelik-encode: scripts/sub/bad.lua:1:5: unfinished string (read as UTF-8)\n");
+              "scripts/sub/bad.lua:1:6: warning: 'я' (U+044F) in a string literal would be escaped [needs-escape]\n"
+              "scripts/z.lua:1:6: warning: 'я' (U+044F) in a string literal would be escaped [needs-escape]\n");
+    EXPECT_EQ(check.err, "vornelik-encode: scripts/sub/bad.lua:1:5: unfinished string (read as UTF-8)\n"
+                         "2 warnings, 1 error in 2 of 3 scripts\n");
 
     const Result result = Run("--lua --in-place scripts");
     EXPECT_EQ(result.status, 1);
