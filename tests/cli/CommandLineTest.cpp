@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "tests/support/Files.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -110,6 +112,12 @@ const Row Rows[] = {
     {"decode or check", "--lua --decode --check", "", 2, "",
      "vornelik-encode: options '--decode' and '--check' cannot be used together\n" + Try},
     {"output with check", "--lua --check -o x", "", 2, "", "vornelik-encode: option '-o' cannot be used with '--check'\n" + Try},
+    {"format needs a check", "--lua --format json", "", 2, "", "vornelik-encode: option '--format' needs --lua --check\n" + Try},
+    {"format needs Lua", "--check --format=json", "", 2, "", "vornelik-encode: option '--check' needs --lua\n" + Try},
+    {"format in text mode", "--format text", "", 2, "", "vornelik-encode: option '--format' needs --lua --check\n" + Try},
+    {"unknown format", "--lua --check --format xml", "", 2, "",
+     "vornelik-encode: unknown format 'xml' (use text, json, github or sarif)\n" + Try},
+    {"format in capitals", "--lua --check --format=JSON", "x = 1\n", 0, "[]\n", "no warnings or errors in 1 script\n"},
     {"two scripts to one output", "--lua a b", "", 2, "",
      "vornelik-encode: more than one script needs '--in-place' or '--check'\n" + Try},
     // The language server: framed JSON on standard output, nothing else.
@@ -335,4 +343,79 @@ TEST_F(CommandLine, LuaScriptsReplacedInPlace) {
     // A link named on its own is refused rather than replaced by a file.
     EXPECT_EQ(Run("--lua --in-place scripts/link.lua").status, 1);
     EXPECT_TRUE(fs::is_symlink(dir_ / "scripts" / "link.lua"));
+}
+
+// Each format over the same folder: what today's findings give, a
+// windows-1251 script's in UTF-8, and a script stopped by a fault, which
+// the formats for tools hold as an error besides its line on standard error.
+TEST_F(CommandLine, CheckFormats) {
+    fs::create_directories(dir_ / "scripts");
+    WriteFile(dir_ / "scripts" / "a.lua", "x = 'я'\nж = 1\n");
+    WriteFile(dir_ / "scripts" / "b.lua", "x = '\xCF\xF0\xE8'\n");
+    WriteFile(dir_ / "scripts" / "c.lua", "x = 'a\n");
+    WriteFile(dir_ / "scripts" / "d.lua", "x = 1\n");
+    const std::string stop = "vornelik-encode: scripts/c.lua:1:5: unfinished string\n";
+    const std::string summary = "3 warnings, 1 error in 3 of 4 scripts\n";
+
+    const Result text = Run("--lua --check scripts");
+    EXPECT_EQ(text.status, 1);
+    EXPECT_EQ(text.out,
+              "scripts/a.lua:1:6: warning: 'я' (U+044F) in a string literal would be escaped [needs-escape]\n"
+              "scripts/a.lua:2:1: warning: non-ASCII character 'ж' (U+0436) outside strings and comments [code-non-ascii]\n"
+              "scripts/b.lua:1:6: warning: 'П' (U+041F) in a string literal would be escaped [needs-escape]\n");
+    EXPECT_EQ(text.err, stop + summary);
+
+    const Result json = Run("--lua --check --format json scripts");
+    EXPECT_EQ(json.status, 1);
+    EXPECT_EQ(json.err, stop + summary);
+    const nlohmann::json found = nlohmann::json::parse(json.out);
+    ASSERT_EQ(found.size(), 4u);
+    const std::string expected[][5] = {
+        {"scripts/a.lua", "1", "6", "warning", "needs-escape"},
+        {"scripts/a.lua", "2", "1", "warning", "code-non-ascii"},
+        {"scripts/b.lua", "1", "6", "warning", "needs-escape"},
+        {"scripts/c.lua", "1", "5", "error", "syntax"},
+    };
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        SCOPED_TRACE(i);
+        const nlohmann::json& element = found[i];
+        EXPECT_EQ(element["file"], expected[i][0]);
+        EXPECT_EQ(std::to_string(element["range"]["start"]["line"].get<int>()), expected[i][1]);
+        EXPECT_EQ(std::to_string(element["range"]["start"]["column"].get<int>()), expected[i][2]);
+        EXPECT_EQ(element["severity"], expected[i][3]);
+        EXPECT_EQ(element["code"], expected[i][4]);
+    }
+    EXPECT_EQ(found[2]["message"], "'П' (U+041F) in a string literal would be escaped");
+    EXPECT_EQ(found[3]["message"], "unfinished string");
+
+    const Result github = Run("--lua --check --format github scripts");
+    EXPECT_EQ(github.status, 1);
+    EXPECT_EQ(github.err, stop + summary);
+    EXPECT_EQ(github.out,
+              "::warning file=scripts/a.lua,line=1,col=6,title=vornelik needs-escape::'я' (U+044F) in a string literal would be escaped\n"
+              "::warning file=scripts/a.lua,line=2,col=1,title=vornelik code-non-ascii::non-ASCII character 'ж' (U+0436) outside strings and comments\n"
+              "::warning file=scripts/b.lua,line=1,col=6,title=vornelik needs-escape::'П' (U+041F) in a string literal would be escaped\n"
+              "::error file=scripts/c.lua,line=1,col=5,title=vornelik syntax::unfinished string\n");
+
+    const Result sarif = Run("--lua --check --format sarif scripts");
+    EXPECT_EQ(sarif.status, 1);
+    EXPECT_EQ(sarif.err, stop + summary);
+    const nlohmann::json log = nlohmann::json::parse(sarif.out);
+    EXPECT_EQ(log["runs"][0]["results"].size(), 4u);
+    EXPECT_EQ(log["runs"][0]["tool"]["driver"]["version"], VORNELIK_VERSION);
+
+    // A clean run still writes a whole document.
+    fs::remove(dir_ / "scripts" / "a.lua");
+    fs::remove(dir_ / "scripts" / "b.lua");
+    fs::remove(dir_ / "scripts" / "c.lua");
+    const Result clean = Run("--lua --check --format sarif scripts");
+    EXPECT_EQ(clean.status, 0);
+    EXPECT_EQ(clean.err, "no warnings or errors in 1 script\n");
+    EXPECT_TRUE(nlohmann::json::parse(clean.out)["runs"][0]["results"].empty());
+
+    // A file that cannot be read has no place to report, but is counted.
+    const Result missing = Run("--lua --check --format json scripts missing.lua");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.out, "[]\n");
+    EXPECT_EQ(missing.err, "vornelik-encode: missing.lua: No such file or directory\n1 error in 1 of 2 scripts\n");
 }
