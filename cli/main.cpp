@@ -293,7 +293,7 @@ private:
         const std::optional<EncodingChoice> choice = ChooseEncoding(input, arguments_, buffer_);
         if (!choice) return false;
         luasource::ScriptRewriter rewriter(ScriptFor(arguments_.Script, *choice));
-        return StreamAsChosen(input, *choice, rewriter, arguments_, output, buffer_, 
+        return StreamAsChosen(input, *choice, rewriter, arguments_, output, buffer_,
                               [&](const EncodingChoice& chosen, const codepage::TextFault* fault = nullptr) {
                                   Tell(input, rewriter, chosen);
                                   if (fault != nullptr && Checking()) ReportStop(input, *fault, chosen);

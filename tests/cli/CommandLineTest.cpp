@@ -170,6 +170,8 @@ TEST_F(CommandLine, InputsReadAsWhatTheyAre) {
         {"windows-1251 checked, told in UTF-8", "--lua --check in", "x = '\xFF'", 1,
          "in:1:6: warning: 'я' (U+044F) in a string literal would be escaped [needs-escape]\n",
          "1 warning in 1 of 1 script\n"},
+        {"windows-1251 warning told in UTF-8", "--lua in", "\xE6 = '\xFF'", 0, "\xE6 = '\\255'",
+         "vornelik-encode: in:1:1: warning: non-ASCII character 'ж' (U+0436) outside strings and comments\n"},
         {"windows-1251 fault names the guess", "--lua in", "x = '\xFF", 1, "x = '\\255",
          "vornelik-encode: in:1:5: unfinished string (read as windows-1251)\n"},
         {"windows-1251 stream", "--lua --verbose", "x = '\xFF'", 0, "x = '\\255'", "<stdin>: read as windows-1251\n"},
