@@ -1,5 +1,6 @@
 #include "cli/ReportedText.h"
 
+#include "codepage/Ascii.h"
 #include "codepage/Cp1251.h"
 #include "codepage/Unicode.h"
 #include "codepage/Utf8Walk.h"
@@ -8,18 +9,25 @@ namespace cli {
 
 namespace {
 
-// Calls other(bytes) for each run of bytes that makes no UTF-8 character, and keeps the rest.
+// Calls other(utf8, bytes) for each run of bytes that makes no UTF-8
+// character, and copies the runs between them whole: a check may report a
+// finding in every literal of a large script, and nearly every text is
+// valid already.
 template <typename Other>
 std::string KeptUtf8(std::string_view text, Other other) {
     std::string utf8;
     utf8.reserve(text.size());
-    codepage::ForEachUtf8(text, codepage::InvalidUtf8::MaximalSubpart, [&](codepage::Utf8Step step, std::string_view bytes) {
-        if (step.Valid) {
-            utf8 += bytes;
-        } else {
-            other(utf8, bytes);
+    std::size_t kept = 0;  // where the run not yet copied starts
+    for (std::size_t i = codepage::AsciiPrefix(text); i < text.size();) {
+        const codepage::Utf8Step step = codepage::ReadUtf8(text, i, codepage::InvalidUtf8::MaximalSubpart);
+        if (!step.Valid) {
+            utf8.append(text.substr(kept, i - kept));
+            other(utf8, text.substr(i, step.Length));
+            kept = i + step.Length;
         }
-    });
+        i += step.Length;
+    }
+    utf8.append(text.substr(kept));
     return utf8;
 }
 

@@ -13,11 +13,21 @@ public:
     // line can open the file by it.
     std::string Add(const ScriptFinding& finding) override {
         const luasource::Finding& found = finding.Found;
-        std::string line = finding.File;
-        line += ':' + std::to_string(found.Where.Line) + ':' + std::to_string(found.Where.Column) + ": ";
+        const std::string message = MessageAsUtf8(found.Message);
+        const std::string_view code = luasource::CodeOf(found.Kind);
+        std::string line;
+        line.reserve(finding.File.size() + message.size() + code.size() + 48);
+        line += finding.File;
+        line += ':';
+        line += std::to_string(found.Where.Line);
+        line += ':';
+        line += std::to_string(found.Where.Column);
+        line += ": ";
         line += SeverityName(found.Level);
-        line += ": " + MessageAsUtf8(found.Message) + " [";
-        line += luasource::CodeOf(found.Kind);
+        line += ": ";
+        line += message;
+        line += " [";
+        line += code;
         line += "]\n";
         return line;
     }
