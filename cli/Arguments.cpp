@@ -13,7 +13,7 @@ namespace cli {
 const char HelpText[] =
     "Usage: vornelik-encode [--from ENC] [--to ENC] [--strings ENC] [--decode] [-o FILE] [FILE...]\n"
     "       vornelik-encode --lua [--from ENC] [--to ENC] [--strings ENC]\n"
-    "                       [--decode | --check] [--in-place | -o FILE] [FILE|DIR...]\n"
+    "                       [--decode | --check [--format FMT]] [--in-place | -o FILE] [FILE|DIR...]\n"
     "       vornelik-encode --lsp\n"
     "Writes each FILE (none, or -, means standard input) as a Lua string\n"
     "literal's contents: the Russian letters as \\192..\\255, other bytes outside\n"
@@ -41,7 +41,11 @@ const char HelpText[] =
     "  --lua          work on Lua scripts, as above\n"
     "  --check        with --lua: write nothing; list each string literal that\n"
     "                 encoding would change, and each other problem, as\n"
-    "                 FILE:LINE:COLUMN: message on standard output\n"
+    "                 FILE:LINE:COLUMN: warning: message [code] (or error:) on\n"
+    "                 standard output, and a count of them on standard error\n"
+    "  --format FMT   with --check: write the findings as text (default), json\n"
+    "                 (one array), github (GitHub Actions' workflow commands)\n"
+    "                 or sarif (SARIF 2.1.0, for code scanning)\n"
     "  --in-place     with --lua: replace each FILE whose content changes,\n"
     "                 keeping its permissions\n"
     "  -o FILE        write to FILE, replaced only when everything succeeded\n"
@@ -100,7 +104,13 @@ struct Flags {
     bool Check = false;
     bool Stdio = false;
     bool Other = false;  // anything but --lsp and --stdio
+    bool Format = false;
 };
+
+ReportFormat ParseReportFormat(std::string_view name) {
+    if (const auto format = ReportFormatNamed(name)) return *format;
+    throw UsageError{"unknown format '" + std::string(name) + "' (use text, json, github or sarif)"};
+}
 
 // What the options allow together, said before any file is opened.
 void CheckCombination(const Arguments& parsed, const Flags& flags) {
@@ -108,6 +118,8 @@ void CheckCombination(const Arguments& parsed, const Flags& flags) {
     if (flags.Stdio && !parsed.Lsp) throw UsageError{"option '--stdio' needs --lsp"};
     if (!parsed.Lua && flags.Check) throw UsageError{"option '--check' needs --lua"};
     if (!parsed.Lua && parsed.InPlace) throw UsageError{"option '--in-place' needs --lua"};
+    // Only a check has findings to report; elsewhere a format would go unused, unnoticed.
+    if (flags.Format && !(parsed.Lua && flags.Check)) throw UsageError{"option '--format' needs --lua --check"};
     if (flags.Decode && flags.Check) throw UsageError{"options '--decode' and '--check' cannot be used together"};
     if (parsed.OutputPath && (parsed.InPlace || flags.Check))
         throw UsageError{std::string("option '-o' cannot be used with ") + (flags.Check ? "'--check'" : "'--in-place'")};
@@ -160,6 +172,9 @@ std::variant<Arguments, int> ParseArguments(const std::vector<std::string>& args
             to = ParseEncoding(*toName);
         } else if (auto stringsName = OptionValue("--strings", args, i)) {
             strings = ParseEncoding(*stringsName);
+        } else if (auto formatName = OptionValue("--format", args, i)) {
+            parsed.Format = ParseReportFormat(*formatName);
+            flags.Format = true;
         } else if (auto path = OptionValue("-o", args, i)) {
             if (path->empty()) throw UsageError{"option '-o' needs a file name"};
             parsed.OutputPath = *path;

@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include "cli/FindingReport.h"
 #include "filter/Filter.h"
 #include "luasource/ScriptRewriter.h"
 
@@ -22,6 +23,7 @@ struct Arguments {
     filter::FilterOptions Filter;     // text mode
     luasource::ScriptOptions Script;  // Lua mode
     bool Verbose = false;
+    ReportFormat Format = ReportFormat::Text;  // of a check's findings
     bool InPlace = false;
     std::optional<std::string> OutputPath;
     std::vector<std::string> Inputs;  // "-" is standard input

@@ -12,8 +12,11 @@
 #include <vector>
 
 #include "cli/Arguments.h"
+#include "cli/CheckSummary.h"
+#include "cli/FindingReport.h"
 #include "cli/Output.h"
 #include "cli/Reason.h"
+#include "cli/ReportedText.h"
 #include "cli/ScriptFiles.h"
 #include "codepage/Cp1251.h"
 #include "codepage/EncodingGuess.h"
@@ -103,7 +106,8 @@ struct Reading {
 // Streams one input through a fresh converter (a Filter or a ScriptRewriter),
 // so that each file's lines and columns count from its own start. After each
 // piece, and before an error is told, heard() is given the chance to pass on
-// what the converter found. Returns false after reporting a failure.
+// what the converter found (with the fault, when one stops it). Returns
+// false after reporting a failure.
 template <typename Converter, typename Heard>
 bool Stream(const Reading& reading, Converter& converter, Output& output, std::vector<char>& buffer, Heard heard) {
     Input& input = reading.Source;
@@ -126,7 +130,7 @@ bool Stream(const Reading& reading, Converter& converter, Output& output, std::v
                 const std::string_view piece = converter.Feed(std::string_view(buffer.data(), count));
                 tell(false);
                 write(piece);
-                heard();
+                heard(reading.Choice);
             }
             if (count < buffer.size()) {
                 if (std::ferror(input.File())) {
@@ -136,12 +140,12 @@ bool Stream(const Reading& reading, Converter& converter, Output& output, std::v
                 const std::string_view piece = converter.Finish();
                 tell(true);
                 write(piece);
-                heard();
+                heard(reading.Choice);
                 return true;
             }
         }
     } catch (const codepage::TextFault& e) {
-        heard();
+        heard(reading.Choice, &e);
         Complain(Located(input.Name(), e.Where) + e.Reason + EncodingNote(reading.Choice, e));
         return false;
     }
@@ -210,7 +214,8 @@ int RunText(const Arguments& arguments) {
         const std::optional<EncodingChoice> choice = ChooseEncoding(input, arguments, buffer);
         if (!choice) return ExitFailure;
         Filter filter(FilterFor(arguments.Filter, *choice));
-        if (!StreamAsChosen(input, *choice, filter, arguments, *output, buffer, [] {})) return ExitFailure;
+        const auto heard = [](const EncodingChoice&, const codepage::TextFault* = nullptr) {};
+        if (!StreamAsChosen(input, *choice, filter, arguments, *output, buffer, heard)) return ExitFailure;
     }
     output->Commit();
     return 0;
@@ -232,9 +237,8 @@ public:
         const std::vector<std::string> scripts = Scripts();
         if (arguments_.InPlace) {
             for (const std::string& path : scripts) RewriteInPlace(path);
-        } else if (arguments_.Script.Mode == luasource::ScriptMode::Check) {
-            Discarded nothing;
-            for (const std::string& path : scripts) Rewrite(path, nothing);
+        } else if (Checking()) {
+            Check(scripts);
         } else {
             std::unique_ptr<Output> output =
                 arguments_.OutputPath ? OpenReplacingFile(*arguments_.OutputPath) : OpenStandardOutput();
@@ -244,6 +248,21 @@ public:
     }
 
 private:
+    bool Checking() const { return arguments_.Script.Mode == luasource::ScriptMode::Check; }
+
+    // The report on standard output, the summary last on standard error.
+    void Check(const std::vector<std::string>& scripts) {
+        Discarded nothing;
+        for (const std::string& path : scripts) {
+            summary_.BeginScript();
+            stopped_ = false;
+            // A script that could not be read at all has no place to report, but it counts.
+            if (!Rewrite(path, nothing) && !stopped_) summary_.Count(luasource::Severity::Error);
+        }
+        WriteOut(report_->Finish());
+        std::fprintf(stderr, "%s\n", summary_.Line().c_str());
+    }
+
     // The inputs, with each folder replaced by the scripts below it.
     std::vector<std::string> Scripts() {
         std::vector<std::string> scripts;
@@ -256,6 +275,7 @@ private:
                 for (std::string& script : LuaScriptsBelow(input)) scripts.push_back(std::move(script));
             } catch (const std::filesystem::filesystem_error& e) {
                 Complain(input + ": " + e.code().message());
+                summary_.Count(luasource::Severity::Error);
                 failed_ = true;
             }
         }
@@ -273,7 +293,11 @@ private:
         const std::optional<EncodingChoice> choice = ChooseEncoding(input, arguments_, buffer_);
         if (!choice) return false;
         luasource::ScriptRewriter rewriter(ScriptFor(arguments_.Script, *choice));
-        return StreamAsChosen(input, *choice, rewriter, arguments_, output, buffer_, [&] { Tell(input, rewriter); });
+        return StreamAsChosen(input, *choice, rewriter, arguments_, output, buffer_,
+                              [&](const EncodingChoice& chosen, const codepage::TextFault* fault = nullptr) {
+                                  Tell(input, rewriter, chosen);
+                                  if (fault != nullptr && Checking()) ReportStop(input, *fault, chosen);
+                              });
     }
 
     // The file is replaced only when the whole script went through.
@@ -300,21 +324,45 @@ private:
     }
 
     // A check's problems are its output; an encoding's are warnings.
-    void Tell(const Input& input, luasource::ScriptRewriter& rewriter) {
+    void Tell(const Input& input, luasource::ScriptRewriter& rewriter, const EncodingChoice& chosen) {
         for (const luasource::Finding& finding : rewriter.TakeFindings()) {
-            const std::string place = Located(input.Name(), finding.Where);
-            if (arguments_.Script.Mode == luasource::ScriptMode::Check) {
-                std::fprintf(stdout, "%s%s\n", place.c_str(), finding.Message.c_str());
-                failed_ = true;
+            if (Checking()) {
+                Report(input, finding, chosen);
             } else {
-                Complain(place + "warning: " + finding.Message);
+                Complain(Located(input.Name(), finding.Where) + "warning: " + MessageAsUtf8(finding.Message));
             }
         }
     }
 
+    void Report(const Input& input, const luasource::Finding& finding, const EncodingChoice& chosen) {
+        WriteOut(report_->Add({input.Name(), finding, chosen.To}));
+        summary_.Count(finding.Level);
+        failed_ = true;
+    }
+
+    // A fault that stops a script is told on standard error, as in every
+    // mode; a report for tools holds it too, as an error where it stands,
+    // so that one who reads only the report still sees the script failed.
+    void ReportStop(const Input& input, const codepage::TextFault& fault, const EncodingChoice& chosen) {
+        stopped_ = true;
+        summary_.Count(luasource::Severity::Error);
+        if (arguments_.Format == ReportFormat::Text) return;
+        luasource::Finding finding;
+        finding.Kind = fault.InvalidUtf8 ? luasource::FindingKind::InvalidUtf8 : luasource::FindingKind::Syntax;
+        finding.Level = luasource::Severity::Error;
+        static_cast<codepage::TextPlace&>(finding.Where) = fault.Where;
+        finding.Message = fault.Reason + EncodingNote(chosen, fault);
+        WriteOut(report_->Add({input.Name(), finding, chosen.To}));
+    }
+
+    static void WriteOut(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+
     const Arguments& arguments_;
     std::vector<char> buffer_;
     bool failed_ = false;
+    std::unique_ptr<FindingReport> report_ = MakeFindingReport(arguments_.Format);
+    CheckSummary summary_;
+    bool stopped_ = false;  // the current script's fault was told
 };
 
 int Main(int argc, char** argv) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "tests/support/Files.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -99,8 +101,10 @@ const Row Rows[] = {
     {"lua warning", "--lua", "ф = 1", 0, "ф = 1",
      "vornelik-encode: <stdin>:1:1: warning: non-ASCII character 'ф' (U+0444) outside strings and comments\n"},
     {"lua fault", "--lua", "x = 'я\n'", 1, "", "vornelik-encode: <stdin>:1:5: unfinished string (read as UTF-8)\n"},
-    {"lua check", "--lua --check", "x = 'я'\n", 1, "<stdin>:1:6: 'я' (U+044F) in a string literal would be escaped\n", ""},
-    {"lua check passes", "--lua --check", "x = '\\255'\n", 0, "", ""},
+    {"lua check", "--lua --check", "x = 'я'\n", 1,
+     "<stdin>:1:6: warning: 'я' (U+044F) in a string literal would be escaped [needs-escape]\n",
+     "1 warning in 1 of 1 script\n"},
+    {"lua check passes", "--lua --check", "x = '\\255'\n", 0, "", "no warnings or errors in 1 script\n"},
     {"check needs lua", "--check", "", 2, "", "vornelik-encode: option '--check' needs --lua\n" + Try},
     {"in place needs lua", "--in-place a", "", 2, "", "vornelik-encode: option '--in-place' needs --lua\n" + Try},
     {"in place needs files", "--lua --in-place", "", 2, "",
@@ -108,6 +112,12 @@ const Row Rows[] = {
     {"decode or check", "--lua --decode --check", "", 2, "",
      "vornelik-encode: options '--decode' and '--check' cannot be used together\n" + Try},
     {"output with check", "--lua --check -o x", "", 2, "", "vornelik-encode: option '-o' cannot be used with '--check'\n" + Try},
+    {"format needs a check", "--lua --format json", "", 2, "", "vornelik-encode: option '--format' needs --lua --check\n" + Try},
+    {"format needs Lua", "--check --format=json", "", 2, "", "vornelik-encode: option '--check' needs --lua\n" + Try},
+    {"format in text mode", "--format text", "", 2, "", "vornelik-encode: option '--format' needs --lua --check\n" + Try},
+    {"unknown format", "--lua --check --format xml", "", 2, "",
+     "vornelik-encode: unknown format 'xml' (use text, json, github or sarif)\n" + Try},
+    {"format in capitals", "--lua --check --format=JSON", "x = 1\n", 0, "[]\n", "no warnings or errors in 1 script\n"},
     {"two scripts to one output", "--lua a b", "", 2, "",
      "vornelik-encode: more than one script needs '--in-place' or '--check'\n" + Try},
     // The language server: framed JSON on standard output, nothing else.
@@ -157,8 +167,11 @@ TEST_F(CommandLine, InputsReadAsWhatTheyAre) {
         {"windows-1251 text keeps its No", "in", "\xCF\xF0\xE8 \xB9", 0, "\\207\\240\\232 \xB9", ""},
         {"windows-1251 to UTF-8", "--lua --to utf-8 in", "-- \xFF", 0, "-- я", ""},
         {"windows-1251 decoded", "--lua --decode in", "x = '\\255' -- \xFF", 0, "x = '\xFF' -- \xFF", ""},
-        {"windows-1251 checked", "--lua --check in", "x = '\xFF'", 1,
-         "in:1:6: '\xFF' (U+044F) in a string literal would be escaped\n", ""},
+        {"windows-1251 checked, told in UTF-8", "--lua --check in", "x = '\xFF'", 1,
+         "in:1:6: warning: 'я' (U+044F) in a string literal would be escaped [needs-escape]\n",
+         "1 warning in 1 of 1 script\n"},
+        {"windows-1251 warning told in UTF-8", "--lua in", "\xE6 = '\xFF'", 0, "\xE6 = '\\255'",
+         "vornelik-encode: in:1:1: warning: non-ASCII character 'ж' (U+0436) outside strings and comments\n"},
         {"windows-1251 fault names the guess", "--lua in", "x = '\xFF", 1, "x = '\\255",
          "vornelik-encode: in:1:5: unfinished string (read as windows-1251)\n"},
         {"windows-1251 stream", "--lua --verbose", "x = '\xFF'", 0, "x = '\\255'", "<stdin>: read as windows-1251\n"},
@@ -200,9 +213,10 @@ TEST_F(CommandLine, MixedFolderKeepsEachEncoding) {
     const Result check = Run("--lua --check --verbose scripts");
     EXPECT_EQ(check.status, 1);
     EXPECT_EQ(check.out,
-              "scripts/a.lua:1:6: 'я' (U+044F) in a string literal would be escaped\n"
-              "scripts/b.lua:1:6: '\xFF' (U+044F) in a string literal would be escaped\n");
-    EXPECT_EQ(check.err, "scripts/a.lua: read as UTF-8\nscripts/b.lua: read as windows-1251\nscripts/c.lua: read as UTF-8\n");
+              "scripts/a.lua:1:6: warning: 'я' (U+044F) in a string literal would be escaped [needs-escape]\n"
+              "scripts/b.lua:1:6: warning: 'я' (U+044F) in a string literal would be escaped [needs-escape]\n");
+    EXPECT_EQ(check.err, "scripts/a.lua: read as UTF-8\nscripts/b.lua: read as windows-1251\nscripts/c.lua: read as UTF-8\n"
+                         "2 warnings in 2 of 3 scripts\n");
 
     const Result result = Run("--lua --in-place scripts");
     EXPECT_EQ(result.status, 0);
@@ -307,9 +321,10 @@ TEST_F(CommandLine, LuaScriptsReplacedInPlace) {
     const Result check = Run("--lua --check scripts");
     EXPECT_EQ(check.status, 1);
     EXPECT_EQ(check.out,
-              "scripts/sub/bad.lua:1:6: 'я' (U+044F) in a string literal would be escaped\n"
-              "scripts/z.lua:1:6: 'я' (U+044F) in a string literal would be escaped\n");
-    EXPECT_EQ(check.err, "vornelik-encode: scripts/sub/bad.lua:1:5: unfinished string (read as UTF-8)\n");
+              "scripts/sub/bad.lua:1:6: warning: 'я' (U+044F) in a string literal would be escaped [needs-escape]\n"
+              "scripts/z.lua:1:6: warning: 'я' (U+044F) in a string literal would be escaped [needs-escape]\n");
+    EXPECT_EQ(check.err, "vornelik-encode: scripts/sub/bad.lua:1:5: unfinished string (read as UTF-8)\n"
+                         "2 warnings, 1 error in 2 of 3 scripts\n");
 
     const Result result = Run("--lua --in-place scripts");
     EXPECT_EQ(result.status, 1);
@@ -330,4 +345,79 @@ TEST_F(CommandLine, LuaScriptsReplacedInPlace) {
     // A link named on its own is refused rather than replaced by a file.
     EXPECT_EQ(Run("--lua --in-place scripts/link.lua").status, 1);
     EXPECT_TRUE(fs::is_symlink(dir_ / "scripts" / "link.lua"));
+}
+
+// Each format over the same folder: what today's findings give, a
+// windows-1251 script's in UTF-8, and a script stopped by a fault, which
+// the formats for tools hold as an error besides its line on standard error.
+TEST_F(CommandLine, CheckFormats) {
+    fs::create_directories(dir_ / "scripts");
+    WriteFile(dir_ / "scripts" / "a.lua", "x = 'я'\nж = 1\n");
+    WriteFile(dir_ / "scripts" / "b.lua", "x = '\xCF\xF0\xE8'\n");
+    WriteFile(dir_ / "scripts" / "c.lua", "x = 'a\n");
+    WriteFile(dir_ / "scripts" / "d.lua", "x = 1\n");
+    const std::string stop = "vornelik-encode: scripts/c.lua:1:5: unfinished string\n";
+    const std::string summary = "3 warnings, 1 error in 3 of 4 scripts\n";
+
+    const Result text = Run("--lua --check scripts");
+    EXPECT_EQ(text.status, 1);
+    EXPECT_EQ(text.out,
+              "scripts/a.lua:1:6: warning: 'я' (U+044F) in a string literal would be escaped [needs-escape]\n"
+              "scripts/a.lua:2:1: warning: non-ASCII character 'ж' (U+0436) outside strings and comments [code-non-ascii]\n"
+              "scripts/b.lua:1:6: warning: 'П' (U+041F) in a string literal would be escaped [needs-escape]\n");
+    EXPECT_EQ(text.err, stop + summary);
+
+    const Result json = Run("--lua --check --format json scripts");
+    EXPECT_EQ(json.status, 1);
+    EXPECT_EQ(json.err, stop + summary);
+    const nlohmann::json found = nlohmann::json::parse(json.out);
+    ASSERT_EQ(found.size(), 4u);
+    const std::string expected[][5] = {
+        {"scripts/a.lua", "1", "6", "warning", "needs-escape"},
+        {"scripts/a.lua", "2", "1", "warning", "code-non-ascii"},
+        {"scripts/b.lua", "1", "6", "warning", "needs-escape"},
+        {"scripts/c.lua", "1", "5", "error", "syntax"},
+    };
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        SCOPED_TRACE(i);
+        const nlohmann::json& element = found[i];
+        EXPECT_EQ(element["file"], expected[i][0]);
+        EXPECT_EQ(std::to_string(element["range"]["start"]["line"].get<int>()), expected[i][1]);
+        EXPECT_EQ(std::to_string(element["range"]["start"]["column"].get<int>()), expected[i][2]);
+        EXPECT_EQ(element["severity"], expected[i][3]);
+        EXPECT_EQ(element["code"], expected[i][4]);
+    }
+    EXPECT_EQ(found[2]["message"], "'П' (U+041F) in a string literal would be escaped");
+    EXPECT_EQ(found[3]["message"], "unfinished string");
+
+    const Result github = Run("--lua --check --format github scripts");
+    EXPECT_EQ(github.status, 1);
+    EXPECT_EQ(github.err, stop + summary);
+    EXPECT_EQ(github.out,
+              "::warning file=scripts/a.lua,line=1,col=6,title=vornelik needs-escape::'я' (U+044F) in a string literal would be escaped\n"
+              "::warning file=scripts/a.lua,line=2,col=1,title=vornelik code-non-ascii::non-ASCII character 'ж' (U+0436) outside strings and comments\n"
+              "::warning file=scripts/b.lua,line=1,col=6,title=vornelik needs-escape::'П' (U+041F) in a string literal would be escaped\n"
+              "::error file=scripts/c.lua,line=1,col=5,title=vornelik syntax::unfinished string\n");
+
+    const Result sarif = Run("--lua --check --format sarif scripts");
+    EXPECT_EQ(sarif.status, 1);
+    EXPECT_EQ(sarif.err, stop + summary);
+    const nlohmann::json log = nlohmann::json::parse(sarif.out);
+    EXPECT_EQ(log["runs"][0]["results"].size(), 4u);
+    EXPECT_EQ(log["runs"][0]["tool"]["driver"]["version"], VORNELIK_VERSION);
+
+    // A clean run still writes a whole document.
+    fs::remove(dir_ / "scripts" / "a.lua");
+    fs::remove(dir_ / "scripts" / "b.lua");
+    fs::remove(dir_ / "scripts" / "c.lua");
+    const Result clean = Run("--lua --check --format sarif scripts");
+    EXPECT_EQ(clean.status, 0);
+    EXPECT_EQ(clean.err, "no warnings or errors in 1 script\n");
+    EXPECT_TRUE(nlohmann::json::parse(clean.out)["runs"][0]["results"].empty());
+
+    // A file that cannot be read has no place to report, but is counted.
+    const Result missing = Run("--lua --check --format json scripts missing.lua");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.out, "[]\n");
+    EXPECT_EQ(missing.err, "vornelik-encode: missing.lua: No such file or directory\n1 error in 1 of 2 scripts\n");
 }

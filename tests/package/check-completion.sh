@@ -51,12 +51,15 @@ check() {  # line, expected words
   fi
 }
 
-check 'vornelik-encode --f' '--from'
-check 'vornelik-encode --' '--check --decode --from --help --in-place --lsp --lua --strings --to --verbose --version'
+check 'vornelik-encode --f' '--format --from'
+check 'vornelik-encode --fr' '--from'
+check 'vornelik-encode --' '--check --decode --format --from --help --in-place --lsp --lua --strings --to --verbose --version'
 check 'vornelik-encode --lsp ' ''
 check 'vornelik-encode --from ' 'auto cp1251 utf-8 windows-1251'
 check 'vornelik-encode --to ' 'cp1251 utf-8 windows-1251'
 check 'vornelik-encode --strings u' 'utf-8'
+check 'vornelik-encode --lua --check --format ' 'github json sarif text'
+check 'vornelik-encode --lua --check --format=s' 'sarif'
 check 'vornelik-encode --to=w' 'windows-1251'
 check 'vornelik-encode ' 'my notes notes.txt quest.lua scripts'
 check 'vornelik-encode --from cp1251 n' 'notes.txt'
