@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/Arguments.h"
+#include "cli/FindingLine.h"
 #include "cli/Output.h"
 #include "cli/Reason.h"
 #include "cli/ScriptFiles.h"
@@ -22,6 +23,7 @@
 #include "filter/Filter.h"
 #include "filter/GuessingStream.h"
 #include "lsp/StdioServer.h"
+#include "luasource/ScriptFindings.h"
 #include "luasource/ScriptRewriter.h"
 
 namespace cli {
@@ -222,6 +224,29 @@ public:
     void Commit() override {}
 };
 
+// A script gathered whole as it is read, in place of a rewriter, for a check:
+// the check judges each literal whole, as the editor server does, and a
+// script is small enough to hold.
+class GatheredScript {
+public:
+    explicit GatheredScript(const luasource::ScriptOptions& options) : options_(options) {}
+
+    std::string_view Feed(std::string_view piece) {
+        text_.append(piece);
+        return {};
+    }
+    std::string_view Finish() { return {}; }
+    void ReadAs(codepage::Encoding from, codepage::Encoding to) {
+        options_.Encodings.From = from;
+        options_.Encodings.To = to;
+    }
+    std::vector<luasource::Finding> Findings() const { return luasource::CheckScript(text_, options_); }
+
+private:
+    luasource::ScriptOptions options_;
+    std::string text_;
+};
+
 // The Lua mode: each script on its own, so that one that fails leaves the
 // others to be done; the exit status tells that any failed.
 class ScriptRun {
@@ -272,6 +297,7 @@ private:
     bool RewriteFrom(Input& input, Output& output) {
         const std::optional<EncodingChoice> choice = ChooseEncoding(input, arguments_, buffer_);
         if (!choice) return false;
+        if (arguments_.Script.Mode == luasource::ScriptMode::Check) return Check(input, *choice, output);
         luasource::ScriptRewriter rewriter(ScriptFor(arguments_.Script, *choice));
         return StreamAsChosen(input, *choice, rewriter, arguments_, output, buffer_, [&] { Tell(input, rewriter); });
     }
@@ -299,17 +325,21 @@ private:
         }
     }
 
-    // A check's problems are its output; an encoding's are warnings.
-    void Tell(const Input& input, luasource::ScriptRewriter& rewriter) {
-        for (const luasource::Finding& finding : rewriter.TakeFindings()) {
-            const std::string place = Located(input.Name(), finding.Where);
-            if (arguments_.Script.Mode == luasource::ScriptMode::Check) {
-                std::fprintf(stdout, "%s%s\n", place.c_str(), finding.Message.c_str());
-                failed_ = true;
-            } else {
-                Complain(place + "warning: " + finding.Message);
-            }
+    // A check's findings are its output, every one of them, faults included.
+    bool Check(Input& input, const EncodingChoice& choice, Output& output) {
+        GatheredScript script(ScriptFor(arguments_.Script, choice));
+        if (!StreamAsChosen(input, choice, script, arguments_, output, buffer_, [] {})) return false;
+        for (const luasource::Finding& finding : script.Findings()) {
+            std::fprintf(stdout, "%s\n", FindingLine(input.Name(), finding).c_str());
+            failed_ = true;
         }
+        return true;
+    }
+
+    // An encoding's or a decoding's findings are warnings.
+    void Tell(const Input& input, luasource::ScriptRewriter& rewriter) {
+        for (const luasource::Finding& finding : rewriter.TakeFindings())
+            Complain(Located(input.Name(), finding.Where) + "warning: " + finding.Message);
     }
 
     const Arguments& arguments_;

@@ -13,28 +13,11 @@
 #include "luasource/internal/ScriptDecoder.h"
 #include "luasource/internal/ScriptMessages.h"
 #include "luasource/internal/SourceCharacters.h"
+#include "luasource/internal/SourcePlaces.h"
 
 namespace luasource {
 
 namespace {
-
-// The place after text that starts at a given place.
-SourcePlace Advance(SourcePlace place, std::string_view text, bool utf8) {
-    for (std::size_t i = 0; i < text.size();) {
-        if (IsLineBreak(text[i])) {
-            i += LineBreakLength(text.substr(i));
-            ++place.Line;
-            place.Column = 1;
-            continue;
-        }
-        std::size_t lineEnd = i;
-        while (lineEnd < text.size() && !IsLineBreak(text[lineEnd])) ++lineEnd;
-        place.Column += CountColumns(text.data() + i, text.data() + lineEnd, utf8);
-        i = lineEnd;
-    }
-    place.Offset += text.size();
-    return place;
-}
 
 // A mode of the streaming rewriter over a whole script, told where each
 // literal starts and ends, and going on past each fault as the filter does
@@ -98,7 +81,7 @@ private:
         codepage::ForEachUtf8(text, codepage::InvalidUtf8::EachByte, [&](codepage::Utf8Step step, std::string_view bytes) {
             if (step.Valid && step.Code >= 0x80 && codepage::Cp1251FromUnicode(step.Code) < 0)
                 findings_.push_back({FindingKind::NoForm, PlaceAt(bytes.data()), step.Length,
-                                     codepage::NoWindows1251Form(step.Code, encodings.To), true});
+                                     NoForm(step.Code), true});
         });
     }
 
@@ -218,18 +201,21 @@ bool SameFinding(const Finding& a, const Finding& b) {
 
 }  // namespace
 
-ScriptLiterals ReadLiterals(std::string_view script, const ScriptOptions& options) {
+ScriptLiterals ReadLiterals(std::string_view script, const ScriptOptions& options, LiteralsRead what) {
     ScriptLiterals result;
     LiteralRecorder<ScriptChecker> escaping(script, options, result.Literals);
     escaping.Run();
-    LiteralRecorder<ScriptDecoder> decoding(script, options, result.Literals);
-    decoding.Run();
-
     result.Findings = std::move(escaping.Findings());
     const std::size_t told = result.Findings.size();
+    std::vector<Finding> decodingFindings;
+    if (what == LiteralsRead::WithDecoded) {
+        LiteralRecorder<ScriptDecoder> decoding(script, options, result.Literals);
+        decoding.Run();
+        decodingFindings = std::move(decoding.Findings());
+    }
     // Decoding meets the same faults, save where it writes a character that
     // escaping would not (into windows-1251).
-    for (Finding& finding : decoding.Findings()) {
+    for (Finding& finding : decodingFindings) {
         const auto first = result.Findings.begin(), last = first + static_cast<std::ptrdiff_t>(told);
         if (std::none_of(first, last, [&](const Finding& f) { return SameFinding(f, finding); }))
             result.Findings.push_back(std::move(finding));

@@ -88,7 +88,7 @@ void ScriptTranscoder::RefuseBadEscape(std::string_view text) const {
     if (text.size() < 2 || text[0] != '\\' || IsLineBreak(text[1]) || IsKept(text[1])) return;
     char32_t code = 0;
     CharacterAt(text.data() + 1, text.data() + text.size(), code);
-    Fail(FindingKind::Syntax, text.data(), text.size(), InvalidEscape(code, options_.Encodings.To));
+    Fail(FindingKind::Syntax, text.data(), text.size(), InvalidEscape(code));
 }
 
 // Dropped where UTF-8 is written as windows-1251, a file that has no such
@@ -119,7 +119,7 @@ void ScriptTranscoder::CodeText(std::string_view text) {
         if (p == end) break;
         char32_t code = 0;
         const std::size_t length = CharacterAt(p, end, code);
-        if (!inNonAsciiCode_) Report(FindingKind::NonAsciiInCode, p, length, NonAsciiInCode(code, options_.Encodings.To));
+        if (!inNonAsciiCode_) Report(FindingKind::NonAsciiInCode, p, length, NonAsciiInCode(code));
         inNonAsciiCode_ = true;
         Transcode({p, length});
         p += length;
@@ -174,7 +174,7 @@ void ScriptTranscoder::AppendIn(Encoding encoding, char32_t code, const char* at
         return;
     }
     const int byte = codepage::Cp1251FromUnicode(code);
-    if (byte < 0) Fail(FindingKind::NoForm, at, length, codepage::NoWindows1251Form(code, options_.Encodings.To));
+    if (byte < 0) Fail(FindingKind::NoForm, at, length, NoForm(code));
     out_.Append(static_cast<char>(byte));
 }
 

@@ -1,0 +1,31 @@
+// ScriptFindings: every finding of a Lua script with its code, severity, range and fix, for the filter and the editor alike.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "luasource/Finding.h"
+#include "luasource/ScriptLiterals.h"
+#include "luasource/ScriptOptions.h"
+
+namespace luasource {
+
+// The one list that the filter's check prints and the editor server shows,
+// in the order of the script, made from a reading of the script with the
+// same options (the Mode aside). Over what the rewrite finds, it judges each
+// literal whole:
+// - a literal with a fault is said only by its fault: no rewrite touches it;
+// - a literal whose characters are UTF-8 read as windows-1251 is one
+//   WrongEncoding finding over the literal, fixed by reading it as UTF-8 and
+//   escaping that, in place of NeedsEscape;
+// - each U+FFFD, which an editor leaves where it could not read the text, is
+//   one WrongEncoding error, said in place of anything else about that
+//   character, and its literal is left as it is.
+// A NeedsEscape finding stands at the literal's first character that escaping
+// changes and ends where the literal ends; its fix is the literal escaped.
+std::vector<Finding> FindingsOf(std::string_view script, const ScriptLiterals& view, const ScriptOptions& options);
+
+// A whole script read (without the decoding, which a check does not need) and judged as FindingsOf says.
+std::vector<Finding> CheckScript(std::string_view script, const ScriptOptions& options);
+
+}  // namespace luasource
