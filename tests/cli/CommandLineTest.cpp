@@ -157,8 +157,12 @@ TEST_F(CommandLine, InputsReadAsWhatTheyAre) {
         {"windows-1251 text keeps its No", "in", "\xCF\xF0\xE8 \xB9", 0, "\\207\\240\\232 \xB9", ""},
         {"windows-1251 to UTF-8", "--lua --to utf-8 in", "-- \xFF", 0, "-- я", ""},
         {"windows-1251 decoded", "--lua --decode in", "x = '\\255' -- \xFF", 0, "x = '\xFF' -- \xFF", ""},
-        {"windows-1251 checked", "--lua --check in", "x = '\xFF'", 1,
-         "in:1:6: '\xFF' (U+044F) in a string literal would be escaped\n", ""},
+        // Its findings are told in UTF-8 all the same, as every message is.
+        {"windows-1251 checked", "--lua --check in", "\xFF = '\xFF'", 1,
+         "in:1:1: non-ASCII character 'я' (U+044F) outside strings and comments\n"
+         "in:1:6: 'я' (U+044F) in a string literal would be escaped\n", ""},
+        {"windows-1251 fault checked", "--lua --check in", "x = '\xFF\\\xFF'", 1,
+         "in:1:7: invalid escape sequence: '\\' before 'я' (U+044F)\n", ""},
         {"windows-1251 fault names the guess", "--lua in", "x = '\xFF", 1, "x = '\\255",
          "vornelik-encode: in:1:5: unfinished string (read as windows-1251)\n"},
         {"windows-1251 stream", "--lua --verbose", "x = '\xFF'", 0, "x = '\\255'", "<stdin>: read as windows-1251\n"},
@@ -201,7 +205,7 @@ TEST_F(CommandLine, MixedFolderKeepsEachEncoding) {
     EXPECT_EQ(check.status, 1);
     EXPECT_EQ(check.out,
               "scripts/a.lua:1:6: 'я' (U+044F) in a string literal would be escaped\n"
-              "scripts/b.lua:1:6: '\xFF' (U+044F) in a string literal would be escaped\n");
+              "scripts/b.lua:1:6: 'я' (U+044F) in a string literal would be escaped\n");
     EXPECT_EQ(check.err, "scripts/a.lua: read as UTF-8\nscripts/b.lua: read as windows-1251\nscripts/c.lua: read as UTF-8\n");
 
     const Result result = Run("--lua --in-place scripts");
@@ -304,12 +308,13 @@ TEST_F(CommandLine, LuaScriptsReplacedInPlace) {
     const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24);
     fs::last_write_time(dir_ / "scripts" / "sub" / "same.lua", old);
 
+    // A check tells a script's faults as findings, and a literal with a fault by its fault alone.
     const Result check = Run("--lua --check scripts");
     EXPECT_EQ(check.status, 1);
     EXPECT_EQ(check.out,
-              "scripts/sub/bad.lua:1:6: 'я' (U+044F) in a string literal would be escaped\n"
+              "scripts/sub/bad.lua:1:5: unfinished string\n"
               "scripts/z.lua:1:6: 'я' (U+044F) in a string literal would be escaped\n");
-    EXPECT_EQ(check.err, "vornelik-encode: scripts/sub/bad.lua:1:5: unfinished string (read as UTF-8)\n");
+    EXPECT_EQ(check.err, "");
 
     const Result result = Run("--lua --in-place scripts");
     EXPECT_EQ(result.status, 1);
