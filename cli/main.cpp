@@ -202,6 +202,18 @@ bool StreamAsChosen(Input& input, const EncodingChoice& choice, Converter& conve
     return Stream({input, guessing.Choice(), arguments.Verbose}, guessing, output, buffer, heard);
 }
 
+// A file read again whole from its start; nothing after reporting a failure.
+std::optional<std::string> ReadAgain(Input& input) {
+    std::string text;
+    if (std::fseek(input.File(), 0, SEEK_SET) == 0) {
+        char piece[ChunkSize / 4];
+        for (std::size_t count; (count = std::fread(piece, 1, sizeof piece, input.File())) > 0;) text.append(piece, count);
+        if (!std::ferror(input.File())) return text;
+    }
+    Complain(Reason(input.Name()));
+    return std::nullopt;
+}
+
 int RunText(const Arguments& arguments) {
     std::unique_ptr<Output> output =
         arguments.OutputPath ? OpenReplacingFile(*arguments.OutputPath) : OpenStandardOutput();
@@ -224,27 +236,70 @@ public:
     void Commit() override {}
 };
 
-// A script gathered whole as it is read, in place of a rewriter, for a check:
-// the check judges each literal whole, as the editor server does, and a
-// script is small enough to hold.
-class GatheredScript {
+// A check: the script goes through the streaming checker as it is read.
+// Only where that checker tells anything, or the script may hold what it does
+// not look for, is the whole script judged literal by literal into the list
+// that the editor server shows, read again from its file or kept from its
+// stream; a clean script, the common case, costs no more than the streaming check.
+class CheckedScript {
 public:
-    explicit GatheredScript(const luasource::ScriptOptions& options) : options_(options) {}
+    CheckedScript(const luasource::ScriptOptions& options, bool keep) : options_(options), streamed_(options), keep_(keep) {}
 
     std::string_view Feed(std::string_view piece) {
-        text_.append(piece);
+        if (keep_) text_.append(piece);
+        Stream([&] { streamed_.Feed(piece); });
+        LookBeyond(piece);
         return {};
     }
-    std::string_view Finish() { return {}; }
+    std::string_view Finish() {
+        Stream([&] { streamed_.Finish(); });
+        return {};
+    }
     void ReadAs(codepage::Encoding from, codepage::Encoding to) {
         options_.Encodings.From = from;
         options_.Encodings.To = to;
+        streamed_.ReadAs(from, to);
     }
-    std::vector<luasource::Finding> Findings() const { return luasource::CheckScript(text_, options_); }
+
+    // Whether the whole script must be judged, and so read again if it was not kept.
+    bool Judged() const { return told_ || beyond_; }
+    bool Kept() const { return keep_; }
+    void Take(std::string text) { text_ = std::move(text); }
+    std::vector<luasource::Finding> Findings() const {
+        if (!Judged()) return {};
+        return luasource::CheckScript(text_, options_);
+    }
 
 private:
+    template <typename Step>
+    void Stream(const Step& step) {
+        if (told_) return;
+        try {
+            step();
+            told_ = !streamed_.TakeFindings().empty();
+        } catch (const codepage::TextFault&) {
+            told_ = true;
+        }
+    }
+
+    // With the last bytes of the piece before, for what a cut splits.
+    void LookBeyond(std::string_view piece) {
+        if (Judged()) return;
+        const std::string joint = tail_ + std::string(piece.substr(0, Overlap));
+        beyond_ = luasource::MayHoldMoreThanStreamed(joint, options_) || luasource::MayHoldMoreThanStreamed(piece, options_);
+        tail_ += piece.substr(piece.size() < Overlap ? 0 : piece.size() - Overlap);
+        if (tail_.size() > Overlap) tail_.erase(0, tail_.size() - Overlap);
+    }
+
+    static constexpr std::size_t Overlap = 3;  // what MayHoldMoreThanStreamed needs of the piece before
+
     luasource::ScriptOptions options_;
+    luasource::ScriptRewriter streamed_;
+    bool keep_;  // a stream, which cannot be read again
     std::string text_;
+    std::string tail_;
+    bool told_ = false;    // the streaming checker found something, or stopped at a fault
+    bool beyond_ = false;  // the script may hold what the streaming checker does not look for
 };
 
 // The Lua mode: each script on its own, so that one that fails leaves the
@@ -327,8 +382,13 @@ private:
 
     // A check's findings are its output, every one of them, faults included.
     bool Check(Input& input, const EncodingChoice& choice, Output& output) {
-        GatheredScript script(ScriptFor(arguments_.Script, choice));
+        CheckedScript script(ScriptFor(arguments_.Script, choice), !input.CanReadTwice());
         if (!StreamAsChosen(input, choice, script, arguments_, output, buffer_, [] {})) return false;
+        if (script.Judged() && !script.Kept()) {
+            std::optional<std::string> text = ReadAgain(input);
+            if (!text) return false;
+            script.Take(std::move(*text));
+        }
         for (const luasource::Finding& finding : script.Findings()) {
             std::fprintf(stdout, "%s\n", FindingLine(input.Name(), finding).c_str());
             failed_ = true;

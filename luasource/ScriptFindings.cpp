@@ -4,8 +4,10 @@
 #include <optional>
 #include <utility>
 
+#include "codepage/Ascii.h"
 #include "codepage/MisreadUtf8.h"
 #include "codepage/Unicode.h"
+#include "luasource/internal/LiteralVisitor.h"
 #include "luasource/internal/ScriptMessages.h"
 #include "luasource/internal/SourcePlaces.h"
 
@@ -33,72 +35,83 @@ std::vector<std::size_t> ReplacementCharacters(std::string_view script, codepage
     return places;
 }
 
+bool Earlier(const Finding& a, const Finding& b) { return a.Where.Offset < b.Where.Offset; }
+
+// The rules of the list, fed in the order of the script: the findings
+// before each literal, then the literal with its own, then those after the
+// last; both readers of a script feed it so, and so agree.
 class Judge {
 public:
-    Judge(std::string_view script, const ScriptLiterals& view, const ScriptOptions& options)
-        : script_(script), view_(view), options_(options),
-          replacements_(ReplacementCharacters(script, options.Encodings.From)),
-          states_(view.Literals.size(), State::Plain) {}
+    Judge(std::string_view script, const ScriptOptions& options)
+        : script_(script), options_(options), replacements_(ReplacementCharacters(script, options.Encodings.From)) {}
+
+    // Findings outside every literal.
+    void Outside(std::vector<Finding>::iterator first, std::vector<Finding>::iterator last) {
+        for (; first != last; ++first) Keep(std::move(*first), nullptr);
+    }
+
+    // A literal, with the findings read up to its end: those before it are outside it.
+    void Literal(const luasource::Literal& literal, std::vector<Finding>& found) {
+        std::stable_sort(found.begin(), found.end(), Earlier);
+        const auto inside = std::find_if(found.begin(), found.end(),
+                                         [&](const Finding& f) { return f.Where.Offset >= literal.Begin.Offset; });
+        Outside(found.begin(), inside);
+        if (Misread(literal)) {
+            found.clear();
+            return;
+        }
+        const bool silent = literal.Faulty || AnyReplacementWithin(literal.Begin.Offset, literal.End.Offset);
+        for (auto f = inside; f != found.end(); ++f) Keep(std::move(*f), silent ? nullptr : &literal, silent);
+        found.clear();
+    }
 
     std::vector<Finding> Take() {
-        JudgeLiterals();
-        for (const Finding& finding : view_.Findings) Keep(finding);
         SourcePlace where;  // counted on from one U+FFFD to the next
         for (std::size_t at : replacements_) {
             where = Ahead(where, at - where.Offset);
-            Add({.Kind = FindingKind::WrongEncoding, .Where = where, .Length = codepage::ReplacementUtf8.size(),
-                 .Message = ReplacementCharacterMessage(), .Level = Severity::Error,
-                 .End = Ahead(where, codepage::ReplacementUtf8.size())});
+            found_.push_back({.Kind = FindingKind::WrongEncoding, .Where = where, .Length = codepage::ReplacementUtf8.size(),
+                              .Message = ReplacementCharacterMessage(), .Level = Severity::Error,
+                              .End = Ahead(where, codepage::ReplacementUtf8.size())});
         }
-        std::stable_sort(found_.begin(), found_.end(),
-                         [](const Finding& a, const Finding& b) { return a.Where.Offset < b.Where.Offset; });
+        std::stable_sort(found_.begin(), found_.end(), Earlier);
         return std::move(found_);
     }
 
 private:
-    // What a literal's own findings come to: Plain lets the rewrite's through.
-    enum class State { Plain, Silent, Misread };
-
-    void JudgeLiterals() {
-        for (std::size_t i = 0; i < view_.Literals.size(); ++i) {
-            const Literal& literal = view_.Literals[i];
-            if (literal.Faulty || AnyReplacementWithin(literal.Begin.Offset, literal.End.Offset)) {
-                states_[i] = State::Silent;
-                continue;
-            }
-            const std::string_view written = Written(literal);
-            std::optional<codepage::Utf8Reading> repaired = codepage::ReadAsUtf8(written, options_.Encodings.From);
-            if (!repaired) continue;
-            states_[i] = State::Misread;
-            Add({.Kind = FindingKind::WrongEncoding, .Where = literal.Begin,
-                 .Length = literal.End.Offset - literal.Begin.Offset, .Message = MisreadUtf8(*repaired),
-                 .Level = Severity::Warning, .End = literal.End, .Fix = RepairOf(literal, repaired->Text)});
-        }
+    // UTF-8 read as windows-1251 is said once for the whole literal, in
+    // place of what escaping it as it stands would say.
+    bool Misread(const luasource::Literal& literal) {
+        if (literal.Faulty) return false;
+        const std::string_view written = Written(literal);
+        if (codepage::IsAscii(written) || AnyReplacementWithin(literal.Begin.Offset, literal.End.Offset)) return false;
+        std::optional<codepage::Utf8Reading> repaired = codepage::ReadAsUtf8(written, options_.Encodings.From);
+        if (!repaired) return false;
+        found_.push_back({.Kind = FindingKind::WrongEncoding, .Where = literal.Begin,
+                          .Length = literal.End.Offset - literal.Begin.Offset, .Message = MisreadUtf8(*repaired),
+                          .Level = Severity::Warning, .End = literal.End, .Fix = RepairOf(literal, repaired->Text)});
+        return true;
     }
 
     // The literal read as UTF-8, escaped, as the filter would write it; none
     // where that text cannot be escaped whole.
-    std::optional<Replacement> RepairOf(const Literal& literal, const std::string& utf8) const {
+    std::optional<Replacement> RepairOf(const luasource::Literal& literal, const std::string& utf8) const {
         ScriptOptions options = options_;
         options.Encodings.From = codepage::Encoding::Utf8;
-        options.Mode = ScriptMode::Encode;
-        const ScriptLiterals read = ReadLiterals(utf8, options, LiteralsRead::EscapedOnly);
+        const ScriptLiterals read = ReadLiterals(utf8, options);
         if (read.Literals.size() != 1 || read.Literals[0].Faulty) return std::nullopt;
         return Replacement{literal.Begin, literal.End, read.Literals[0].Escaped};
     }
 
-    void Keep(Finding finding) {
+    // A finding, in the literal given if any; one in a silent literal is a fault, said alone.
+    void Keep(Finding finding, const luasource::Literal* literal, bool silent = false) {
         const std::size_t at = finding.Where.Offset;
         switch (finding.Kind) {
-        case FindingKind::NeedsEscape: {
-            const std::size_t i = LiteralAt(at);
-            if (i == view_.Literals.size() || states_[i] != State::Plain) return;
-            const Literal& literal = view_.Literals[i];
-            finding.Length = literal.End.Offset - at;
-            finding.End = literal.End;
-            finding.Fix = Replacement{literal.Begin, literal.End, literal.Escaped};
+        case FindingKind::NeedsEscape:
+            if (literal == nullptr || silent) return;
+            finding.Length = literal->End.Offset - at;
+            finding.End = literal->End;
+            finding.Fix = Replacement{literal->Begin, literal->End, literal->Escaped};
             break;
-        }
         case FindingKind::NonAsciiInCode:
         case FindingKind::NoForm:
             if (std::binary_search(replacements_.begin(), replacements_.end(), at)) return;
@@ -106,27 +119,15 @@ private:
         default: finding.End = Ahead(finding.Where, finding.Length); break;
         }
         finding.Level = LevelOf(finding.Kind);
-        Add(std::move(finding));
+        found_.push_back(std::move(finding));
     }
-
-    void Add(Finding finding) { found_.push_back(std::move(finding)); }
 
     bool AnyReplacementWithin(std::size_t begin, std::size_t end) const {
         const auto first = std::lower_bound(replacements_.begin(), replacements_.end(), begin);
         return first != replacements_.end() && *first < end;
     }
 
-    // The literal whose bytes hold the offset, or the count of literals.
-    std::size_t LiteralAt(std::size_t offset) const {
-        const auto& literals = view_.Literals;
-        const auto after = std::upper_bound(literals.begin(), literals.end(), offset,
-                                            [](std::size_t at, const Literal& l) { return at < l.Begin.Offset; });
-        if (after == literals.begin()) return literals.size();
-        const auto literal = std::prev(after);
-        return offset < literal->End.Offset ? static_cast<std::size_t>(literal - literals.begin()) : literals.size();
-    }
-
-    std::string_view Written(const Literal& literal) const {
+    std::string_view Written(const luasource::Literal& literal) const {
         return script_.substr(literal.Begin.Offset, literal.End.Offset - literal.Begin.Offset);
     }
 
@@ -135,21 +136,48 @@ private:
     }
 
     std::string_view script_;
-    const ScriptLiterals& view_;
     const ScriptOptions& options_;
     std::vector<std::size_t> replacements_;  // in the order of the script
-    std::vector<State> states_;              // one for each literal
     std::vector<Finding> found_;
 };
 
 }  // namespace
 
 std::vector<Finding> FindingsOf(std::string_view script, const ScriptLiterals& view, const ScriptOptions& options) {
-    return Judge(script, view, options).Take();
+    Judge judge(script, options);
+    std::vector<Finding> findings = view.Findings;
+    auto next = findings.begin();
+    std::vector<Finding> upToEnd;
+    for (const Literal& literal : view.Literals) {
+        const auto end = std::find_if(next, findings.end(), [&](const Finding& f) { return f.Where.Offset >= literal.End.Offset; });
+        upToEnd.assign(std::make_move_iterator(next), std::make_move_iterator(end));
+        judge.Literal(literal, upToEnd);
+        next = end;
+    }
+    judge.Outside(next, findings.end());
+    return judge.Take();
+}
+
+bool MayHoldMoreThanStreamed(std::string_view script, const ScriptOptions& options) {
+    if (options.Encodings.From == codepage::Encoding::Utf8 && script.find(codepage::ReplacementUtf8) != std::string_view::npos)
+        return true;
+    // A byte at a time: escapes are too many and too close for a search per backslash to pay.
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    const char* const p = script.data();
+    for (std::size_t i = 0; i + 3 < script.size(); ++i) {
+        if (p[i] != '\\' || p[i + 1] < '2' || !digit(p[i + 1]) || !digit(p[i + 2]) || !digit(p[i + 3])) continue;
+        if (std::string_view(p + i + 1, 3) > "255") return true;
+    }
+    return false;
 }
 
 std::vector<Finding> CheckScript(std::string_view script, const ScriptOptions& options) {
-    return FindingsOf(script, ReadLiterals(script, options, LiteralsRead::EscapedOnly), options);
+    Judge judge(script, options);
+    std::vector<Finding> after = VisitLiterals(
+        script, options, [&](const Literal& literal, std::vector<Finding>& found) { judge.Literal(literal, found); });
+    std::stable_sort(after.begin(), after.end(), Earlier);
+    judge.Outside(after.begin(), after.end());
+    return judge.Take();
 }
 
 }  // namespace luasource

@@ -28,4 +28,13 @@ std::vector<Finding> FindingsOf(std::string_view script, const ScriptLiterals& v
 // A whole script read (without the decoding, which a check does not need) and judged as FindingsOf says.
 std::vector<Finding> CheckScript(std::string_view script, const ScriptOptions& options);
 
+// Whether the list of a script may hold a finding that the streaming
+// rewriter's check does not tell (a U+FFFD outside literals and code, a
+// decimal escape too large for a byte): only then must a script that the
+// streaming check passes whole be read again with CheckScript. A cheap look
+// at the bytes, which may say yes where there is nothing (such an escape in a
+// comment), never no where there is something. Asked of each piece of a
+// script in turn, each piece must repeat the last three bytes of the one before.
+bool MayHoldMoreThanStreamed(std::string_view script, const ScriptOptions& options);
+
 }  // namespace luasource

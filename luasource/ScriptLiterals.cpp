@@ -8,6 +8,7 @@
 #include "codepage/Unicode.h"
 #include "codepage/Utf8Walk.h"
 #include "luasource/internal/LiteralValue.h"
+#include "luasource/internal/LiteralVisitor.h"
 #include "luasource/internal/LuaCharacters.h"
 #include "luasource/internal/ScriptChecker.h"
 #include "luasource/internal/ScriptDecoder.h"
@@ -28,8 +29,9 @@ namespace {
 template <class Mode>
 class LiteralRecorder : public Mode {
 public:
-    LiteralRecorder(std::string_view script, const ScriptOptions& options, std::vector<Literal>& literals)
-        : Mode(options), script_(script), literals_(literals) {}
+    LiteralRecorder(std::string_view script, const ScriptOptions& options, std::vector<Literal>& literals,
+                    const LiteralVisitor* visit = nullptr)
+        : Mode(options), script_(script), literals_(literals), visit_(visit) {}
 
     void Run() {
         Mode::Rewrite(script_);
@@ -141,6 +143,10 @@ private:
             literal.NeedsEscape = told_ && !stopped_;
             ReadValue(literal, asWritten);
         }
+        if (Escaping() && visit_ != nullptr) {
+            (*visit_)(literal, findings_);
+            literals_.pop_back();
+        }
     }
 
     // The value, and the escapes too large for a byte as findings.
@@ -188,6 +194,7 @@ private:
 
     std::string_view script_;
     std::vector<Literal>& literals_;
+    const LiteralVisitor* visit_;  // given each literal as it ends, which is then dropped
     std::vector<Finding> findings_;
     std::size_t next_ = 0;  // the literal that decoding reaches next
     bool open_ = false;
@@ -201,21 +208,18 @@ bool SameFinding(const Finding& a, const Finding& b) {
 
 }  // namespace
 
-ScriptLiterals ReadLiterals(std::string_view script, const ScriptOptions& options, LiteralsRead what) {
+ScriptLiterals ReadLiterals(std::string_view script, const ScriptOptions& options) {
     ScriptLiterals result;
     LiteralRecorder<ScriptChecker> escaping(script, options, result.Literals);
     escaping.Run();
+    LiteralRecorder<ScriptDecoder> decoding(script, options, result.Literals);
+    decoding.Run();
+
     result.Findings = std::move(escaping.Findings());
     const std::size_t told = result.Findings.size();
-    std::vector<Finding> decodingFindings;
-    if (what == LiteralsRead::WithDecoded) {
-        LiteralRecorder<ScriptDecoder> decoding(script, options, result.Literals);
-        decoding.Run();
-        decodingFindings = std::move(decoding.Findings());
-    }
     // Decoding meets the same faults, save where it writes a character that
     // escaping would not (into windows-1251).
-    for (Finding& finding : decodingFindings) {
+    for (Finding& finding : decoding.Findings()) {
         const auto first = result.Findings.begin(), last = first + static_cast<std::ptrdiff_t>(told);
         if (std::none_of(first, last, [&](const Finding& f) { return SameFinding(f, finding); }))
             result.Findings.push_back(std::move(finding));
@@ -223,6 +227,13 @@ ScriptLiterals ReadLiterals(std::string_view script, const ScriptOptions& option
     std::stable_sort(result.Findings.begin(), result.Findings.end(),
                      [](const Finding& a, const Finding& b) { return a.Where.Offset < b.Where.Offset; });
     return result;
+}
+
+std::vector<Finding> VisitLiterals(std::string_view script, const ScriptOptions& options, const LiteralVisitor& visit) {
+    std::vector<Literal> open;
+    LiteralRecorder<ScriptChecker> escaping(script, options, open, &visit);
+    escaping.Run();
+    return std::move(escaping.Findings());
 }
 
 }  // namespace luasource

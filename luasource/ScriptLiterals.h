@@ -47,11 +47,6 @@ struct ScriptLiterals {
 // Decoded) in place of its bytes, and transcoding the rest, gives exactly what
 // it writes in Encode (or Decode) mode; the findings are those of its Check
 // mode, and where it stops, its fault is the first fault found here.
-//
-// Read EscapedOnly, each literal's Decoded is left empty and the decoding is
-// not done at all, for a reader that only judges the script.
-enum class LiteralsRead { WithDecoded, EscapedOnly };
-ScriptLiterals ReadLiterals(std::string_view script, const ScriptOptions& options,
-                            LiteralsRead what = LiteralsRead::WithDecoded);
+ScriptLiterals ReadLiterals(std::string_view script, const ScriptOptions& options);
 
 }  // namespace luasource

@@ -268,6 +268,37 @@ TEST_F(CommandLine, ReadsSplitInsideCharactersAndEscapes) {
     }
 }
 
+// A check tells what the editor shows, also where the streaming check sees
+// nothing: an escape too large for a byte, a U+FFFD in a comment, each whether
+// the script is a file (read again) or a stream (kept), and cut where a read ends.
+TEST_F(CommandLine, CheckFindsWhatAScriptHoldsBeyondItsLiterals) {
+    const std::string pad = "--" + std::string(65529, 'a') + "\n";  // the next line's backslash ends the first read
+    struct Checked {
+        const char* name;
+        std::string input;
+        std::string found;  // after "NAME:"
+    };
+    const Checked rows[] = {
+        {"an escape too large", "x = '\\300'", "1:6: decimal escape too large\n"},
+        {"the same across a read", pad + "x='\\300'", "2:4: decimal escape too large\n"},
+        {"U+FFFD in a comment", "x = 1 -- \uFFFD",
+         "1:10: U+FFFD: the editor could not read the file in the encoding it chose; reopen it in its own (windows-1251?)\n"},
+        {"U+FFFD in a comment across a read", pad + "--\uFFFD",
+         "2:3: U+FFFD: the editor could not read the file in the encoding it chose; reopen it in its own (windows-1251?)\n"},
+        {"a clean script", pad + "x = '\\255' -- \\300", ""},
+    };
+    for (const Checked& row : rows) {
+        SCOPED_TRACE(row.name);
+        WriteFile(dir_ / "in.lua", row.input);
+        const Result file = Run("--lua --check in.lua");
+        EXPECT_EQ(file.out, row.found.empty() ? "" : "in.lua:" + row.found);
+        EXPECT_EQ(file.status, row.found.empty() ? 0 : 1);
+        const Result stream = Run("--lua --check", row.input);
+        EXPECT_EQ(stream.out, row.found.empty() ? "" : "<stdin>:" + row.found);
+        EXPECT_EQ(stream.err, "");
+    }
+}
+
 TEST_F(CommandLine, OutputFileIsWrittenWholeOrNotAtAll) {
     // A new file, then the same file replaced.
     EXPECT_EQ(Run("-o out.txt", "я").status, 0);
