@@ -302,6 +302,25 @@ private:
     bool beyond_ = false;  // the script may hold what the streaming checker does not look for
 };
 
+// A script gathered whole and rewritten once it is all in, in place of a
+// rewriter fed piece by piece: a keep comment may follow the literal it keeps.
+class WholeScript {
+public:
+    explicit WholeScript(const luasource::ScriptOptions& options) : rewriter_(options) {}
+
+    std::string_view Feed(std::string_view piece) {
+        text_.append(piece);
+        return {};
+    }
+    std::string_view Finish() { return rewriter_.Rewrite(text_); }
+    void ReadAs(codepage::Encoding from, codepage::Encoding to) { rewriter_.ReadAs(from, to); }
+    std::vector<luasource::Finding> TakeFindings() { return rewriter_.TakeFindings(); }
+
+private:
+    luasource::ScriptRewriter rewriter_;
+    std::string text_;
+};
+
 // The Lua mode: each script on its own, so that one that fails leaves the
 // others to be done; the exit status tells that any failed.
 class ScriptRun {
@@ -353,8 +372,8 @@ private:
         const std::optional<EncodingChoice> choice = ChooseEncoding(input, arguments_, buffer_);
         if (!choice) return false;
         if (arguments_.Script.Mode == luasource::ScriptMode::Check) return Check(input, *choice, output);
-        luasource::ScriptRewriter rewriter(ScriptFor(arguments_.Script, *choice));
-        return StreamAsChosen(input, *choice, rewriter, arguments_, output, buffer_, [&] { Tell(input, rewriter); });
+        WholeScript script(ScriptFor(arguments_.Script, *choice));
+        return StreamAsChosen(input, *choice, script, arguments_, output, buffer_, [&] { Tell(input, script.TakeFindings()); });
     }
 
     // The file is replaced only when the whole script went through.
@@ -397,8 +416,8 @@ private:
     }
 
     // An encoding's or a decoding's findings are warnings.
-    void Tell(const Input& input, luasource::ScriptRewriter& rewriter) {
-        for (const luasource::Finding& finding : rewriter.TakeFindings())
+    void Tell(const Input& input, const std::vector<luasource::Finding>& findings) {
+        for (const luasource::Finding& finding : findings)
             Complain(Located(input.Name(), finding.Where) + "warning: " + finding.Message);
     }
 

@@ -51,12 +51,21 @@ public:
     }
 
     // A literal, with the findings read up to its end: those before it are outside it.
+    // Those after its end (told before their place, as the keep comments' are) wait for theirs.
     void Literal(const luasource::Literal& literal, std::vector<Finding>& found) {
+        found.insert(found.end(), std::make_move_iterator(later_.begin()), std::make_move_iterator(later_.end()));
+        later_.clear();
         std::stable_sort(found.begin(), found.end(), Earlier);
         const auto inside = std::find_if(found.begin(), found.end(),
                                          [&](const Finding& f) { return f.Where.Offset >= literal.Begin.Offset; });
+        const auto after = std::find_if(inside, found.end(),
+                                        [&](const Finding& f) { return f.Where.Offset >= literal.End.Offset; });
+        later_.assign(std::make_move_iterator(after), std::make_move_iterator(found.end()));
+        found.erase(after, found.end());
         Outside(found.begin(), inside);
-        if (Misread(literal)) {
+        // A kept literal is as its writer wants it, faults and all.
+        if (literal.Kept) kept_.emplace_back(literal.Begin.Offset, literal.End.Offset);
+        if (literal.Kept || Misread(literal)) {
             found.clear();
             return;
         }
@@ -66,8 +75,10 @@ public:
     }
 
     std::vector<Finding> Take() {
+        Outside(later_.begin(), later_.end());
         SourcePlace where;  // counted on from one U+FFFD to the next
         for (std::size_t at : replacements_) {
+            if (InKept(at)) continue;
             where = Ahead(where, at - where.Offset);
             found_.push_back({.Kind = FindingKind::WrongEncoding, .Where = where, .Length = codepage::ReplacementUtf8.size(),
                               .Message = ReplacementCharacterMessage(), .Level = Severity::Error,
@@ -122,6 +133,10 @@ private:
         found_.push_back(std::move(finding));
     }
 
+    bool InKept(std::size_t offset) const {
+        return std::any_of(kept_.begin(), kept_.end(), [&](const auto& span) { return offset >= span.first && offset < span.second; });
+    }
+
     bool AnyReplacementWithin(std::size_t begin, std::size_t end) const {
         const auto first = std::lower_bound(replacements_.begin(), replacements_.end(), begin);
         return first != replacements_.end() && *first < end;
@@ -139,6 +154,8 @@ private:
     const ScriptOptions& options_;
     std::vector<std::size_t> replacements_;  // in the order of the script
     std::vector<Finding> found_;
+    std::vector<Finding> later_;  // read before a literal, placed after it
+    std::vector<std::pair<std::size_t, std::size_t>> kept_;  // the bytes of each kept literal
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "codepage/Unicode.h"
 #include "codepage/Utf8Walk.h"
 #include "luasource/internal/LiteralValue.h"
+#include "luasource/internal/KeptLiterals.h"
 #include "luasource/internal/LiteralVisitor.h"
 #include "luasource/internal/LuaCharacters.h"
 #include "luasource/internal/ScriptChecker.h"
@@ -101,6 +102,7 @@ private:
             literal.Begin = PlaceAt(delimiter.data());
         }
         Mode::Open(where, delimiter);
+        if (Escaping()) literals_.back().Kept = Mode::Keeping();
     }
 
     // What a stopped literal still sends goes to the rewriter only to be
@@ -210,9 +212,9 @@ bool SameFinding(const Finding& a, const Finding& b) {
 
 ScriptLiterals ReadLiterals(std::string_view script, const ScriptOptions& options) {
     ScriptLiterals result;
-    LiteralRecorder<ScriptChecker> escaping(script, options, result.Literals);
+    LiteralRecorder<KeptLiterals<ScriptChecker>> escaping(script, options, result.Literals);
     escaping.Run();
-    LiteralRecorder<ScriptDecoder> decoding(script, options, result.Literals);
+    LiteralRecorder<KeptLiterals<ScriptDecoder>> decoding(script, options, result.Literals);
     decoding.Run();
 
     result.Findings = std::move(escaping.Findings());
@@ -231,7 +233,7 @@ ScriptLiterals ReadLiterals(std::string_view script, const ScriptOptions& option
 
 std::vector<Finding> VisitLiterals(std::string_view script, const ScriptOptions& options, const LiteralVisitor& visit) {
     std::vector<Literal> open;
-    LiteralRecorder<ScriptChecker> escaping(script, options, open, &visit);
+    LiteralRecorder<KeptLiterals<ScriptChecker>> escaping(script, options, open, &visit);
     escaping.Run();
     return std::move(escaping.Findings());
 }

@@ -33,6 +33,8 @@ struct Literal {
     // such a fault leaves the literal as written (Escaped or Decoded are then
     // its bytes as they stand); one that does not writes it as the filter does.
     bool Faulty = false;
+    // Named by a keep comment: written as it stands in every mode, with no finding.
+    bool Kept = false;
 };
 
 struct ScriptLiterals {

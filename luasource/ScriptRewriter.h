@@ -19,7 +19,11 @@ class ScriptTranscoder;
 // the same value, ending on the same line. Decode: escapes of non-ASCII bytes
 // that make a character become that character. Check: nothing is written;
 // each literal that Encode would change is a finding. Code and comments are
-// only transcoded, so every token keeps its line. Each mode is a class of its
+// only transcoded, so every token keeps its line. In every mode, a literal
+// that a keep comment names ("-- vornelik: keep" at the end of its last
+// line, or a block between "-- vornelik: keep begin" and "-- vornelik: keep
+// end") goes out as it was read, byte for byte, with no finding; Rewrite
+// honours them, as it sees the whole script, and Feed does not. Each mode is a class of its
 // own (ScriptEscaper, ScriptDecoder, ScriptChecker); this picks one by the Mode.
 //
 // Throws codepage::TextFault at the first fault (invalid UTF-8, a

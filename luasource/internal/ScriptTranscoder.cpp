@@ -33,6 +33,7 @@ std::string_view ScriptTranscoder::Finish() {
 
 std::string_view ScriptTranscoder::Rewrite(std::string_view script) {
     out_.Clear();
+    Whole(script);
     lexer_.Read(script);
     return Emitted();
 }

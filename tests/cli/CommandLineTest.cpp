@@ -163,7 +163,8 @@ TEST_F(CommandLine, InputsReadAsWhatTheyAre) {
          "in:1:6: 'я' (U+044F) in a string literal would be escaped\n", ""},
         {"windows-1251 fault checked", "--lua --check in", "x = '\xFF\\\xFF'", 1,
          "in:1:7: invalid escape sequence: '\\' before 'я' (U+044F)\n", ""},
-        {"windows-1251 fault names the guess", "--lua in", "x = '\xFF", 1, "x = '\\255",
+        // A script is rewritten whole, so one with a fault writes nothing.
+        {"windows-1251 fault names the guess", "--lua in", "x = '\xFF", 1, "",
          "vornelik-encode: in:1:5: unfinished string (read as windows-1251)\n"},
         {"windows-1251 stream", "--lua --verbose", "x = '\xFF'", 0, "x = '\\255'", "<stdin>: read as windows-1251\n"},
         {"first letters like UTF-8, in a file", "--lua --verbose in", firstLettersUtf8, 0, escaped,
