@@ -1,5 +1,6 @@
 #include "luasource/internal/ScriptTranscoder.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "codepage/Ascii.h"
@@ -35,6 +36,9 @@ std::string_view ScriptTranscoder::Rewrite(std::string_view script) {
     out_.Clear();
     Whole(script);
     lexer_.Read(script);
+    // What Whole told comes before the rewrite's own, wherever it stands.
+    std::stable_sort(findings_.begin(), findings_.end(),
+                     [](const Finding& a, const Finding& b) { return a.Where.Offset < b.Where.Offset; });
     return Emitted();
 }
 
