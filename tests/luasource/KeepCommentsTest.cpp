@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "codepage/Cp1251.h"
+#include "luasource/KeepEdit.h"
 #include "luasource/ScriptFindings.h"
 #include "luasource/ScriptRewriter.h"
 
@@ -118,6 +119,41 @@ TEST(KeepComments, KeptBytesAreNotTranscoded) {
     options.Encodings = {.From = Encoding::Cp1251, .To = Encoding::Utf8, .Strings = Encoding::Cp1251};
     options.Mode = ScriptMode::Decode;
     EXPECT_EQ(Rewritten("a = '\xFF\\207' -- vornelik: keep\n-- \xFF", options), "a = '\xFF\\207' -- vornelik: keep\n-- я");
+}
+
+// The edit an editor offers: the words at the end of the literal's last line,
+// after it the literal is kept; none where the line cannot take them.
+TEST(KeepComments, EditAtTheEndOfTheLastLine) {
+    struct Edit {
+        const char* Name;
+        std::string Script;
+        std::size_t Literal;
+        std::string Edited;  // "-" for no edit
+    };
+    const Edit rows[] = {
+        {"a literal alone", "x = 'Я'\ny = 1", 0, "x = 'Я' -- vornelik: keep\ny = 1"},
+        {"past the literals after it and a closed long comment", "x = [[\nЯ]] .. 'a' --[==[ c ]==]\r\ny = 'Я'", 0,
+         "x = [[\nЯ]] .. 'a' --[==[ c ]==] -- vornelik: keep\r\ny = 'Я'"},
+        {"at the end of the script", "f('Я', 'b')", 1, "f('Я', 'b') -- vornelik: keep"},
+        {"a line that ends in a comment", "x = 'Я' -- note", 0, "-"},
+        {"a line that ends inside a long comment", "x = 'Я' --[[ note\n]]", 0, "-"},
+        {"a line that ends inside another literal", "x = 'Я' .. [[a\nb]]", 0, "-"},
+        {"kept already", "x = 'Я' -- vornelik: keep", 0, "-"},
+    };
+    const ScriptOptions options = Options(Encoding::Utf8, ScriptMode::Check);
+    for (const Edit& row : rows) {
+        SCOPED_TRACE(row.Name);
+        const luasource::ScriptLiterals view = luasource::ReadLiterals(row.Script, options);
+        const std::optional<luasource::Replacement> edit = luasource::KeepEdit(row.Script, view, row.Literal, true);
+        if (!edit) {
+            EXPECT_EQ(row.Edited, "-");
+            continue;
+        }
+        std::string edited = row.Script;
+        edited.replace(edit->Begin.Offset, edit->End.Offset - edit->Begin.Offset, edit->Text);
+        EXPECT_EQ(edited, row.Edited);
+        EXPECT_TRUE(luasource::ReadLiterals(edited, options).Literals.at(row.Literal).Kept);
+    }
 }
 
 }  // namespace
