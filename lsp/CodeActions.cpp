@@ -15,7 +15,7 @@ public:
         : analysis_(analysis), text_(text), request_(request) {}
 
     std::vector<CodeAction> Take() {
-        if (KindWanted(ActionKind::QuickFix, request_.Only)) QuickFixes();
+        if (KindWanted(ActionKind::QuickFixKeep, request_.Only)) QuickFixes();
         LiteralRewrites();
         if (KindWanted(ActionKind::FixAll, request_.Only))
             Add({"Escape every string in the file", ActionKind::FixAll, EscapeEdits(analysis_, text_), false, {}});
@@ -30,7 +30,11 @@ private:
             const std::size_t literal = FixedLiteral(request_.Context[i]);
             if (literal == Literals().size()) {
                 if (const std::size_t held = HeldLiteral(request_.Context[i]); held != Literals().size())
-                    Add({"Keep this string as written", ActionKind::QuickFix, KeepEdits(held), false, i});
+                    Add({"Keep this string as written", ActionKind::QuickFixKeep, KeepEdits(held), false, i});
+                continue;
+            }
+            if (!KindWanted(ActionKind::QuickFix, request_.Only)) {
+                Add({"Keep this string as written", ActionKind::QuickFixKeep, KeepEdits(literal), false, i});
                 continue;
             }
             if (analysis_.States[literal] == LiteralState::WrongEncoding) {
@@ -40,7 +44,7 @@ private:
             } else {
                 Add({"Escape this string", ActionKind::QuickFix, EscapeEdit(analysis_, text_, literal), false, i});
             }
-            Add({"Keep this string as written", ActionKind::QuickFix, KeepEdits(literal), false, i});
+            Add({"Keep this string as written", ActionKind::QuickFixKeep, KeepEdits(literal), false, i});
         }
     }
 
@@ -81,7 +85,7 @@ private:
 
     // Whether a quick fix of the context already offers to keep the literal.
     bool Held(std::size_t literal) const {
-        return KindWanted(ActionKind::QuickFix, request_.Only) &&
+        return KindWanted(ActionKind::QuickFixKeep, request_.Only) &&
                std::any_of(request_.Context.begin(), request_.Context.end(), [&](const ContextDiagnostic& d) {
                    return FixedLiteral(d) == literal || HeldLiteral(d) == literal;
                });

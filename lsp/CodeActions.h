@@ -14,6 +14,9 @@ namespace lsp {
 
 namespace ActionKind {
 inline constexpr std::string_view QuickFix = "quickfix";
+// A quick fix of a kind of its own, so that a client that applies the one
+// quick fix of a diagnostic at once still has one to apply.
+inline constexpr std::string_view QuickFixKeep = "quickfix.vornelik.keep";
 inline constexpr std::string_view Escape = "refactor.rewrite.vornelik.escape";
 inline constexpr std::string_view Decode = "refactor.rewrite.vornelik.decode";
 inline constexpr std::string_view Keep = "refactor.rewrite.vornelik.keep";

@@ -171,7 +171,7 @@ TEST(CodeActions, Rows) {
     };
     const std::string decodeAllNothing = "source.vornelik.decodeAll: Decode every string in the file:";
     // " -- vornelik: keep" inserted: the edit replaces nothing.
-    const std::string keepFix = "quickfix: Keep this string as written:  ->  -- vornelik: keep;";
+    const std::string keepFix = "quickfix.vornelik.keep: Keep this string as written:  ->  -- vornelik: keep;";
     const std::string keepRewrite = "refactor.rewrite.vornelik.keep: Keep this string as written:  ->  -- vornelik: keep;";
     const Row rows[] = {
         {"the quick fix of its diagnostic", "x = 'Да'", "Да", true, {},
@@ -206,6 +206,7 @@ TEST(CodeActions, Rows) {
          {"refactor.rewrite.vornelik.keep: Keep this string as written:  ->  -- vornelik: keep;"}},
         {"a line that ends in a comment takes none", "x = 'Да' -- note", "Да", true, {"quickfix", "refactor.rewrite.vornelik.keep"},
          {"quickfix: Escape this string: 'Да' -> '\\196\\224';"}},
+        {"only the keep", "x = 'Да'", "Да", true, {"quickfix.vornelik.keep"}, {keepFix}},
         {"a kept literal needs nothing", "x = 'Да' -- vornelik: keep", "Да", false, {"refactor"}, {}},
         {"a kind that is no parent", "x = 'Да'", "Да", true, {"source.fix"}, {}},
     };
