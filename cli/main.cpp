@@ -372,8 +372,16 @@ private:
         const std::optional<EncodingChoice> choice = ChooseEncoding(input, arguments_, buffer_);
         if (!choice) return false;
         if (arguments_.Script.Mode == luasource::ScriptMode::Check) return Check(input, *choice, output);
-        WholeScript script(ScriptFor(arguments_.Script, *choice));
-        return StreamAsChosen(input, *choice, script, arguments_, output, buffer_, [&] { Tell(input, script.TakeFindings()); });
+        // A keep comment may follow its literal: a script that has one is
+        // rewritten whole. A file is looked through first; a stream cannot be.
+        const std::optional<bool> keeps = input.CanReadTwice() ? Mentions(input, luasource::KeepCommentWords) : true;
+        if (!keeps) return false;
+        if (*keeps) {
+            WholeScript script(ScriptFor(arguments_.Script, *choice));
+            return StreamAsChosen(input, *choice, script, arguments_, output, buffer_, [&] { Tell(input, script.TakeFindings()); });
+        }
+        luasource::ScriptRewriter rewriter(ScriptFor(arguments_.Script, *choice));
+        return StreamAsChosen(input, *choice, rewriter, arguments_, output, buffer_, [&] { Tell(input, rewriter.TakeFindings()); });
     }
 
     // The file is replaced only when the whole script went through.
@@ -397,6 +405,26 @@ private:
             Complain(e.what());
             failed_ = true;
         }
+    }
+
+    // Whether a file holds the words, read through and back to its start;
+    // nothing after reporting a failure to read.
+    std::optional<bool> Mentions(Input& input, std::string_view words) {
+        bool found = false;
+        std::string carried;  // the end of the piece before, for words cut by a read
+        for (;;) {
+            const std::size_t count = std::fread(buffer_.data(), 1, buffer_.size(), input.File());
+            const std::string_view piece(buffer_.data(), count);
+            found = found || (carried + std::string(piece.substr(0, words.size()))).find(words) != std::string::npos ||
+                    piece.find(words) != std::string_view::npos;
+            carried = std::string(piece.substr(piece.size() < words.size() ? 0 : piece.size() - words.size()));
+            if (found || count < buffer_.size()) break;
+        }
+        if (std::ferror(input.File()) || std::fseek(input.File(), 0, SEEK_SET) != 0) {
+            Complain(Reason(input.Name()));
+            return std::nullopt;
+        }
+        return found;
     }
 
     // A check's findings are its output, every one of them, faults included.

@@ -13,6 +13,10 @@ namespace luasource {
 
 class ScriptTranscoder;
 
+// The words every keep comment holds: a script without them keeps nothing,
+// and may as well be fed piece by piece.
+inline constexpr std::string_view KeepCommentWords = "vornelik: keep";
+
 // Encode: in each string literal, every character whose bytes in Strings are
 // not printable ASCII, and every raw control byte but tab, becomes \ddd of
 // each byte; a long-bracket string that needs it becomes a quoted string with

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "luasource/Finding.h"
+#include "luasource/ScriptRewriter.h"
 
 namespace luasource {
 
@@ -23,8 +24,7 @@ struct Keeps {
     std::vector<Finding> Unmatched;     // UnmatchedKeep, with its place, level and end
 };
 
-// The words the comments must hold, for a reader that only wants to know whether to look.
-inline constexpr std::string_view KeepWords = "vornelik: keep";
+inline constexpr std::string_view KeepWords = KeepCommentWords;
 
 // utf8: columns count characters, as the script's encoding says.
 Keeps FindKeeps(std::string_view script, bool utf8);

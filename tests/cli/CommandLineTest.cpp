@@ -101,6 +101,11 @@ const Row Rows[] = {
     {"lua fault", "--lua", "x = 'я\n'", 1, "", "vornelik-encode: <stdin>:1:5: unfinished string (read as UTF-8)\n"},
     {"lua check", "--lua --check", "x = 'я'\n", 1, "<stdin>:1:6: 'я' (U+044F) in a string literal would be escaped\n", ""},
     {"lua check passes", "--lua --check", "x = '\\255'\n", 0, "", ""},
+    // A kept literal's bytes go out as read, though the rest is transcoded; a keep comment follows its literal.
+    {"lua keep", "--lua --to cp1251", "x = 'я' -- vornelik: keep я\ny = 'я' -- vornelik: keep\n", 0,
+     "x = '\\255' -- vornelik: keep \xFF\ny = '\xD1\x8F' -- vornelik: keep\n", ""},
+    {"lua keep checked", "--lua --check", "x = 'я' -- vornelik: keep\n-- vornelik: keep end\n", 1,
+     "<stdin>:2:1: '-- vornelik: keep end' without its begin\n", ""},
     {"check needs lua", "--check", "", 2, "", "vornelik-encode: option '--check' needs --lua\n" + Try},
     {"in place needs lua", "--in-place a", "", 2, "", "vornelik-encode: option '--in-place' needs --lua\n" + Try},
     {"in place needs files", "--lua --in-place", "", 2, "",
@@ -163,9 +168,11 @@ TEST_F(CommandLine, InputsReadAsWhatTheyAre) {
          "in:1:6: 'я' (U+044F) in a string literal would be escaped\n", ""},
         {"windows-1251 fault checked", "--lua --check in", "x = '\xFF\\\xFF'", 1,
          "in:1:7: invalid escape sequence: '\\' before 'я' (U+044F)\n", ""},
-        // A script is rewritten whole, so one with a fault writes nothing.
-        {"windows-1251 fault names the guess", "--lua in", "x = '\xFF", 1, "",
+        {"windows-1251 fault names the guess", "--lua in", "x = '\xFF", 1, "x = '\\255",
          "vornelik-encode: in:1:5: unfinished string (read as windows-1251)\n"},
+        // A script with a keep comment is rewritten whole, so one with a fault writes nothing.
+        {"a kept file's fault", "--lua in", "x = '\xFF' -- vornelik: keep\ny = '\xFF", 1, "",
+         "vornelik-encode: in:2:5: unfinished string (read as windows-1251)\n"},
         {"windows-1251 stream", "--lua --verbose", "x = '\xFF'", 0, "x = '\\255'", "<stdin>: read as windows-1251\n"},
         {"first letters like UTF-8, in a file", "--lua --verbose in", firstLettersUtf8, 0, escaped,
          "in: read as windows-1251\n"},
@@ -298,6 +305,19 @@ TEST_F(CommandLine, CheckFindsWhatAScriptHoldsBeyondItsLiterals) {
         EXPECT_EQ(stream.out, row.found.empty() ? "" : "<stdin>:" + row.found);
         EXPECT_EQ(stream.err, "");
     }
+}
+
+// A file is looked through for keep comments before it is rewritten, in
+// reads of 64 KB: words cut by a read are found all the same.
+TEST_F(CommandLine, KeepCommentCutByARead) {
+    const std::string line = "x = 'я' -- vornelik: keep\n";
+    const std::string pad = "--" + std::string(65536 - 2 - 1 - 15, 'a') + "\n";
+    WriteFile(dir_ / "in.lua", pad + line);
+    const std::size_t words = (pad + line).find("vornelik: keep");
+    ASSERT_TRUE(words < 65536 && words + 14 > 65536) << "the words straddle the first read's end";
+    const Result result = Run("--lua --to cp1251 in.lua");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(result.out == pad + line) << "the kept literal was rewritten";
 }
 
 TEST_F(CommandLine, OutputFileIsWrittenWholeOrNotAtAll) {
