@@ -291,7 +291,7 @@ private:
         if (tail_.size() > Overlap) tail_.erase(0, tail_.size() - Overlap);
     }
 
-    static constexpr std::size_t Overlap = 3;  // what MayHoldMoreThanStreamed needs of the piece before
+    static constexpr std::size_t Overlap = luasource::MoreThanStreamedOverlap;
 
     luasource::ScriptOptions options_;
     luasource::ScriptRewriter streamed_;

@@ -7,6 +7,7 @@
 #include "codepage/Ascii.h"
 #include "codepage/MisreadUtf8.h"
 #include "codepage/Unicode.h"
+#include "luasource/ScriptRewriter.h"
 #include "luasource/internal/LiteralVisitor.h"
 #include "luasource/internal/ScriptMessages.h"
 #include "luasource/internal/SourcePlaces.h"
@@ -178,6 +179,7 @@ std::vector<Finding> FindingsOf(std::string_view script, const ScriptLiterals& v
 bool MayHoldMoreThanStreamed(std::string_view script, const ScriptOptions& options) {
     if (options.Encodings.From == codepage::Encoding::Utf8 && script.find(codepage::ReplacementUtf8) != std::string_view::npos)
         return true;
+    if (script.find(KeepCommentWords) != std::string_view::npos) return true;
     // A byte at a time: escapes are too many and too close for a search per backslash to pay.
     const auto digit = [](char c) { return c >= '0' && c <= '9'; };
     const char* const p = script.data();

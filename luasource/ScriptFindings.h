@@ -1,6 +1,7 @@
 // ScriptFindings: every finding of a Lua script with its code, severity, range and fix, for the filter and the editor alike.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -30,11 +31,13 @@ std::vector<Finding> CheckScript(std::string_view script, const ScriptOptions& o
 
 // Whether the list of a script may hold a finding that the streaming
 // rewriter's check does not tell (a U+FFFD outside literals and code, a
-// decimal escape too large for a byte): only then must a script that the
-// streaming check passes whole be read again with CheckScript. A cheap look
-// at the bytes, which may say yes where there is nothing (such an escape in a
-// comment), never no where there is something. Asked of each piece of a
-// script in turn, each piece must repeat the last three bytes of the one before.
+// decimal escape too large for a byte, a keep comment, which pieces fed one
+// by one do not honour): only then must a script that the streaming check
+// passes whole be read again with CheckScript. A cheap look at the bytes,
+// which may say yes where there is nothing (such an escape in a comment),
+// never no where there is something. Asked of each piece of a script in turn,
+// each piece must repeat the last MoreThanStreamedOverlap bytes of the one before.
 bool MayHoldMoreThanStreamed(std::string_view script, const ScriptOptions& options);
+inline constexpr std::size_t MoreThanStreamedOverlap = 16;
 
 }  // namespace luasource

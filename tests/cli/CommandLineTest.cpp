@@ -293,6 +293,8 @@ TEST_F(CommandLine, CheckFindsWhatAScriptHoldsBeyondItsLiterals) {
          "1:10: U+FFFD: the editor could not read the file in the encoding it chose; reopen it in its own (windows-1251?)\n"},
         {"U+FFFD in a comment across a read", pad + "--\uFFFD",
          "2:3: U+FFFD: the editor could not read the file in the encoding it chose; reopen it in its own (windows-1251?)\n"},
+        {"a keep end alone", "x = 1\n-- vornelik: keep end", "2:1: '-- vornelik: keep end' without its begin\n"},
+        {"the same across a read", pad + "-- vornelik: keep end", "2:1: '-- vornelik: keep end' without its begin\n"},
         {"a clean script", pad + "x = '\\255' -- \\300", ""},
     };
     for (const Checked& row : rows) {
