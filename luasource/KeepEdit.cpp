@@ -20,7 +20,8 @@ std::size_t OpenLineEnd(std::string_view rest) {
         std::size_t level = 0;
         for (++i; i < rest.size() && rest[i] == '='; ++i) ++level;
         if (i >= rest.size() || rest[i] != '[') return std::string_view::npos;
-        const std::string close = "]" + std::string(level, '=') + "]";
+        std::string close(level + 2, '=');
+        close.front() = close.back() = ']';
         const std::size_t closed = rest.find(close, i + 1);
         if (closed == std::string_view::npos) return std::string_view::npos;
         at = closed + close.size();
