@@ -276,7 +276,7 @@ private:
         if (told_) return;
         try {
             step();
-            told_ = !streamed_.TakeFindings().empty();
+            told_ = !streamed_.TakeFindings().empty() || streamed_.SawEscapeTooLarge();
         } catch (const codepage::TextFault&) {
             told_ = true;
         }

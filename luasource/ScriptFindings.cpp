@@ -179,15 +179,7 @@ std::vector<Finding> FindingsOf(std::string_view script, const ScriptLiterals& v
 bool MayHoldMoreThanStreamed(std::string_view script, const ScriptOptions& options) {
     if (options.Encodings.From == codepage::Encoding::Utf8 && script.find(codepage::ReplacementUtf8) != std::string_view::npos)
         return true;
-    if (script.find(KeepCommentWords) != std::string_view::npos) return true;
-    // A byte at a time: escapes are too many and too close for a search per backslash to pay.
-    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    const char* const p = script.data();
-    for (std::size_t i = 0; i + 3 < script.size(); ++i) {
-        if (p[i] != '\\' || p[i + 1] < '2' || !digit(p[i + 1]) || !digit(p[i + 2]) || !digit(p[i + 3])) continue;
-        if (std::string_view(p + i + 1, 3) > "255") return true;
-    }
-    return false;
+    return script.find(KeepCommentWords) != std::string_view::npos;
 }
 
 std::vector<Finding> CheckScript(std::string_view script, const ScriptOptions& options) {

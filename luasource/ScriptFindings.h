@@ -30,12 +30,12 @@ std::vector<Finding> FindingsOf(std::string_view script, const ScriptLiterals& v
 std::vector<Finding> CheckScript(std::string_view script, const ScriptOptions& options);
 
 // Whether the list of a script may hold a finding that the streaming
-// rewriter's check does not tell (a U+FFFD outside literals and code, a
-// decimal escape too large for a byte, a keep comment, which pieces fed one
-// by one do not honour): only then must a script that the streaming check
-// passes whole be read again with CheckScript. A cheap look at the bytes,
-// which may say yes where there is nothing (such an escape in a comment),
-// never no where there is something. Asked of each piece of a script in turn,
+// rewriter's check does not tell (a U+FFFD outside literals and code, a keep
+// comment, which pieces fed one by one do not honour; a decimal escape too
+// large for a byte the rewriter itself says it saw): only then must a script
+// that the streaming check passes whole be read again with CheckScript. A
+// cheap look at the bytes, which may say yes where there is nothing (the
+// words in a string), never no where there is something. Asked of each piece of a script in turn,
 // each piece must repeat the last MoreThanStreamedOverlap bytes of the one before.
 bool MayHoldMoreThanStreamed(std::string_view script, const ScriptOptions& options);
 inline constexpr std::size_t MoreThanStreamedOverlap = 16;

@@ -32,6 +32,8 @@ std::string_view ScriptRewriter::Rewrite(std::string_view script) { return mode_
 
 std::vector<Finding> ScriptRewriter::TakeFindings() { return mode_->TakeFindings(); }
 
+bool ScriptRewriter::SawEscapeTooLarge() const { return mode_->SawEscapeTooLarge(); }
+
 void ScriptRewriter::ReadAs(codepage::Encoding from, codepage::Encoding to) { mode_->ReadAs(from, to); }
 
 }  // namespace luasource

@@ -81,8 +81,12 @@ void ScriptTranscoder::Open(Region, std::string_view delimiter) {
 
 void ScriptTranscoder::Close(Region, std::string_view delimiter) { out_.Append(delimiter); }
 
+// An escape past 255 is left for Lua to refuse, but noted: the list of
+// findings tells it, and a check must know to make that list.
 void ScriptTranscoder::Escape(std::string_view text) {
     RefuseBadEscape(text);
+    if (text.size() == 4 && IsDigit(text[1]) && IsDigit(text[2]) && IsDigit(text[3]) && text.substr(1) > "255")
+        escapeTooLarge_ = true;
     out_.Append(text);
 }
 
