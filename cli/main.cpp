@@ -16,7 +16,6 @@
 #include "cli/FindingReport.h"
 #include "cli/Output.h"
 #include "cli/Reason.h"
-#include "cli/ReportedText.h"
 #include "cli/ScriptFiles.h"
 #include "codepage/Cp1251.h"
 #include "codepage/EncodingGuess.h"
@@ -25,6 +24,7 @@
 #include "filter/Filter.h"
 #include "filter/GuessingStream.h"
 #include "lsp/StdioServer.h"
+#include "luasource/ScriptFindings.h"
 #include "luasource/ScriptRewriter.h"
 
 namespace cli {
@@ -106,8 +106,7 @@ struct Reading {
 // Streams one input through a fresh converter (a Filter or a ScriptRewriter),
 // so that each file's lines and columns count from its own start. After each
 // piece, and before an error is told, heard() is given the chance to pass on
-// what the converter found (with the fault, when one stops it). Returns
-// false after reporting a failure.
+// what the converter found. Returns false after reporting a failure.
 template <typename Converter, typename Heard>
 bool Stream(const Reading& reading, Converter& converter, Output& output, std::vector<char>& buffer, Heard heard) {
     Input& input = reading.Source;
@@ -130,7 +129,7 @@ bool Stream(const Reading& reading, Converter& converter, Output& output, std::v
                 const std::string_view piece = converter.Feed(std::string_view(buffer.data(), count));
                 tell(false);
                 write(piece);
-                heard(reading.Choice);
+                heard();
             }
             if (count < buffer.size()) {
                 if (std::ferror(input.File())) {
@@ -140,12 +139,12 @@ bool Stream(const Reading& reading, Converter& converter, Output& output, std::v
                 const std::string_view piece = converter.Finish();
                 tell(true);
                 write(piece);
-                heard(reading.Choice);
+                heard();
                 return true;
             }
         }
     } catch (const codepage::TextFault& e) {
-        heard(reading.Choice, &e);
+        heard();
         Complain(Located(input.Name(), e.Where) + e.Reason + EncodingNote(reading.Choice, e));
         return false;
     }
@@ -204,6 +203,18 @@ bool StreamAsChosen(Input& input, const EncodingChoice& choice, Converter& conve
     return Stream({input, guessing.Choice(), arguments.Verbose}, guessing, output, buffer, heard);
 }
 
+// A file read again whole from its start; nothing after reporting a failure.
+std::optional<std::string> ReadAgain(Input& input) {
+    std::string text;
+    if (std::fseek(input.File(), 0, SEEK_SET) == 0) {
+        char piece[ChunkSize / 4];
+        for (std::size_t count; (count = std::fread(piece, 1, sizeof piece, input.File())) > 0;) text.append(piece, count);
+        if (!std::ferror(input.File())) return text;
+    }
+    Complain(Reason(input.Name()));
+    return std::nullopt;
+}
+
 int RunText(const Arguments& arguments) {
     std::unique_ptr<Output> output =
         arguments.OutputPath ? OpenReplacingFile(*arguments.OutputPath) : OpenStandardOutput();
@@ -214,8 +225,7 @@ int RunText(const Arguments& arguments) {
         const std::optional<EncodingChoice> choice = ChooseEncoding(input, arguments, buffer);
         if (!choice) return ExitFailure;
         Filter filter(FilterFor(arguments.Filter, *choice));
-        const auto heard = [](const EncodingChoice&, const codepage::TextFault* = nullptr) {};
-        if (!StreamAsChosen(input, *choice, filter, arguments, *output, buffer, heard)) return ExitFailure;
+        if (!StreamAsChosen(input, *choice, filter, arguments, *output, buffer, [] {})) return ExitFailure;
     }
     output->Commit();
     return 0;
@@ -225,6 +235,93 @@ class Discarded : public Output {
 public:
     void Write(std::string_view) override {}
     void Commit() override {}
+};
+
+// A check: the script goes through the streaming checker as it is read.
+// Only where that checker tells anything, or the script may hold what it does
+// not look for, is the whole script judged literal by literal into the list
+// that the editor server shows, read again from its file or kept from its
+// stream; a clean script, the common case, costs no more than the streaming check.
+class CheckedScript {
+public:
+    CheckedScript(const luasource::ScriptOptions& options, bool keep) : options_(options), streamed_(options), keep_(keep) {}
+
+    std::string_view Feed(std::string_view piece) {
+        if (keep_) text_.append(piece);
+        Stream([&] { streamed_.Feed(piece); });
+        LookBeyond(piece);
+        return {};
+    }
+    std::string_view Finish() {
+        Stream([&] { streamed_.Finish(); });
+        return {};
+    }
+    void ReadAs(codepage::Encoding from, codepage::Encoding to) {
+        options_.Encodings.From = from;
+        options_.Encodings.To = to;
+        streamed_.ReadAs(from, to);
+    }
+    // What the findings' messages and fixes are written in, once the script is read.
+    codepage::Encoding WrittenIn() const { return options_.Encodings.To; }
+
+    // Whether the whole script must be judged, and so read again if it was not kept.
+    bool Judged() const { return told_ || beyond_; }
+    bool Kept() const { return keep_; }
+    void Take(std::string text) { text_ = std::move(text); }
+    std::vector<luasource::Finding> Findings() const {
+        if (!Judged()) return {};
+        return luasource::CheckScript(text_, options_);
+    }
+
+private:
+    template <typename Step>
+    void Stream(const Step& step) {
+        if (told_) return;
+        try {
+            step();
+            told_ = !streamed_.TakeFindings().empty() || streamed_.SawEscapeTooLarge();
+        } catch (const codepage::TextFault&) {
+            told_ = true;
+        }
+    }
+
+    // With the last bytes of the piece before, for what a cut splits.
+    void LookBeyond(std::string_view piece) {
+        if (Judged()) return;
+        const std::string joint = tail_ + std::string(piece.substr(0, Overlap));
+        beyond_ = luasource::MayHoldMoreThanStreamed(joint, options_) || luasource::MayHoldMoreThanStreamed(piece, options_);
+        tail_ += piece.substr(piece.size() < Overlap ? 0 : piece.size() - Overlap);
+        if (tail_.size() > Overlap) tail_.erase(0, tail_.size() - Overlap);
+    }
+
+    static constexpr std::size_t Overlap = luasource::MoreThanStreamedOverlap;
+
+    luasource::ScriptOptions options_;
+    luasource::ScriptRewriter streamed_;
+    bool keep_;  // a stream, which cannot be read again
+    std::string text_;
+    std::string tail_;
+    bool told_ = false;    // the streaming checker found something, or stopped at a fault
+    bool beyond_ = false;  // the script may hold what the streaming checker does not look for
+};
+
+// A script gathered whole and rewritten once it is all in, in place of a
+// rewriter fed piece by piece: a keep comment may follow the literal it keeps.
+class WholeScript {
+public:
+    explicit WholeScript(const luasource::ScriptOptions& options) : rewriter_(options) {}
+
+    std::string_view Feed(std::string_view piece) {
+        text_.append(piece);
+        return {};
+    }
+    std::string_view Finish() { return rewriter_.Rewrite(text_); }
+    void ReadAs(codepage::Encoding from, codepage::Encoding to) { rewriter_.ReadAs(from, to); }
+    std::vector<luasource::Finding> TakeFindings() { return rewriter_.TakeFindings(); }
+
+private:
+    luasource::ScriptRewriter rewriter_;
+    std::string text_;
 };
 
 // The Lua mode: each script on its own, so that one that fails leaves the
@@ -237,8 +334,8 @@ public:
         const std::vector<std::string> scripts = Scripts();
         if (arguments_.InPlace) {
             for (const std::string& path : scripts) RewriteInPlace(path);
-        } else if (Checking()) {
-            Check(scripts);
+        } else if (arguments_.Script.Mode == luasource::ScriptMode::Check) {
+            CheckAll(scripts);
         } else {
             std::unique_ptr<Output> output =
                 arguments_.OutputPath ? OpenReplacingFile(*arguments_.OutputPath) : OpenStandardOutput();
@@ -248,16 +345,13 @@ public:
     }
 
 private:
-    bool Checking() const { return arguments_.Script.Mode == luasource::ScriptMode::Check; }
-
     // The report on standard output, the summary last on standard error.
-    void Check(const std::vector<std::string>& scripts) {
+    void CheckAll(const std::vector<std::string>& scripts) {
         Discarded nothing;
         for (const std::string& path : scripts) {
             summary_.BeginScript();
-            stopped_ = false;
             // A script that could not be read at all has no place to report, but it counts.
-            if (!Rewrite(path, nothing) && !stopped_) summary_.Count(luasource::Severity::Error);
+            if (!Rewrite(path, nothing)) summary_.Count(luasource::Severity::Error);
         }
         WriteOut(report_->Finish());
         std::fprintf(stderr, "%s\n", summary_.Line().c_str());
@@ -292,12 +386,17 @@ private:
     bool RewriteFrom(Input& input, Output& output) {
         const std::optional<EncodingChoice> choice = ChooseEncoding(input, arguments_, buffer_);
         if (!choice) return false;
+        if (arguments_.Script.Mode == luasource::ScriptMode::Check) return Check(input, *choice, output);
+        // A keep comment may follow its literal: a script that has one is
+        // rewritten whole. A file is looked through first; a stream cannot be.
+        const std::optional<bool> keeps = input.CanReadTwice() ? Mentions(input, luasource::KeepCommentWords) : true;
+        if (!keeps) return false;
+        if (*keeps) {
+            WholeScript script(ScriptFor(arguments_.Script, *choice));
+            return StreamAsChosen(input, *choice, script, arguments_, output, buffer_, [&] { Tell(input, script.TakeFindings()); });
+        }
         luasource::ScriptRewriter rewriter(ScriptFor(arguments_.Script, *choice));
-        return StreamAsChosen(input, *choice, rewriter, arguments_, output, buffer_,
-                              [&](const EncodingChoice& chosen, const codepage::TextFault* fault = nullptr) {
-                                  Tell(input, rewriter, chosen);
-                                  if (fault != nullptr && Checking()) ReportStop(input, *fault, chosen);
-                              });
+        return StreamAsChosen(input, *choice, rewriter, arguments_, output, buffer_, [&] { Tell(input, rewriter.TakeFindings()); });
     }
 
     // The file is replaced only when the whole script went through.
@@ -323,36 +422,47 @@ private:
         }
     }
 
-    // A check's problems are its output; an encoding's are warnings.
-    void Tell(const Input& input, luasource::ScriptRewriter& rewriter, const EncodingChoice& chosen) {
-        for (const luasource::Finding& finding : rewriter.TakeFindings()) {
-            if (Checking()) {
-                Report(input, finding, chosen);
-            } else {
-                Complain(Located(input.Name(), finding.Where) + "warning: " + MessageAsUtf8(finding.Message));
-            }
+    // Whether a file holds the words, read through and back to its start;
+    // nothing after reporting a failure to read.
+    std::optional<bool> Mentions(Input& input, std::string_view words) {
+        bool found = false;
+        std::string carried;  // the end of the piece before, for words cut by a read
+        for (;;) {
+            const std::size_t count = std::fread(buffer_.data(), 1, buffer_.size(), input.File());
+            const std::string_view piece(buffer_.data(), count);
+            found = found || (carried + std::string(piece.substr(0, words.size()))).find(words) != std::string::npos ||
+                    piece.find(words) != std::string_view::npos;
+            carried = std::string(piece.substr(piece.size() < words.size() ? 0 : piece.size() - words.size()));
+            if (found || count < buffer_.size()) break;
         }
+        if (std::ferror(input.File()) || std::fseek(input.File(), 0, SEEK_SET) != 0) {
+            Complain(Reason(input.Name()));
+            return std::nullopt;
+        }
+        return found;
     }
 
-    void Report(const Input& input, const luasource::Finding& finding, const EncodingChoice& chosen) {
-        WriteOut(report_->Add({input.Name(), finding, chosen.To}));
-        summary_.Count(finding.Level);
-        failed_ = true;
+    // A check's findings are its output, every one of them, faults included.
+    bool Check(Input& input, const EncodingChoice& choice, Output& output) {
+        CheckedScript script(ScriptFor(arguments_.Script, choice), !input.CanReadTwice());
+        if (!StreamAsChosen(input, choice, script, arguments_, output, buffer_, [] {})) return false;
+        if (script.Judged() && !script.Kept()) {
+            std::optional<std::string> text = ReadAgain(input);
+            if (!text) return false;
+            script.Take(std::move(*text));
+        }
+        for (const luasource::Finding& finding : script.Findings()) {
+            WriteOut(report_->Add({input.Name(), finding, script.WrittenIn()}));
+            summary_.Count(finding.Level);
+            failed_ = true;
+        }
+        return true;
     }
 
-    // A fault that stops a script is told on standard error, as in every
-    // mode; a report for tools holds it too, as an error where it stands,
-    // so that one who reads only the report still sees the script failed.
-    void ReportStop(const Input& input, const codepage::TextFault& fault, const EncodingChoice& chosen) {
-        stopped_ = true;
-        summary_.Count(luasource::Severity::Error);
-        if (arguments_.Format == ReportFormat::Text) return;
-        luasource::Finding finding;
-        finding.Kind = fault.InvalidUtf8 ? luasource::FindingKind::InvalidUtf8 : luasource::FindingKind::Syntax;
-        finding.Level = luasource::Severity::Error;
-        static_cast<codepage::TextPlace&>(finding.Where) = fault.Where;
-        finding.Message = fault.Reason + EncodingNote(chosen, fault);
-        WriteOut(report_->Add({input.Name(), finding, chosen.To}));
+    // An encoding's or a decoding's findings are warnings.
+    void Tell(const Input& input, const std::vector<luasource::Finding>& findings) {
+        for (const luasource::Finding& finding : findings)
+            Complain(Located(input.Name(), finding.Where) + "warning: " + finding.Message);
     }
 
     static void WriteOut(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
@@ -362,7 +472,6 @@ private:
     bool failed_ = false;
     std::unique_ptr<FindingReport> report_ = MakeFindingReport(arguments_.Format);
     CheckSummary summary_;
-    bool stopped_ = false;  // the current script's fault was told
 };
 
 int Main(int argc, char** argv) {

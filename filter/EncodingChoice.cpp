@@ -20,7 +20,7 @@ std::string EncodingNote(const EncodingChoice& choice, const codepage::TextFault
     if (!choice.BeyondAscii) return "";
     // Only a stream can be contradicted: a file is judged whole.
     if (choice.How == EncodingChoice::Way::FirstCharacter && error.InvalidUtf8)
-        return ", though its first character beyond ASCII, " + codepage::CharacterName(choice.First, choice.To) +
+        return ", though its first character beyond ASCII, " + codepage::CharacterName(choice.First, codepage::Encoding::Utf8) +
                ", was UTF-8; " + TryCp1251;
     return " (" + ReadingMessage(choice) + (error.InvalidUtf8 ? std::string("; ") + TryCp1251 : "") + ")";
 }

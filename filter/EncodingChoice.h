@@ -16,7 +16,7 @@ struct EncodingChoice {
     };
     Way How = Way::Given;
     codepage::Encoding From = codepage::Encoding::Utf8;
-    codepage::Encoding To = codepage::Encoding::Utf8;  // what messages show characters in
+    codepage::Encoding To = codepage::Encoding::Utf8;  // what the output is written in
     // Whether there was anything to judge: ASCII reads the same either way.
     // A stream is read as UTF-8 until its first character beyond ASCII, First.
     bool BeyondAscii = false;

@@ -211,7 +211,9 @@ std::string Describe(const Run& run) { return run.Failed ? "error: " + run.Error
 void CheckLiteralView(const luasource::ScriptOptions& options, std::string_view text, const Run& whole,
                       const std::string& context) {
     const luasource::ScriptLiterals view = luasource::ReadLiterals(text, options);
-    if (whole.Failed) return;
+    // Keep comments are honoured where the whole script is read, as the view
+    // reads it; a rewriter fed piece by piece cannot know what a line's end holds.
+    if (whole.Failed || text.find("vornelik: keep") != std::string_view::npos) return;
     if (options.Mode == luasource::ScriptMode::Check) {
         if (!CheckTellsEveryFault(options)) return;
         std::string told;

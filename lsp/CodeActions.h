@@ -14,8 +14,12 @@ namespace lsp {
 
 namespace ActionKind {
 inline constexpr std::string_view QuickFix = "quickfix";
+// A quick fix of a kind of its own, so that a client that applies the one
+// quick fix of a diagnostic at once still has one to apply.
+inline constexpr std::string_view QuickFixKeep = "quickfix.vornelik.keep";
 inline constexpr std::string_view Escape = "refactor.rewrite.vornelik.escape";
 inline constexpr std::string_view Decode = "refactor.rewrite.vornelik.decode";
+inline constexpr std::string_view Keep = "refactor.rewrite.vornelik.keep";
 inline constexpr std::string_view FixAll = "source.fixAll.vornelik";
 inline constexpr std::string_view DecodeAll = "source.vornelik.decodeAll";
 }  // namespace ActionKind
@@ -42,7 +46,8 @@ struct ActionRequest {
 };
 
 // Quick fixes first (for a literal read in the wrong encoding, the repair
-// first and preferred), then the rewrites of the literals in the range, then
+// first and preferred; for any finding in a literal, keeping it as written
+// last), then the rewrites of the literals in the range, then
 // the whole-file actions. An action whose edit a quick fix already offers is
 // left out, so that a menu never shows one edit twice.
 std::vector<CodeAction> CodeActions(const ScriptAnalysis& analysis, std::string_view text, const ActionRequest& request);

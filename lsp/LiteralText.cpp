@@ -47,30 +47,6 @@ std::string ShownValue(std::string_view value, codepage::Encoding strings, Shown
     return shown;
 }
 
-std::optional<Utf8Reading> ReadAsUtf8(std::string_view written) {
-    Utf8Reading reading;
-    std::string& bytes = reading.Text;
-    bytes.reserve(written.size());
-    bool beyondAscii = false;
-    bool valid = true;
-    ForEachUtf8(written, InvalidUtf8::EachByte, [&](Utf8Step step, std::string_view) {
-        const int byte = step.Valid ? codepage::Cp1251FromUnicode(step.Code) : -1;
-        valid = valid && byte >= 0;
-        if (valid) bytes += static_cast<char>(byte);
-    });
-    if (!valid) return std::nullopt;
-    ForEachUtf8(bytes, InvalidUtf8::EachByte, [&](Utf8Step step, std::string_view character) {
-        valid = valid && step.Valid;
-        if (!valid || beyondAscii || step.Code < 0x80) return;
-        beyondAscii = true;
-        reading.First = static_cast<std::size_t>(character.data() - bytes.data());
-        reading.FirstLength = character.size();
-        reading.FirstCode = step.Code;
-    });
-    if (!valid || !beyondAscii) return std::nullopt;
-    return reading;
-}
-
 bool HoldsEscapedNonAscii(std::string_view written, std::string_view value, codepage::Encoding strings) {
     // Each character written beyond ASCII is one byte of windows-1251, or its own bytes of UTF-8.
     std::size_t writtenBytes = 0;

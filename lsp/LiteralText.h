@@ -1,8 +1,7 @@
-// LiteralText: the editor's own readings of a string literal: its value shown as text, and text that is UTF-8 read as windows-1251.
+// LiteralText: the editor's own readings of a string literal: its value shown as text.
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,20 +17,6 @@ enum class ShownLines { Kept, Escaped };
 // three-digit escape. Tab and LF are kept unless lines are Escaped,
 // for a label that must stay on one line. Always valid UTF-8.
 std::string ShownValue(std::string_view value, codepage::Encoding strings, ShownLines lines);
-
-// Text that was UTF-8 read as windows-1251, read as UTF-8 again; with the
-// first character beyond ASCII, which a message names.
-struct Utf8Reading {
-    std::string Text;
-    std::size_t First = 0;        // that character's bytes in Text
-    std::size_t FirstLength = 0;
-    char32_t FirstCode = 0;
-};
-
-// The literal's text as written, with its windows-1251 bytes read as UTF-8,
-// when that is what it is: the bytes are valid UTF-8 that holds a character
-// beyond ASCII ("РџСЂРёРІРµС‚" gives "Привет"). Otherwise nothing.
-std::optional<Utf8Reading> ReadAsUtf8(std::string_view written);
 
 // Whether the value holds bytes beyond ASCII that the written text does not
 // hold as characters, that is, that escapes made.

@@ -36,7 +36,7 @@ PositionEncoding ChosenEncoding(const Json& capabilities) {
 
 Json Capabilities(PositionEncoding encoding) {
     Json kinds = Json::array();
-    for (std::string_view kind : {ActionKind::QuickFix, ActionKind::Escape, ActionKind::Decode, ActionKind::FixAll, ActionKind::DecodeAll})
+    for (std::string_view kind : {ActionKind::QuickFix, ActionKind::QuickFixKeep, ActionKind::Escape, ActionKind::Decode, ActionKind::Keep, ActionKind::FixAll, ActionKind::DecodeAll})
         kinds.push_back(kind);
     return {
         {"positionEncoding", EncodingName(encoding)},

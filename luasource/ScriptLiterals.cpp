@@ -8,33 +8,18 @@
 #include "codepage/Unicode.h"
 #include "codepage/Utf8Walk.h"
 #include "luasource/internal/LiteralValue.h"
+#include "luasource/internal/KeptLiterals.h"
+#include "luasource/internal/LiteralVisitor.h"
 #include "luasource/internal/LuaCharacters.h"
 #include "luasource/internal/ScriptChecker.h"
 #include "luasource/internal/ScriptDecoder.h"
 #include "luasource/internal/ScriptMessages.h"
 #include "luasource/internal/SourceCharacters.h"
+#include "luasource/internal/SourcePlaces.h"
 
 namespace luasource {
 
 namespace {
-
-// The place after text that starts at a given place.
-SourcePlace Advance(SourcePlace place, std::string_view text, bool utf8) {
-    for (std::size_t i = 0; i < text.size();) {
-        if (IsLineBreak(text[i])) {
-            i += LineBreakLength(text.substr(i));
-            ++place.Line;
-            place.Column = 1;
-            continue;
-        }
-        std::size_t lineEnd = i;
-        while (lineEnd < text.size() && !IsLineBreak(text[lineEnd])) ++lineEnd;
-        place.Column += CountColumns(text.data() + i, text.data() + lineEnd, utf8);
-        i = lineEnd;
-    }
-    place.Offset += text.size();
-    return place;
-}
 
 // A mode of the streaming rewriter over a whole script, told where each
 // literal starts and ends, and going on past each fault as the filter does
@@ -45,8 +30,9 @@ SourcePlace Advance(SourcePlace place, std::string_view text, bool utf8) {
 template <class Mode>
 class LiteralRecorder : public Mode {
 public:
-    LiteralRecorder(std::string_view script, const ScriptOptions& options, std::vector<Literal>& literals)
-        : Mode(options), script_(script), literals_(literals) {}
+    LiteralRecorder(std::string_view script, const ScriptOptions& options, std::vector<Literal>& literals,
+                    const LiteralVisitor* visit = nullptr)
+        : Mode(options), script_(script), literals_(literals), visit_(visit) {}
 
     void Run() {
         Mode::Rewrite(script_);
@@ -98,7 +84,7 @@ private:
         codepage::ForEachUtf8(text, codepage::InvalidUtf8::EachByte, [&](codepage::Utf8Step step, std::string_view bytes) {
             if (step.Valid && step.Code >= 0x80 && codepage::Cp1251FromUnicode(step.Code) < 0)
                 findings_.push_back({FindingKind::NoForm, PlaceAt(bytes.data()), step.Length,
-                                     codepage::NoWindows1251Form(step.Code, encodings.To), true});
+                                     NoForm(step.Code), true});
         });
     }
 
@@ -116,6 +102,7 @@ private:
             literal.Begin = PlaceAt(delimiter.data());
         }
         Mode::Open(where, delimiter);
+        if (Escaping()) literals_.back().Kept = Mode::Keeping();
     }
 
     // What a stopped literal still sends goes to the rewriter only to be
@@ -157,6 +144,10 @@ private:
         if (Escaping()) {
             literal.NeedsEscape = told_ && !stopped_;
             ReadValue(literal, asWritten);
+        }
+        if (Escaping() && visit_ != nullptr) {
+            (*visit_)(literal, findings_);
+            literals_.pop_back();
         }
     }
 
@@ -205,6 +196,7 @@ private:
 
     std::string_view script_;
     std::vector<Literal>& literals_;
+    const LiteralVisitor* visit_;  // given each literal as it ends, which is then dropped
     std::vector<Finding> findings_;
     std::size_t next_ = 0;  // the literal that decoding reaches next
     bool open_ = false;
@@ -220,9 +212,9 @@ bool SameFinding(const Finding& a, const Finding& b) {
 
 ScriptLiterals ReadLiterals(std::string_view script, const ScriptOptions& options) {
     ScriptLiterals result;
-    LiteralRecorder<ScriptChecker> escaping(script, options, result.Literals);
+    LiteralRecorder<KeptLiterals<ScriptChecker>> escaping(script, options, result.Literals);
     escaping.Run();
-    LiteralRecorder<ScriptDecoder> decoding(script, options, result.Literals);
+    LiteralRecorder<KeptLiterals<ScriptDecoder>> decoding(script, options, result.Literals);
     decoding.Run();
 
     result.Findings = std::move(escaping.Findings());
@@ -237,6 +229,13 @@ ScriptLiterals ReadLiterals(std::string_view script, const ScriptOptions& option
     std::stable_sort(result.Findings.begin(), result.Findings.end(),
                      [](const Finding& a, const Finding& b) { return a.Where.Offset < b.Where.Offset; });
     return result;
+}
+
+std::vector<Finding> VisitLiterals(std::string_view script, const ScriptOptions& options, const LiteralVisitor& visit) {
+    std::vector<Literal> open;
+    LiteralRecorder<KeptLiterals<ScriptChecker>> escaping(script, options, open, &visit);
+    escaping.Run();
+    return std::move(escaping.Findings());
 }
 
 }  // namespace luasource

@@ -33,6 +33,8 @@ struct Literal {
     // such a fault leaves the literal as written (Escaped or Decoded are then
     // its bytes as they stand); one that does not writes it as the filter does.
     bool Faulty = false;
+    // Named by a keep comment: written as it stands in every mode, with no finding.
+    bool Kept = false;
 };
 
 struct ScriptLiterals {
@@ -43,10 +45,13 @@ struct ScriptLiterals {
 // Never throws for a fault of the script: each becomes a finding and the
 // reading goes on (after a quoted string left unfinished at the end of its
 // line, with the next line). Where the streaming rewriter with the same
-// options (the Mode aside) gets through, putting each literal's Escaped (or
+// options (the Mode aside) gets through the whole script (its Rewrite, which
+// honours keep comments as this does), putting each literal's Escaped (or
 // Decoded) in place of its bytes, and transcoding the rest, gives exactly what
-// it writes in Encode (or Decode) mode; the findings are those of its Check
-// mode, and where it stops, its fault is the first fault found here.
+// it writes in Encode (or Decode) mode, a kept literal being its bytes as they
+// stand; the findings are those of its Check mode, and where it stops, its
+// fault is the first fault found here. These are the rewrite's findings; the
+// list that is reported is made from them by FindingsOf (ScriptFindings.h).
 ScriptLiterals ReadLiterals(std::string_view script, const ScriptOptions& options);
 
 }  // namespace luasource

@@ -1,5 +1,6 @@
 #include "luasource/ScriptRewriter.h"
 
+#include "luasource/internal/KeptLiterals.h"
 #include "luasource/internal/ScriptChecker.h"
 #include "luasource/internal/ScriptDecoder.h"
 #include "luasource/internal/ScriptEscaper.h"
@@ -10,11 +11,11 @@ namespace {
 
 std::unique_ptr<ScriptTranscoder> ModeFor(const ScriptOptions& options) {
     switch (options.Mode) {
-        case ScriptMode::Decode: return std::make_unique<ScriptDecoder>(options);
-        case ScriptMode::Check: return std::make_unique<ScriptChecker>(options);
+        case ScriptMode::Decode: return std::make_unique<KeptLiterals<ScriptDecoder>>(options);
+        case ScriptMode::Check: return std::make_unique<KeptLiterals<ScriptChecker>>(options);
         case ScriptMode::Encode: break;
     }
-    return std::make_unique<ScriptEscaper>(options);
+    return std::make_unique<KeptLiterals<ScriptEscaper>>(options);
 }
 
 }  // namespace
@@ -30,6 +31,8 @@ std::string_view ScriptRewriter::Finish() { return mode_->Finish(); }
 std::string_view ScriptRewriter::Rewrite(std::string_view script) { return mode_->Rewrite(script); }
 
 std::vector<Finding> ScriptRewriter::TakeFindings() { return mode_->TakeFindings(); }
+
+bool ScriptRewriter::SawEscapeTooLarge() const { return mode_->SawEscapeTooLarge(); }
 
 void ScriptRewriter::ReadAs(codepage::Encoding from, codepage::Encoding to) { mode_->ReadAs(from, to); }
 

@@ -13,13 +13,21 @@ namespace luasource {
 
 class ScriptTranscoder;
 
+// The words every keep comment holds: a script without them keeps nothing,
+// and may as well be fed piece by piece.
+inline constexpr std::string_view KeepCommentWords = "vornelik: keep";
+
 // Encode: in each string literal, every character whose bytes in Strings are
 // not printable ASCII, and every raw control byte but tab, becomes \ddd of
 // each byte; a long-bracket string that needs it becomes a quoted string with
 // the same value, ending on the same line. Decode: escapes of non-ASCII bytes
 // that make a character become that character. Check: nothing is written;
 // each literal that Encode would change is a finding. Code and comments are
-// only transcoded, so every token keeps its line. Each mode is a class of its
+// only transcoded, so every token keeps its line. In every mode, a literal
+// that a keep comment names ("-- vornelik: keep" at the end of its last
+// line, or a block between "-- vornelik: keep begin" and "-- vornelik: keep
+// end") goes out as it was read, byte for byte, with no finding; Rewrite
+// honours them, as it sees the whole script, and Feed does not. Each mode is a class of its
 // own (ScriptEscaper, ScriptDecoder, ScriptChecker); this picks one by the Mode.
 //
 // Throws codepage::TextFault at the first fault (invalid UTF-8, a
@@ -38,6 +46,9 @@ public:
     std::string_view Rewrite(std::string_view script);
     // The findings since the last call, in the order of the script.
     std::vector<Finding> TakeFindings();
+    // Whether a decimal escape past 255 (which Lua refuses, and which the
+    // rewrite leaves as it stands) went by in a string so far, in Encode or Check mode.
+    bool SawEscapeTooLarge() const;
     // For a script whose encoding is judged by its first character beyond
     // ASCII: until then it is read as From and written as To, which for ASCII
     // is all the same; this sets both, before that character is fed.

@@ -1,11 +1,12 @@
-// Timings of the Lua mode on a 1 MB script: the streaming rewriter as the filter runs it, and the
-// literal view that the editor server reads again on each change of a document.
+// Timings of the Lua mode on a 1 MB script: the streaming rewriter as the filter runs it, the check
+// over the whole script, and the literal view that the editor server reads again on each change of a document.
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <string_view>
 
 #include "bench/luasource/LuaScript.h"
+#include "luasource/ScriptFindings.h"
 #include "luasource/ScriptLiterals.h"
 #include "luasource/ScriptRewriter.h"
 
@@ -54,8 +55,22 @@ void ReadLiterals(benchmark::State& state, Encoding strings) {
 void ReadLiteralsCp1251(benchmark::State& state) { ReadLiterals(state, Encoding::Cp1251); }
 void ReadLiteralsUtf8(benchmark::State& state) { ReadLiterals(state, Encoding::Utf8); }
 
+// The check as the filter runs it: the script whole, judged literal by
+// literal into the list the editor shows; against StreamedCheck, the
+// streaming rewriter it replaced.
+void CheckedWhole(benchmark::State& state) {
+    std::size_t findings = 0;
+    for (auto _ : state) {
+        findings = luasource::CheckScript(Script(), {Encoding::Utf8, Encoding::Utf8, Encoding::Cp1251, ScriptMode::Check}).size();
+        benchmark::DoNotOptimize(findings);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(Script().size()));
+    state.counters["findings"] = static_cast<double>(findings);
+}
+
 BENCHMARK(StreamedEncode)->Unit(benchmark::kMillisecond);
 BENCHMARK(StreamedCheck)->Unit(benchmark::kMillisecond);
+BENCHMARK(CheckedWhole)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadLiteralsCp1251)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadLiteralsUtf8)->Unit(benchmark::kMillisecond);
 

@@ -19,7 +19,7 @@ public:
 protected:
     std::string_view Shown(std::string_view) const override { return {}; }
     void Changes(const char* at, std::size_t length, char32_t code) override {
-        Report(FindingKind::NeedsEscape, at, length, WouldBeEscaped(code, options_.Encodings.To));
+        Report(FindingKind::NeedsEscape, at, length, WouldBeEscaped(code));
     }
 };
 

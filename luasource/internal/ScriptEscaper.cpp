@@ -4,6 +4,7 @@
 #include "codepage/TextFault.h"
 #include "codepage/Unicode.h"
 #include "luasource/internal/LuaCharacters.h"
+#include "luasource/internal/ScriptMessages.h"
 #include "luasource/internal/SourceCharacters.h"
 
 namespace luasource {
@@ -92,7 +93,7 @@ void ScriptEscaper::LongStringText(std::string_view text) {
         char32_t code = 0;
         const std::size_t length = CharacterAt(p, end, code);
         if (options_.Encodings.Strings == Encoding::Cp1251 && codepage::Cp1251FromUnicode(code) < 0)
-            Fail(FindingKind::NoForm, p, length, codepage::NoWindows1251Form(code, options_.Encodings.To));
+            Fail(FindingKind::NoForm, p, length, NoForm(code));
         FirstChange(p, length, code);
         longNeedsEscape_ = true;
         p += length;
@@ -152,7 +153,7 @@ void ScriptEscaper::AppendEscaped(const char* p, std::size_t length, char32_t co
     }
     if (options_.Encodings.Strings == Encoding::Cp1251) {
         const int byte = codepage::Cp1251FromUnicode(code);
-        if (byte < 0) Fail(FindingKind::NoForm, p, length, codepage::NoWindows1251Form(code, options_.Encodings.To));
+        if (byte < 0) Fail(FindingKind::NoForm, p, length, NoForm(code));
         out_.AppendEscape(static_cast<unsigned char>(byte));
         return;
     }

@@ -1,5 +1,6 @@
 #include "luasource/internal/ScriptTranscoder.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "codepage/Ascii.h"
@@ -33,7 +34,11 @@ std::string_view ScriptTranscoder::Finish() {
 
 std::string_view ScriptTranscoder::Rewrite(std::string_view script) {
     out_.Clear();
+    Whole(script);
     lexer_.Read(script);
+    // What Whole told comes before the rewrite's own, wherever it stands.
+    std::stable_sort(findings_.begin(), findings_.end(),
+                     [](const Finding& a, const Finding& b) { return a.Where.Offset < b.Where.Offset; });
     return Emitted();
 }
 
@@ -76,8 +81,12 @@ void ScriptTranscoder::Open(Region, std::string_view delimiter) {
 
 void ScriptTranscoder::Close(Region, std::string_view delimiter) { out_.Append(delimiter); }
 
+// An escape past 255 is left for Lua to refuse, but noted: the list of
+// findings tells it, and a check must know to make that list.
 void ScriptTranscoder::Escape(std::string_view text) {
     RefuseBadEscape(text);
+    if (text.size() == 4 && IsDigit(text[1]) && IsDigit(text[2]) && IsDigit(text[3]) && text.substr(1) > "255")
+        escapeTooLarge_ = true;
     out_.Append(text);
 }
 
@@ -88,7 +97,7 @@ void ScriptTranscoder::RefuseBadEscape(std::string_view text) const {
     if (text.size() < 2 || text[0] != '\\' || IsLineBreak(text[1]) || IsKept(text[1])) return;
     char32_t code = 0;
     CharacterAt(text.data() + 1, text.data() + text.size(), code);
-    Fail(FindingKind::Syntax, text.data(), text.size(), InvalidEscape(code, options_.Encodings.To));
+    Fail(FindingKind::Syntax, text.data(), text.size(), InvalidEscape(code));
 }
 
 // Dropped where UTF-8 is written as windows-1251, a file that has no such
@@ -119,7 +128,7 @@ void ScriptTranscoder::CodeText(std::string_view text) {
         if (p == end) break;
         char32_t code = 0;
         const std::size_t length = CharacterAt(p, end, code);
-        if (!inNonAsciiCode_) Report(FindingKind::NonAsciiInCode, p, length, NonAsciiInCode(code, options_.Encodings.To));
+        if (!inNonAsciiCode_) Report(FindingKind::NonAsciiInCode, p, length, NonAsciiInCode(code));
         inNonAsciiCode_ = true;
         Transcode({p, length});
         p += length;
@@ -174,7 +183,7 @@ void ScriptTranscoder::AppendIn(Encoding encoding, char32_t code, const char* at
         return;
     }
     const int byte = codepage::Cp1251FromUnicode(code);
-    if (byte < 0) Fail(FindingKind::NoForm, at, length, codepage::NoWindows1251Form(code, options_.Encodings.To));
+    if (byte < 0) Fail(FindingKind::NoForm, at, length, NoForm(code));
     out_.Append(static_cast<char>(byte));
 }
 

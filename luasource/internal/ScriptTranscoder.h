@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "codepage/Encoding.h"
@@ -42,6 +43,8 @@ public:
     std::string_view Finish();
     std::string_view Rewrite(std::string_view script);
     std::vector<Finding> TakeFindings();
+    // Whether a decimal escape past 255 went by in a string so far.
+    bool SawEscapeTooLarge() const { return escapeTooLarge_; }
     void ReadAs(codepage::Encoding from, codepage::Encoding to);
 
 protected:
@@ -69,6 +72,10 @@ protected:
     // What Feed, Finish and Rewrite give of what was written: all of it,
     // unless a mode writes for itself alone.
     virtual std::string_view Shown(std::string_view written) const { return written; }
+    // A whole script about to be rewritten, for a mode that must look at all of it first.
+    virtual void Whole(std::string_view) {}
+    // A finding made elsewhere, with its place, told with those of the rewrite.
+    void Tell(Finding finding) { findings_.push_back(std::move(finding)); }
     virtual void Report(FindingKind kind, const char* at, std::size_t length, std::string message);
 
     void RefuseBadEscape(std::string_view text) const;
@@ -100,6 +107,7 @@ private:
     std::vector<Finding> findings_;
     mutable Fault fault_;
     bool inNonAsciiCode_ = false;
+    bool escapeTooLarge_ = false;
 };
 
 }  // namespace luasource

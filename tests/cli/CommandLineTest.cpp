@@ -105,6 +105,11 @@ const Row Rows[] = {
      "<stdin>:1:6: warning: 'я' (U+044F) in a string literal would be escaped [needs-escape]\n",
      "1 warning in 1 of 1 script\n"},
     {"lua check passes", "--lua --check", "x = '\\255'\n", 0, "", "no warnings or errors in 1 script\n"},
+    // A kept literal's bytes go out as read, though the rest is transcoded; a keep comment follows its literal.
+    {"lua keep", "--lua --to cp1251", "x = 'я' -- vornelik: keep я\ny = 'я' -- vornelik: keep\n", 0,
+     "x = '\\255' -- vornelik: keep \xFF\ny = '\xD1\x8F' -- vornelik: keep\n", ""},
+    {"lua keep checked", "--lua --check", "x = 'я' -- vornelik: keep\n-- vornelik: keep end\n", 1,
+     "<stdin>:2:1: warning: '-- vornelik: keep end' without its begin [unmatched-keep]\n", "1 warning in 1 of 1 script\n"},
     {"check needs lua", "--check", "", 2, "", "vornelik-encode: option '--check' needs --lua\n" + Try},
     {"in place needs lua", "--in-place a", "", 2, "", "vornelik-encode: option '--in-place' needs --lua\n" + Try},
     {"in place needs files", "--lua --in-place", "", 2, "",
@@ -167,13 +172,20 @@ TEST_F(CommandLine, InputsReadAsWhatTheyAre) {
         {"windows-1251 text keeps its No", "in", "\xCF\xF0\xE8 \xB9", 0, "\\207\\240\\232 \xB9", ""},
         {"windows-1251 to UTF-8", "--lua --to utf-8 in", "-- \xFF", 0, "-- я", ""},
         {"windows-1251 decoded", "--lua --decode in", "x = '\\255' -- \xFF", 0, "x = '\xFF' -- \xFF", ""},
-        {"windows-1251 checked, told in UTF-8", "--lua --check in", "x = '\xFF'", 1,
+        // Its findings are told in UTF-8 all the same, as every message is.
+        {"windows-1251 checked", "--lua --check in", "\xFF = '\xFF'", 1,
+         "in:1:1: warning: non-ASCII character 'я' (U+044F) outside strings and comments [code-non-ascii]\n"
          "in:1:6: warning: 'я' (U+044F) in a string literal would be escaped [needs-escape]\n",
-         "1 warning in 1 of 1 script\n"},
+         "2 warnings in 1 of 1 script\n"},
+        {"windows-1251 fault checked", "--lua --check in", "x = '\xFF\\\xFF'", 1,
+         "in:1:7: error: invalid escape sequence: '\\' before 'я' (U+044F) [syntax]\n", "1 error in 1 of 1 script\n"},
         {"windows-1251 warning told in UTF-8", "--lua in", "\xE6 = '\xFF'", 0, "\xE6 = '\\255'",
          "vornelik-encode: in:1:1: warning: non-ASCII character 'ж' (U+0436) outside strings and comments\n"},
         {"windows-1251 fault names the guess", "--lua in", "x = '\xFF", 1, "x = '\\255",
          "vornelik-encode: in:1:5: unfinished string (read as windows-1251)\n"},
+        // A script with a keep comment is rewritten whole, so one with a fault writes nothing.
+        {"a kept file's fault", "--lua in", "x = '\xFF' -- vornelik: keep\ny = '\xFF", 1, "",
+         "vornelik-encode: in:2:5: unfinished string (read as windows-1251)\n"},
         {"windows-1251 stream", "--lua --verbose", "x = '\xFF'", 0, "x = '\\255'", "<stdin>: read as windows-1251\n"},
         {"first letters like UTF-8, in a file", "--lua --verbose in", firstLettersUtf8, 0, escaped,
          "in: read as windows-1251\n"},
@@ -278,6 +290,57 @@ TEST_F(CommandLine, ReadsSplitInsideCharactersAndEscapes) {
     }
 }
 
+// A check tells what the editor shows, also where the streaming check sees
+// nothing: an escape too large for a byte, a U+FFFD in a comment, each whether
+// the script is a file (read again) or a stream (kept), and cut where a read ends.
+TEST_F(CommandLine, CheckFindsWhatAScriptHoldsBeyondItsLiterals) {
+    const std::string pad = "--" + std::string(65529, 'a') + "\n";  // the next line's backslash ends the first read
+    struct Checked {
+        const char* name;
+        std::string input;
+        std::string found;  // after "NAME:"
+        std::string summary;
+    };
+    const std::string error = "1 error in 1 of 1 script\n", warning = "1 warning in 1 of 1 script\n";
+    const std::string replaced =
+        "error: U+FFFD: the editor could not read the file in the encoding it chose; reopen it in its own (windows-1251?) "
+        "[wrong-encoding]\n";
+    const Checked rows[] = {
+        {"an escape too large", "x = '\\300'", "1:6: error: decimal escape too large [syntax]\n", error},
+        {"the same across a read", pad + "x='\\300'", "2:4: error: decimal escape too large [syntax]\n", error},
+        {"U+FFFD in a comment", "x = 1 -- \uFFFD", "1:10: " + replaced, error},
+        {"U+FFFD in a comment across a read", pad + "--\uFFFD", "2:3: " + replaced, error},
+        {"a keep end alone", "x = 1\n-- vornelik: keep end",
+         "2:1: warning: '-- vornelik: keep end' without its begin [unmatched-keep]\n", warning},
+        {"the same across a read", pad + "-- vornelik: keep end",
+         "2:1: warning: '-- vornelik: keep end' without its begin [unmatched-keep]\n", warning},
+        {"a clean script", pad + "x = '\\255' -- \\300", "", "no warnings or errors in 1 script\n"},
+    };
+    for (const Checked& row : rows) {
+        SCOPED_TRACE(row.name);
+        WriteFile(dir_ / "in.lua", row.input);
+        const Result file = Run("--lua --check in.lua");
+        EXPECT_EQ(file.out, row.found.empty() ? "" : "in.lua:" + row.found);
+        EXPECT_EQ(file.status, row.found.empty() ? 0 : 1);
+        const Result stream = Run("--lua --check", row.input);
+        EXPECT_EQ(stream.out, row.found.empty() ? "" : "<stdin>:" + row.found);
+        EXPECT_EQ(stream.err, row.summary);
+    }
+}
+
+// A file is looked through for keep comments before it is rewritten, in
+// reads of 64 KB: words cut by a read are found all the same.
+TEST_F(CommandLine, KeepCommentCutByARead) {
+    const std::string line = "x = 'я' -- vornelik: keep\n";
+    const std::string pad = "--" + std::string(65536 - 2 - 1 - 15, 'a') + "\n";
+    WriteFile(dir_ / "in.lua", pad + line);
+    const std::size_t words = (pad + line).find("vornelik: keep");
+    ASSERT_TRUE(words < 65536 && words + 14 > 65536) << "the words straddle the first read's end";
+    const Result result = Run("--lua --to cp1251 in.lua");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(result.out == pad + line) << "the kept literal was rewritten";
+}
+
 TEST_F(CommandLine, OutputFileIsWrittenWholeOrNotAtAll) {
     // A new file, then the same file replaced.
     EXPECT_EQ(Run("-o out.txt", "я").status, 0);
@@ -318,13 +381,13 @@ TEST_F(CommandLine, LuaScriptsReplacedInPlace) {
     const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24);
     fs::last_write_time(dir_ / "scripts" / "sub" / "same.lua", old);
 
+    // A check tells a script's faults as findings, and a literal with a fault by its fault alone.
     const Result check = Run("--lua --check scripts");
     EXPECT_EQ(check.status, 1);
     EXPECT_EQ(check.out,
-              "scripts/sub/bad.lua:1:6: warning: 'я' (U+044F) in a string literal would be escaped [needs-escape]\n"
+              "scripts/sub/bad.lua:1:5: error: unfinished string [syntax]\n"
               "scripts/z.lua:1:6: warning: 'я' (U+044F) in a string literal would be escaped [needs-escape]\n");
-    EXPECT_EQ(check.err, "vornelik-encode: scripts/sub/bad.lua:1:5: unfinished string (read as UTF-8)\n"
-                         "2 warnings, 1 error in 2 of 3 scripts\n");
+    EXPECT_EQ(check.err, "1 warning, 1 error in 2 of 3 scripts\n");
 
     const Result result = Run("--lua --in-place scripts");
     EXPECT_EQ(result.status, 1);
@@ -356,20 +419,21 @@ TEST_F(CommandLine, CheckFormats) {
     WriteFile(dir_ / "scripts" / "b.lua", "x = '\xCF\xF0\xE8'\n");
     WriteFile(dir_ / "scripts" / "c.lua", "x = 'a\n");
     WriteFile(dir_ / "scripts" / "d.lua", "x = 1\n");
-    const std::string stop = "vornelik-encode: scripts/c.lua:1:5: unfinished string\n";
     const std::string summary = "3 warnings, 1 error in 3 of 4 scripts\n";
 
+    // A fault is a finding like the others, on standard output.
     const Result text = Run("--lua --check scripts");
     EXPECT_EQ(text.status, 1);
     EXPECT_EQ(text.out,
               "scripts/a.lua:1:6: warning: 'я' (U+044F) in a string literal would be escaped [needs-escape]\n"
               "scripts/a.lua:2:1: warning: non-ASCII character 'ж' (U+0436) outside strings and comments [code-non-ascii]\n"
-              "scripts/b.lua:1:6: warning: 'П' (U+041F) in a string literal would be escaped [needs-escape]\n");
-    EXPECT_EQ(text.err, stop + summary);
+              "scripts/b.lua:1:6: warning: 'П' (U+041F) in a string literal would be escaped [needs-escape]\n"
+              "scripts/c.lua:1:5: error: unfinished string [syntax]\n");
+    EXPECT_EQ(text.err, summary);
 
     const Result json = Run("--lua --check --format json scripts");
     EXPECT_EQ(json.status, 1);
-    EXPECT_EQ(json.err, stop + summary);
+    EXPECT_EQ(json.err, summary);
     const nlohmann::json found = nlohmann::json::parse(json.out);
     ASSERT_EQ(found.size(), 4u);
     const std::string expected[][5] = {
@@ -392,16 +456,19 @@ TEST_F(CommandLine, CheckFormats) {
 
     const Result github = Run("--lua --check --format github scripts");
     EXPECT_EQ(github.status, 1);
-    EXPECT_EQ(github.err, stop + summary);
+    EXPECT_EQ(github.err, summary);
     EXPECT_EQ(github.out,
-              "::warning file=scripts/a.lua,line=1,col=6,title=vornelik needs-escape::'я' (U+044F) in a string literal would be escaped\n"
-              "::warning file=scripts/a.lua,line=2,col=1,title=vornelik code-non-ascii::non-ASCII character 'ж' (U+0436) outside strings and comments\n"
-              "::warning file=scripts/b.lua,line=1,col=6,title=vornelik needs-escape::'П' (U+041F) in a string literal would be escaped\n"
-              "::error file=scripts/c.lua,line=1,col=5,title=vornelik syntax::unfinished string\n");
+              "::warning file=scripts/a.lua,line=1,col=6,endLine=1,endColumn=8,title=vornelik needs-escape::"
+              "'я' (U+044F) in a string literal would be escaped\n"
+              "::warning file=scripts/a.lua,line=2,col=1,endLine=2,endColumn=2,title=vornelik code-non-ascii::"
+              "non-ASCII character 'ж' (U+0436) outside strings and comments\n"
+              "::warning file=scripts/b.lua,line=1,col=6,endLine=1,endColumn=10,title=vornelik needs-escape::"
+              "'П' (U+041F) in a string literal would be escaped\n"
+              "::error file=scripts/c.lua,line=1,col=5,endLine=1,endColumn=7,title=vornelik syntax::unfinished string\n");
 
     const Result sarif = Run("--lua --check --format sarif scripts");
     EXPECT_EQ(sarif.status, 1);
-    EXPECT_EQ(sarif.err, stop + summary);
+    EXPECT_EQ(sarif.err, summary);
     const nlohmann::json log = nlohmann::json::parse(sarif.out);
     EXPECT_EQ(log["runs"][0]["results"].size(), 4u);
     EXPECT_EQ(log["runs"][0]["tool"]["driver"]["version"], VORNELIK_VERSION);

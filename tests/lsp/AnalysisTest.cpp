@@ -33,14 +33,14 @@ struct DiagnosticRow {
 };
 
 const DiagnosticRow DiagnosticRows[] = {
-    {"a literal to escape, quotes and all", "x = \"Привет\"", Cp1251, {"needs-escape warning: \"Привет\""}},
-    {"a long bracket, brackets and all", "x = [==[Да]==]", Cp1251, {"needs-escape warning: [==[Да]==]"}},
+    {"a literal to escape, from its first such character to its end", "x = \"ab Привет\"", Cp1251, {"needs-escape warning: Привет\""}},
+    {"a long bracket, to its closing bracket", "x = [==[\nДа]==]", Cp1251, {"needs-escape warning: Да]==]"}},
     {"escaped already", "x = '\\207\\240' .. [[abc]]", Cp1251, {}},
     {"Russian in comments", "-- Привет\n--[[ Да ]]", Cp1251, {}},
     {"an emoji has no windows-1251 form", "x = \"Да😀\"", Cp1251, {"no-form error: 😀"}},
     {"each character with no form", "x = \"ё😀中\" .. \"Я\" -- 😀", Cp1251,
-     {"no-form error: 😀", "no-form error: 中", "needs-escape warning: \"Я\""}},
-    {"an emoji has a UTF-8 form", "x = \"😀\"", Utf8Strings, {"needs-escape warning: \"😀\""}},
+     {"no-form error: 😀", "no-form error: 中", "needs-escape warning: Я\""}},
+    {"an emoji has a UTF-8 form", "x = \"😀\"", Utf8Strings, {"needs-escape warning: 😀\""}},
     {"U+FFFD in a literal, windows-1251", "x = \"a\uFFFDb\"", Cp1251, {"wrong-encoding error: \uFFFD"}},
     {"U+FFFD in a literal, UTF-8", "x = \"\uFFFD\"", Utf8Strings, {"wrong-encoding error: \uFFFD"}},
     {"U+FFFD in a comment and in code", "-- \uFFFD\nx = \uFFFD", Cp1251,
@@ -49,7 +49,7 @@ const DiagnosticRow DiagnosticRows[] = {
     {"the same with UTF-8 strings", "x = 'РџСЂРёРІРµС‚'", Utf8Strings, {"wrong-encoding warning: 'РџСЂРёРІРµС‚'"}},
     {"Cyrillic in code", "й = 1", Cp1251, {"code-non-ascii warning: й"}},
     {"an unfinished string, then the next line", "x = \"abc\ny = \"Да\"", Cp1251,
-     {"syntax error: \"abc", "needs-escape warning: \"Да\""}},
+     {"syntax error: \"abc", "needs-escape warning: Да\""}},
     {"an escape over 255", "x = \"Да\\300\"", Cp1251, {"syntax error: \\300"}},
     {"an unfinished long bracket", "x = [[Да\n", Cp1251, {"syntax error: [[Да\n"}},
 };
@@ -170,24 +170,28 @@ TEST(CodeActions, Rows) {
         std::vector<std::string> expected;
     };
     const std::string decodeAllNothing = "source.vornelik.decodeAll: Decode every string in the file:";
+    // " -- vornelik: keep" inserted: the edit replaces nothing.
+    const std::string keepFix = "quickfix.vornelik.keep: Keep this string as written:  ->  -- vornelik: keep;";
+    const std::string keepRewrite = "refactor.rewrite.vornelik.keep: Keep this string as written:  ->  -- vornelik: keep;";
     const Row rows[] = {
         {"the quick fix of its diagnostic", "x = 'Да'", "Да", true, {},
-         {"quickfix: Escape this string: 'Да' -> '\\196\\224';",
+         {"quickfix: Escape this string: 'Да' -> '\\196\\224';", keepFix,
           "source.fixAll.vornelik: Escape every string in the file: 'Да' -> '\\196\\224';", decodeAllNothing}},
         {"no diagnostic in the context: the rewrite instead", "x = 'Да'", "Да", false, {},
-         {"refactor.rewrite.vornelik.escape: Escape this string: 'Да' -> '\\196\\224';",
+         {"refactor.rewrite.vornelik.escape: Escape this string: 'Да' -> '\\196\\224';", keepRewrite,
           "source.fixAll.vornelik: Escape every string in the file: 'Да' -> '\\196\\224';", decodeAllNothing}},
         {"UTF-8 read as windows-1251: the repair first", "x = 'РџСЂРёРІРµС‚'", "Рџ", true, {},
          {"quickfix: Read this string as UTF-8 [preferred]: 'РџСЂРёРІРµС‚' -> 'Привет';",
           "quickfix: Escape this string as it stands: 'РџСЂРёРІРµС‚' -> '\\208\\159\\209\\128\\208\\184\\208\\178\\208\\181\\209\\130';",
+          keepFix,
           "source.fixAll.vornelik: Escape every string in the file: 'РџСЂРёРІРµС‚' -> '\\208\\159\\209\\128\\208\\184\\208\\178\\208\\181\\209\\130';",
           decodeAllNothing}},
         {"escapes decoded", "x = [[a]] .. '\\196\\224'", "\\196", false, {},
-         {"refactor.rewrite.vornelik.decode: Decode the escapes of this string: '\\196\\224' -> 'Да';",
+         {"refactor.rewrite.vornelik.decode: Decode the escapes of this string: '\\196\\224' -> 'Да';", keepRewrite,
           "source.fixAll.vornelik: Escape every string in the file:",
           "source.vornelik.decodeAll: Decode every string in the file: '\\196\\224' -> 'Да';"}},
         {"a literal with an error is left, the others fixed", "x = 'Да😀' y = \"Я\"", "Да", true, {},
-         {"source.fixAll.vornelik: Escape every string in the file: \"Я\" -> \"\\223\";", decodeAllNothing}},
+         {keepRewrite, "source.fixAll.vornelik: Escape every string in the file: \"Я\" -> \"\\223\";", decodeAllNothing}},
         {"only source.fixAll", "x = 'Да'", "Да", true, {"source.fixAll"},
          {"source.fixAll.vornelik: Escape every string in the file: 'Да' -> '\\196\\224';"}},
         {"only the exact kind", "x = 'Да'", "Да", true, {"source.fixAll.vornelik"},
@@ -195,8 +199,15 @@ TEST(CodeActions, Rows) {
         {"only source", "x = 'Да'", "Да", true, {"source"},
          {"source.fixAll.vornelik: Escape every string in the file: 'Да' -> '\\196\\224';", decodeAllNothing}},
         {"only refactor", "x = 'Да'", "Да", false, {"refactor"},
-         {"refactor.rewrite.vornelik.escape: Escape this string: 'Да' -> '\\196\\224';"}},
-        {"only quickfix", "x = 'Да'", "Да", true, {"quickfix"}, {"quickfix: Escape this string: 'Да' -> '\\196\\224';"}},
+         {"refactor.rewrite.vornelik.escape: Escape this string: 'Да' -> '\\196\\224';", keepRewrite}},
+        {"only quickfix", "x = 'Да'", "Да", true, {"quickfix"}, {"quickfix: Escape this string: 'Да' -> '\\196\\224';", keepFix}},
+        // The keep comment goes at the end of the literal's last line, past the literals after it there.
+        {"kept at the end of its last line", "x = [[\nДа]] .. 'a' --[[ c ]]\ny = 1", "Да", false, {"refactor.rewrite.vornelik.keep"},
+         {"refactor.rewrite.vornelik.keep: Keep this string as written:  ->  -- vornelik: keep;"}},
+        {"a line that ends in a comment takes none", "x = 'Да' -- note", "Да", true, {"quickfix", "refactor.rewrite.vornelik.keep"},
+         {"quickfix: Escape this string: 'Да' -> '\\196\\224';"}},
+        {"only the keep", "x = 'Да'", "Да", true, {"quickfix.vornelik.keep"}, {keepFix}},
+        {"a kept literal needs nothing", "x = 'Да' -- vornelik: keep", "Да", false, {"refactor"}, {}},
         {"a kind that is no parent", "x = 'Да'", "Да", true, {"source.fix"}, {}},
     };
     for (const Row& row : rows) {

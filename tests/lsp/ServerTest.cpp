@@ -97,7 +97,7 @@ TEST(Server, CapabilitiesAnnounced) {
     EXPECT_EQ(capabilities["hoverProvider"], true);
     EXPECT_EQ(capabilities["inlayHintProvider"], true);
     EXPECT_EQ(capabilities["codeActionProvider"]["codeActionKinds"],
-              Json::parse(R"(["quickfix","refactor.rewrite.vornelik.escape","refactor.rewrite.vornelik.decode",)"
+              Json::parse(R"(["quickfix","quickfix.vornelik.keep","refactor.rewrite.vornelik.escape","refactor.rewrite.vornelik.decode","refactor.rewrite.vornelik.keep",)"
                           R"("source.fixAll.vornelik","source.vornelik.decodeAll"])"));
     EXPECT_EQ(capabilities["documentFormattingProvider"], true);
     EXPECT_EQ(capabilities["documentRangeFormattingProvider"], true);

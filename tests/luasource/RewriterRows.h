@@ -113,12 +113,12 @@ inline const Row Rows[] = {
     {"the first fault in code, not a later one", Decode, "x = \xD0\xBA\xD0R \x80", "",
      {"1:6: invalid UTF-8 sequence D0 52"}},
     {"a character with no form before a later fault", {Encoding::Utf8, Encoding::Cp1251, Encoding::Cp1251, ScriptMode::Decode},
-     "\xE2\xAB\x80 \x94", "", {"1:1: U+2AC0 has no windows-1251 form"}},
+     "\xE2\xAB\x80 \x94", "", {"1:1: '\xE2\xAB\x80' (U+2AC0) has no windows-1251 form"}},
     {"no windows-1251 form", Encode, "x = 'ёё😀'", "", {"1:8: '😀' (U+1F600) has no windows-1251 form"}},
     {"no windows-1251 form in a long string", Encode, "x = [[\n😀]]", "", {"2:1: '😀' (U+1F600) has no windows-1251 form"}},
     {"no windows-1251 form in a comment written as windows-1251",
      {Encoding::Utf8, Encoding::Cp1251, Encoding::Cp1251, ScriptMode::Encode}, "-- 😀", "",
-     {"1:4: U+1F600 has no windows-1251 form"}},
+     {"1:4: '😀' (U+1F600) has no windows-1251 form"}},
     {"backslash before a letter", Encode, "x = 'a\\я'", "", {"1:7: invalid escape sequence: '\\' before 'я' (U+044F)"}},
     {"backslash before a control byte", Encode, "x = 'a\\\x01'", "", {"1:7: invalid escape sequence: '\\' before U+0001"}},
     // Decoding
@@ -135,9 +135,9 @@ inline const Row Rows[] = {
      {"2:6: 'я' (U+044F) in a string literal would be escaped", "3:1: 'а' (U+0430) in a string literal would be escaped",
       "5:6: U+0001 in a string literal would be escaped"}},
     {"check of a clean script", Check, "x = '\\207' -- я\n", "", {}},
-    // A message shows the character as the output is written, where it can
-    {"check names the character in windows-1251", {Encoding::Cp1251, Encoding::Cp1251, Encoding::Cp1251, ScriptMode::Check},
-     "x = '\xFF'", "", {"1:6: '\xFF' (U+044F) in a string literal would be escaped"}},
+    // A message is UTF-8 whatever the script is written in: it goes to terminals, logs and reports
+    {"check names the character in UTF-8 in a windows-1251 script", {Encoding::Cp1251, Encoding::Cp1251, Encoding::Cp1251, ScriptMode::Check},
+     "x = '\xFF'", "", {"1:6: 'я' (U+044F) in a string literal would be escaped"}},
     {"check names a character that hides by its code", Check, "x = 'a\u00AD'", "",
      {"1:7: U+00AD in a string literal would be escaped"}},
 };

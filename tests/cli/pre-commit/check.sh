@@ -8,8 +8,6 @@ encode=$1 source=$2 work=$3
 rm -rf "$work" && mkdir -p "$work/home" "$work/hooks" "$work/project"
 export HOME="$work/home" PRE_COMMIT_HOME="$work/cache" PATH="$(dirname "$encode"):$PATH"
 export GIT_CONFIG_NOSYSTEM=1 GIT_AUTHOR_NAME=test GIT_AUTHOR_EMAIL=test@invalid GIT_COMMITTER_NAME=test GIT_COMMITTER_EMAIL=test@invalid
-# Once keep comments are in the program, a kept line passes both hooks as it is: set to yes.
-keep_comments=no
 
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
@@ -35,13 +33,10 @@ grep -q "cyrillic.lua:1:6: warning: .* \[needs-escape\]" "$work/out" || fail "ch
 [ "$(cat cyrillic.lua)" = "x = '\\223'" ] || fail "escape left $(cat cyrillic.lua)"
 [ "$(try vornelik-check cyrillic.lua)" = 0 ] || fail "check fails the escaped script: $(cat "$work/out")"
 
-if [ "$keep_comments" = yes ]; then
-  [ "$(try vornelik-check kept.lua)" = 0 ] || fail "check fails a kept line: $(cat "$work/out")"
-  [ "$(try vornelik-escape kept.lua)" = 0 ] || fail "escape fails a kept line: $(cat "$work/out")"
-  grep -q "^x = '\320\257' -- vornelik: keep\$" kept.lua || fail "escape changed a kept line: $(cat kept.lua)"
-else
-  echo "skipped: a kept line, until the program has keep comments"
-fi
+# A kept line passes both hooks as it is.
+[ "$(try vornelik-check kept.lua)" = 0 ] || fail "check fails a kept line: $(cat "$work/out")"
+[ "$(try vornelik-escape kept.lua)" = 0 ] || fail "escape fails a kept line: $(cat "$work/out")"
+[ "$(cat kept.lua)" = "$(printf "x = '\320\257' -- vornelik: keep")" ] || fail "escape changed a kept line: $(cat kept.lua)"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "pre-commit hooks: passed"

@@ -199,6 +199,10 @@ for (const offered of [undefined, ['utf-8']]) {
         assert.equal(apply(actions[0]), replaced('"Привет"', '"\\207\\240\\232\\226\\229\\242"'));
         assert.ok(!actions.some((a) => a.kind === 'refactor.rewrite.vornelik.escape'), 'not the same edit twice');
         assert.deepEqual(actions.filter((a) => a.kind === 'quickfix').length, 1);
+        // Keeping the literal as written: a quick fix of its own kind, the words at the end of its line.
+        const keep = actions.filter((a) => a.kind === 'quickfix.vornelik.keep');
+        assert.equal(keep.length, 1);
+        assert.ok(apply(keep[0]).split(/\r?\n/).some((line) => line.includes('"Привет"') && line.endsWith(' -- vornelik: keep')));
       });
 
       await t.test('the same literal without its diagnostic: the refactoring', async () => {
@@ -261,8 +265,9 @@ for (const offered of [undefined, ['utf-8']]) {
           { only: ['source.fixAll'], kinds: ['source.fixAll.vornelik'] },
           { only: ['source.vornelik.decodeAll'], kinds: ['source.vornelik.decodeAll'] },
           { only: ['source'], kinds: ['source.fixAll.vornelik', 'source.vornelik.decodeAll'] },
-          { only: ['quickfix'], kinds: ['quickfix'] },
-          { only: ['refactor'], diagnostics: [], kinds: ['refactor.rewrite.vornelik.escape'] },
+          { only: ['quickfix'], kinds: ['quickfix', 'quickfix.vornelik.keep'] },
+          { only: ['quickfix.vornelik.keep'], kinds: ['quickfix.vornelik.keep'] },
+          { only: ['refactor'], diagnostics: [], kinds: ['refactor.rewrite.vornelik.escape', 'refactor.rewrite.vornelik.keep'] },
           { only: ['source.organizeImports'], kinds: [] },
         ];
         for (const row of rows) {

@@ -37,8 +37,8 @@ test('the capabilities announce everything an editor needs to send', async () =>
     assert.ok(capabilities.documentFormattingProvider);
     assert.ok(capabilities.documentRangeFormattingProvider);
     assert.deepEqual([...capabilities.codeActionProvider.codeActionKinds].sort(), [
-      'quickfix', 'refactor.rewrite.vornelik.decode', 'refactor.rewrite.vornelik.escape',
-      'source.fixAll.vornelik', 'source.vornelik.decodeAll',
+      'quickfix', 'quickfix.vornelik.keep', 'refactor.rewrite.vornelik.decode', 'refactor.rewrite.vornelik.escape',
+      'refactor.rewrite.vornelik.keep', 'source.fixAll.vornelik', 'source.vornelik.decodeAll',
     ]);
     // A client that offers no encodings gets UTF-16, said or unsaid.
     assert.ok([undefined, 'utf-16'].includes(capabilities.positionEncoding));

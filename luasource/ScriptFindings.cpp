@@ -1,0 +1,194 @@
+#include "luasource/ScriptFindings.h"
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+#include "codepage/Ascii.h"
+#include "codepage/MisreadUtf8.h"
+#include "codepage/Unicode.h"
+#include "luasource/ScriptRewriter.h"
+#include "luasource/internal/LiteralVisitor.h"
+#include "luasource/internal/ScriptMessages.h"
+#include "luasource/internal/SourcePlaces.h"
+
+namespace luasource {
+
+namespace {
+
+Severity LevelOf(FindingKind kind) {
+    switch (kind) {
+    case FindingKind::NoForm:
+    case FindingKind::InvalidUtf8:
+    case FindingKind::Syntax: return Severity::Error;
+    default: return Severity::Warning;
+    }
+}
+
+// Where the script holds U+FFFD. Only a UTF-8 script can: in windows-1251
+// the same bytes are three letters.
+std::vector<std::size_t> ReplacementCharacters(std::string_view script, codepage::Encoding from) {
+    std::vector<std::size_t> places;
+    if (from != codepage::Encoding::Utf8) return places;
+    constexpr std::string_view bytes = codepage::ReplacementUtf8;
+    for (std::size_t at = script.find(bytes); at != std::string_view::npos; at = script.find(bytes, at + bytes.size()))
+        places.push_back(at);
+    return places;
+}
+
+bool Earlier(const Finding& a, const Finding& b) { return a.Where.Offset < b.Where.Offset; }
+
+// The rules of the list, fed in the order of the script: the findings
+// before each literal, then the literal with its own, then those after the
+// last; both readers of a script feed it so, and so agree.
+class Judge {
+public:
+    Judge(std::string_view script, const ScriptOptions& options)
+        : script_(script), options_(options), replacements_(ReplacementCharacters(script, options.Encodings.From)) {}
+
+    // Findings outside every literal.
+    void Outside(std::vector<Finding>::iterator first, std::vector<Finding>::iterator last) {
+        for (; first != last; ++first) Keep(std::move(*first), nullptr);
+    }
+
+    // A literal, with the findings read up to its end: those before it are outside it.
+    // Those after its end (told before their place, as the keep comments' are) wait for theirs.
+    void Literal(const luasource::Literal& literal, std::vector<Finding>& found) {
+        found.insert(found.end(), std::make_move_iterator(later_.begin()), std::make_move_iterator(later_.end()));
+        later_.clear();
+        std::stable_sort(found.begin(), found.end(), Earlier);
+        const auto inside = std::find_if(found.begin(), found.end(),
+                                         [&](const Finding& f) { return f.Where.Offset >= literal.Begin.Offset; });
+        const auto after = std::find_if(inside, found.end(),
+                                        [&](const Finding& f) { return f.Where.Offset >= literal.End.Offset; });
+        later_.assign(std::make_move_iterator(after), std::make_move_iterator(found.end()));
+        found.erase(after, found.end());
+        Outside(found.begin(), inside);
+        // A kept literal is as its writer wants it, faults and all.
+        if (literal.Kept) kept_.emplace_back(literal.Begin.Offset, literal.End.Offset);
+        if (literal.Kept || Misread(literal)) {
+            found.clear();
+            return;
+        }
+        const bool silent = literal.Faulty || AnyReplacementWithin(literal.Begin.Offset, literal.End.Offset);
+        for (auto f = inside; f != found.end(); ++f) Keep(std::move(*f), silent ? nullptr : &literal, silent);
+        found.clear();
+    }
+
+    std::vector<Finding> Take() {
+        Outside(later_.begin(), later_.end());
+        SourcePlace where;  // counted on from one U+FFFD to the next
+        for (std::size_t at : replacements_) {
+            if (InKept(at)) continue;
+            where = Ahead(where, at - where.Offset);
+            found_.push_back({.Kind = FindingKind::WrongEncoding, .Where = where, .Length = codepage::ReplacementUtf8.size(),
+                              .Message = ReplacementCharacterMessage(), .Level = Severity::Error,
+                              .End = Ahead(where, codepage::ReplacementUtf8.size())});
+        }
+        std::stable_sort(found_.begin(), found_.end(), Earlier);
+        return std::move(found_);
+    }
+
+private:
+    // UTF-8 read as windows-1251 is said once for the whole literal, in
+    // place of what escaping it as it stands would say.
+    bool Misread(const luasource::Literal& literal) {
+        if (literal.Faulty) return false;
+        const std::string_view written = Written(literal);
+        if (codepage::IsAscii(written) || AnyReplacementWithin(literal.Begin.Offset, literal.End.Offset)) return false;
+        std::optional<codepage::Utf8Reading> repaired = codepage::ReadAsUtf8(written, options_.Encodings.From);
+        if (!repaired) return false;
+        found_.push_back({.Kind = FindingKind::WrongEncoding, .Where = literal.Begin,
+                          .Length = literal.End.Offset - literal.Begin.Offset, .Message = MisreadUtf8(*repaired),
+                          .Level = Severity::Warning, .End = literal.End, .Fix = RepairOf(literal, repaired->Text)});
+        return true;
+    }
+
+    // The literal read as UTF-8, escaped, as the filter would write it; none
+    // where that text cannot be escaped whole.
+    std::optional<Replacement> RepairOf(const luasource::Literal& literal, const std::string& utf8) const {
+        ScriptOptions options = options_;
+        options.Encodings.From = codepage::Encoding::Utf8;
+        const ScriptLiterals read = ReadLiterals(utf8, options);
+        if (read.Literals.size() != 1 || read.Literals[0].Faulty) return std::nullopt;
+        return Replacement{literal.Begin, literal.End, read.Literals[0].Escaped};
+    }
+
+    // A finding, in the literal given if any; one in a silent literal is a fault, said alone.
+    void Keep(Finding finding, const luasource::Literal* literal, bool silent = false) {
+        const std::size_t at = finding.Where.Offset;
+        switch (finding.Kind) {
+        case FindingKind::NeedsEscape:
+            if (literal == nullptr || silent) return;
+            finding.Length = literal->End.Offset - at;
+            finding.End = literal->End;
+            finding.Fix = Replacement{literal->Begin, literal->End, literal->Escaped};
+            break;
+        case FindingKind::NonAsciiInCode:
+        case FindingKind::NoForm:
+            if (std::binary_search(replacements_.begin(), replacements_.end(), at)) return;
+            [[fallthrough]];
+        default: finding.End = Ahead(finding.Where, finding.Length); break;
+        }
+        finding.Level = LevelOf(finding.Kind);
+        found_.push_back(std::move(finding));
+    }
+
+    bool InKept(std::size_t offset) const {
+        return std::any_of(kept_.begin(), kept_.end(), [&](const auto& span) { return offset >= span.first && offset < span.second; });
+    }
+
+    bool AnyReplacementWithin(std::size_t begin, std::size_t end) const {
+        const auto first = std::lower_bound(replacements_.begin(), replacements_.end(), begin);
+        return first != replacements_.end() && *first < end;
+    }
+
+    std::string_view Written(const luasource::Literal& literal) const {
+        return script_.substr(literal.Begin.Offset, literal.End.Offset - literal.Begin.Offset);
+    }
+
+    SourcePlace Ahead(SourcePlace where, std::size_t length) const {
+        return Advance(where, script_.substr(where.Offset, length), options_.Encodings.From == codepage::Encoding::Utf8);
+    }
+
+    std::string_view script_;
+    const ScriptOptions& options_;
+    std::vector<std::size_t> replacements_;  // in the order of the script
+    std::vector<Finding> found_;
+    std::vector<Finding> later_;  // read before a literal, placed after it
+    std::vector<std::pair<std::size_t, std::size_t>> kept_;  // the bytes of each kept literal
+};
+
+}  // namespace
+
+std::vector<Finding> FindingsOf(std::string_view script, const ScriptLiterals& view, const ScriptOptions& options) {
+    Judge judge(script, options);
+    std::vector<Finding> findings = view.Findings;
+    auto next = findings.begin();
+    std::vector<Finding> upToEnd;
+    for (const Literal& literal : view.Literals) {
+        const auto end = std::find_if(next, findings.end(), [&](const Finding& f) { return f.Where.Offset >= literal.End.Offset; });
+        upToEnd.assign(std::make_move_iterator(next), std::make_move_iterator(end));
+        judge.Literal(literal, upToEnd);
+        next = end;
+    }
+    judge.Outside(next, findings.end());
+    return judge.Take();
+}
+
+bool MayHoldMoreThanStreamed(std::string_view script, const ScriptOptions& options) {
+    if (options.Encodings.From == codepage::Encoding::Utf8 && script.find(codepage::ReplacementUtf8) != std::string_view::npos)
+        return true;
+    return script.find(KeepCommentWords) != std::string_view::npos;
+}
+
+std::vector<Finding> CheckScript(std::string_view script, const ScriptOptions& options) {
+    Judge judge(script, options);
+    std::vector<Finding> after = VisitLiterals(
+        script, options, [&](const Literal& literal, std::vector<Finding>& found) { judge.Literal(literal, found); });
+    std::stable_sort(after.begin(), after.end(), Earlier);
+    judge.Outside(after.begin(), after.end());
+    return judge.Take();
+}
+
+}  // namespace luasource
