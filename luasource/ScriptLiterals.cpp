@@ -164,14 +164,19 @@ private:
     void ReadValue(Literal& literal, std::string_view text) {
         const ScriptOptions& options = this->options_;
         LiteralValueRead value =
-            ReadLiteralValue(text, literal.Open.size(), literal.Close.size(), options.Encodings.From, options.Encodings.Strings);
+            ReadLiteralValue(text, literal.Open.size(), literal.Close.size(), options.Encodings.From,
+                             options.Encodings.Strings, options.Version);
         literal.Value = std::move(value.Bytes);
-        for (const TextSpan& escape : value.TooLarge) {
-            literal.Faulty = true;
-            const SourcePlace where =
-                Advance(literal.Begin, text.substr(0, escape.Offset), options.Encodings.From == codepage::Encoding::Utf8);
-            findings_.push_back({FindingKind::Syntax, where, escape.Length, DecimalEscapeTooLarge()});
-        }
+        for (const TextSpan& escape : value.TooLarge) Refuse(literal, text, escape, DecimalEscapeTooLarge());
+        for (LiteralValueRead::Refusal& refusal : value.Refused)
+            Refuse(literal, text, refusal.Escape, std::move(refusal.Reason));
+    }
+
+    void Refuse(Literal& literal, std::string_view text, TextSpan escape, std::string reason) {
+        literal.Faulty = true;
+        const SourcePlace where =
+            Advance(literal.Begin, text.substr(0, escape.Offset), this->options_.Encodings.From == codepage::Encoding::Utf8);
+        findings_.push_back({FindingKind::Syntax, where, escape.Length, std::move(reason)});
     }
 
     template <class Rewrite>

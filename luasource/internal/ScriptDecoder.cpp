@@ -4,6 +4,7 @@
 #include "codepage/Unicode.h"
 #include "encoder/DecimalEscape.h"
 #include "luasource/internal/LuaCharacters.h"
+#include "luasource/internal/LuaEscapes.h"
 
 namespace luasource {
 
@@ -13,11 +14,12 @@ namespace {
 
 // The byte a \ddd or \xHH escape stands for, or -1 for any other escape.
 // Only these can stand for a non-ASCII byte, and \ddd needs three digits to.
-int EscapedByte(std::string_view text) {
+// Lua 5.1 reads \xCF as the text xCF, so there it stands for no byte.
+int EscapedByte(std::string_view text, LuaVersion version) {
     if (text.size() != 4 || text[0] != '\\') return -1;
     if (const DecimalDigits read = ReadDecimalDigits(text.substr(1)); read.Length == 3) return read.Value <= 255 ? read.Value : -1;
     const int high = HexDigitValue(text[2]), low = HexDigitValue(text[3]);
-    return text[1] == 'x' && high >= 0 && low >= 0 ? high * 16 + low : -1;
+    return text[1] == 'x' && high >= 0 && low >= 0 && ReadsHexAndSkip(version) ? high * 16 + low : -1;
 }
 
 // Decoding writes a character raw only where a reader can see it: the C1
@@ -48,7 +50,7 @@ void ScriptDecoder::Escape(std::string_view text) {
 }
 
 void ScriptDecoder::DecodeEscape(std::string_view text) {
-    const int byte = EscapedByte(text);
+    const int byte = EscapedByte(text, options_.Version);
     if (byte < 0x80) {
         FlushPendingEscapes();
         out_.Append(text);

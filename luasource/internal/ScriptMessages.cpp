@@ -22,4 +22,12 @@ std::string WouldBeEscaped(char32_t code, codepage::Encoding shownIn) {
     return codepage::CharacterName(code, shownIn) + " in a string literal would be escaped";
 }
 
+std::string ReadAsText(std::string_view lua, std::string_view escape) {
+    return std::string(lua) + " reads " + std::string(escape) + " as the text " + std::string(escape.substr(1));
+}
+
+std::string RefusedEscape(std::string_view lua, std::string_view escape, std::string_view why) {
+    return std::string(lua) + " refuses " + std::string(escape) + ": " + std::string(why);
+}
+
 }  // namespace luasource

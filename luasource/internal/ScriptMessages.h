@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "codepage/Encoding.h"
 
@@ -20,5 +21,10 @@ std::string InvalidEscape(char32_t code, codepage::Encoding shownIn);
 std::string ByteOrderMarkNote();
 std::string NonAsciiInCode(char32_t code, codepage::Encoding shownIn);
 std::string WouldBeEscaped(char32_t code, codepage::Encoding shownIn);
+// "Lua 5.1 reads \xCF as the text xCF": escape is ASCII, as every escape
+// that one Lua has and another lacks is.
+std::string ReadAsText(std::string_view lua, std::string_view escape);
+// "Lua 5.4 refuses \q: invalid escape sequence", why in that Lua's own words.
+std::string RefusedEscape(std::string_view lua, std::string_view escape, std::string_view why);
 
 }  // namespace luasource

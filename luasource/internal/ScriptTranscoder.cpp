@@ -7,6 +7,7 @@
 #include "codepage/TextFault.h"
 #include "codepage/Unicode.h"
 #include "luasource/internal/LuaCharacters.h"
+#include "luasource/internal/LuaEscapes.h"
 #include "luasource/internal/ScriptMessages.h"
 #include "luasource/internal/SourceCharacters.h"
 
@@ -17,7 +18,7 @@ using codepage::Encoding;
 using codepage::IsAscii;
 
 ScriptTranscoder::ScriptTranscoder(const ScriptOptions& options)
-    : options_(options), lexer_(*this, options.Encodings.From == Encoding::Utf8) {}
+    : options_(options), lexer_(*this, options.Encodings.From == Encoding::Utf8, options.Version) {}
 
 std::string_view ScriptTranscoder::Feed(std::string_view piece) {
     out_.Clear();
@@ -78,7 +79,16 @@ void ScriptTranscoder::Close(Region, std::string_view delimiter) { out_.Append(d
 
 void ScriptTranscoder::Escape(std::string_view text) {
     RefuseBadEscape(text);
+    TellEscapeReadAsText(text);
     out_.Append(text);
+}
+
+// An escape that the host's Lua reads as text, where a later one reads a
+// byte, is most likely written for that later one: the script does not do
+// what it says, and only its writer knows which was meant.
+void ScriptTranscoder::TellEscapeReadAsText(std::string_view text) {
+    if (const std::size_t length = EscapeReadAsText(text, options_.Version))
+        Report(FindingKind::UnknownEscape, text.data(), length, ReadAsText(LuaNamed(options_.Version), text.substr(0, length)));
 }
 
 // Escapes already say which bytes they mean and stay as written. A backslash

@@ -72,6 +72,7 @@ protected:
     virtual void Report(FindingKind kind, const char* at, std::size_t length, std::string message);
 
     void RefuseBadEscape(std::string_view text) const;
+    void TellEscapeReadAsText(std::string_view text);
     void Transcode(std::string_view text);
     // Reads the character at p, before end: returns its length, or throws
     // for bytes that are no character, at the place of the first.
