@@ -52,12 +52,15 @@ check() {  # line, expected words
 }
 
 check 'vornelik-encode --f' '--from'
-check 'vornelik-encode --' '--check --decode --from --help --in-place --lsp --lua --strings --to --verbose --version'
+check 'vornelik-encode --' '--check --decode --from --help --in-place --lsp --lua --lua-version --strings --to --verbose --version'
 check 'vornelik-encode --lsp ' ''
 check 'vornelik-encode --from ' 'auto cp1251 utf-8 windows-1251'
 check 'vornelik-encode --to ' 'cp1251 utf-8 windows-1251'
 check 'vornelik-encode --strings u' 'utf-8'
 check 'vornelik-encode --to=w' 'windows-1251'
+check 'vornelik-encode --lua --lua-version ' '5.1 5.2 5.3 5.4 luajit'
+check 'vornelik-encode --lua --lua-version=l' 'luajit'
+check 'vornelik-encode --lua --lua-v' '--lua-version'
 check 'vornelik-encode ' 'my notes notes.txt quest.lua scripts'
 check 'vornelik-encode --from cp1251 n' 'notes.txt'
 check 'vornelik-encode --lua ' 'my notes quest.lua scripts'
