@@ -34,6 +34,18 @@ constexpr ScriptOptions DecodeToCp1251{
 constexpr ScriptOptions Check{
     .Encodings = {.From = Encoding::Utf8, .To = Encoding::Utf8, .Strings = Encoding::Cp1251},
     .Mode = ScriptMode::Check};
+constexpr ScriptOptions Encode51{
+    .Encodings = {.From = Encoding::Utf8, .To = Encoding::Utf8, .Strings = Encoding::Cp1251},
+    .Mode = ScriptMode::Encode,
+    .Version = luasource::LuaVersion::Lua51};
+constexpr ScriptOptions Decode51{
+    .Encodings = {.From = Encoding::Utf8, .To = Encoding::Utf8, .Strings = Encoding::Cp1251},
+    .Mode = ScriptMode::Decode,
+    .Version = luasource::LuaVersion::Lua51};
+constexpr ScriptOptions Check51{
+    .Encodings = {.From = Encoding::Utf8, .To = Encoding::Utf8, .Strings = Encoding::Cp1251},
+    .Mode = ScriptMode::Check,
+    .Version = luasource::LuaVersion::Lua51};
 
 struct Row {
     const char* Name;
@@ -135,6 +147,19 @@ inline const Row Rows[] = {
      {"2:6: 'я' (U+044F) in a string literal would be escaped", "3:1: 'а' (U+0430) in a string literal would be escaped",
       "5:6: U+0001 in a string literal would be escaped"}},
     {"check of a clean script", Check, "x = '\\207' -- я\n", "", {}},
+    // The host's Lua: 5.1 reads \x, \z and \u{} as text, and each is told where it stands
+    {"5.1: escapes it lacks stay and are told", Encode51, R"(x = "я\x41\z  б\u{41F}\xc")",
+     R"(x = "\255\x41\z  \225\u{41F}\xc")",
+     {R"(1:7: Lua 5.1 reads \x41 as the text x41)", R"(1:11: Lua 5.1 reads \z as the text z)",
+      R"(1:16: Lua 5.1 reads \u{41F} as the text u{41F})", R"(1:23: Lua 5.1 reads \xc as the text xc)"}},
+    {"5.1: \\z does not skip a line break", Encode51, "x = '\\z\ny'", "",
+     {R"(1:6: Lua 5.1 reads \z as the text z)", "1:5: unfinished string"}},
+    {"5.1: decode keeps hex escapes", Decode51, R"(x = "\xCF\xF0\207")", R"(x = "\xCF\xF0П")", {}},
+    {"5.1: check tells a code left open, not \\q", Check51, R"(x = '\u{41F' .. '\q')", "",
+     {R"(1:6: Lua 5.1 reads \u{41F as the text u{41F)"}},
+    {"5.1: a code cut by the end", Check51, R"(x = '\u{4)", "",
+     {R"(1:6: Lua 5.1 reads \u{4 as the text u{4)", "1:5: unfinished string"}},
+    {"5.4: a code point is one escape", Check, "x = '\\u{41F}я'", "", {"1:13: 'я' (U+044F) in a string literal would be escaped"}},
     // A message shows the character as the output is written, where it can
     {"check names the character in windows-1251", {Encoding::Cp1251, Encoding::Cp1251, Encoding::Cp1251, ScriptMode::Check},
      "x = '\xFF'", "", {"1:6: '\xFF' (U+044F) in a string literal would be escaped"}},
