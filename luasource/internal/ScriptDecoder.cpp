@@ -44,7 +44,15 @@ void ScriptDecoder::Close(Region where, std::string_view delimiter) {
 
 void ScriptDecoder::SkippedBreak(std::string_view text) { out_.Append(text); }
 
+// Lua 5.1 reads a backslash before a character it has no escape for as that
+// character: the backslash stays, and the character is written as any other.
 void ScriptDecoder::Escape(std::string_view text) {
+    if (ReadsUnknownAsText(options_.Version) && EscapesUnkept(text)) {
+        FlushPendingEscapes();
+        out_.Append('\\');
+        Transcode(text.substr(1));
+        return;
+    }
     RefuseBadEscape(text);
     DecodeEscape(text);
 }

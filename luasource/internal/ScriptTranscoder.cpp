@@ -91,11 +91,17 @@ void ScriptTranscoder::TellEscapeReadAsText(std::string_view text) {
         Report(FindingKind::UnknownEscape, text.data(), length, ReadAsText(LuaNamed(options_.Version), text.substr(0, length)));
 }
 
+bool ScriptTranscoder::EscapesUnkept(std::string_view text) {
+    return text.size() >= 2 && text[0] == '\\' && !IsLineBreak(text[1]) && !IsKept(text[1]);
+}
+
 // Escapes already say which bytes they mean and stay as written. A backslash
 // before a character that must be escaped is no escape since Lua 5.2, and
 // would come out as a backslash escaping the backslash of the new escape.
+// Lua 5.1 reads it as the character, and the modes that read as 5.1 take it
+// so before they get here.
 void ScriptTranscoder::RefuseBadEscape(std::string_view text) const {
-    if (text.size() < 2 || text[0] != '\\' || IsLineBreak(text[1]) || IsKept(text[1])) return;
+    if (!EscapesUnkept(text)) return;
     char32_t code = 0;
     CharacterAt(text.data() + 1, text.data() + text.size(), code);
     Fail(FindingKind::Syntax, text.data(), text.size(), InvalidEscape(code, options_.Encodings.To));

@@ -71,6 +71,10 @@ protected:
     virtual std::string_view Shown(std::string_view written) const { return written; }
     virtual void Report(FindingKind kind, const char* at, std::size_t length, std::string message);
 
+    // A backslash before a character that must itself be escaped (beyond
+    // ASCII, a control byte): Lua 5.1 reads it as that character, the later
+    // ones refuse it.
+    static bool EscapesUnkept(std::string_view text);
     void RefuseBadEscape(std::string_view text) const;
     void TellEscapeReadAsText(std::string_view text);
     void Transcode(std::string_view text);

@@ -243,6 +243,8 @@ const EscapeRow EscapeRows[] = {
     {"unknown capital", "\\X41"},
     {"unknown space", "\\ "},
     {"unknown brace", "\\{"},
+    {"backslash before a letter", "\\я"},
+    {"backslash before a control byte", "\\\x01"},
     {"decimal", "\\065"},
     {"decimal then a digit", "\\0651"},
     {"decimal of a letter", "\\207\\240"},

@@ -159,6 +159,9 @@ inline const Row Rows[] = {
      {R"(1:6: Lua 5.1 reads \u{41F as the text u{41F)"}},
     {"5.1: a code cut by the end", Check51, R"(x = '\u{4)", "",
      {R"(1:6: Lua 5.1 reads \u{4 as the text u{4)", "1:5: unfinished string"}},
+    {"5.1: a backslash before a letter is the letter", Encode51, "x = 'a\\я\\\x01б'", "x = 'a\\255\\001\\225'", {}},
+    {"5.1: decoding keeps that backslash", Decode51, "x = '\\я\\255'", "x = '\\яя'", {}},
+    {"5.1: check tells the letter", Check51, "x = 'a\\я'", "", {"1:8: 'я' (U+044F) in a string literal would be escaped"}},
     {"5.4: a code point is one escape", Check, "x = '\\u{41F}я'", "", {"1:13: 'я' (U+044F) in a string literal would be escaped"}},
     // A message shows the character as the output is written, where it can
     {"check names the character in windows-1251", {Encoding::Cp1251, Encoding::Cp1251, Encoding::Cp1251, ScriptMode::Check},
