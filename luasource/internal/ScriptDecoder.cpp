@@ -34,12 +34,41 @@ bool CanWrite(Encoding encoding, char32_t code) {
 
 void ScriptDecoder::Text(Region where, std::string_view text) {
     if (where == Region::ShortString) FlushPendingEscapes();
+    const std::size_t before = out_.View().size();
     ScriptTranscoder::Text(where, text);
+    if (holding_) asWritten_ += out_.View().substr(before);
+}
+
+// Only a Lua that reads some escapes as text needs a literal held.
+void ScriptDecoder::Open(Region where, std::string_view delimiter) {
+    ScriptTranscoder::Open(where, delimiter);
+    if (where != Region::ShortString || !ReadsUnknownAsText(options_.Version)) return;
+    holding_ = true;
+    readAsText_ = false;
+    heldFrom_ = out_.View().size() - delimiter.size();
+    asWritten_ = delimiter;
 }
 
 void ScriptDecoder::Close(Region where, std::string_view delimiter) {
     FlushPendingEscapes();
+    if (holding_ && readAsText_) {
+        out_.Truncate(heldFrom_);
+        out_.Append(asWritten_);
+    }
+    holding_ = false;
     ScriptTranscoder::Close(where, delimiter);
+}
+
+std::string_view ScriptDecoder::Shown(std::string_view written) const {
+    if (!holding_) return written;
+    carried_.assign(written.substr(heldFrom_));
+    return written.substr(0, heldFrom_);
+}
+
+void ScriptDecoder::Resume() {
+    if (!holding_) return;
+    out_.Append(carried_);
+    heldFrom_ = 0;
 }
 
 void ScriptDecoder::SkippedBreak(std::string_view text) { out_.Append(text); }
@@ -49,12 +78,17 @@ void ScriptDecoder::SkippedBreak(std::string_view text) { out_.Append(text); }
 void ScriptDecoder::Escape(std::string_view text) {
     if (ReadsUnknownAsText(options_.Version) && EscapesUnkept(text)) {
         FlushPendingEscapes();
+        const std::size_t before = out_.View().size();
         out_.Append('\\');
         Transcode(text.substr(1));
+        if (holding_) asWritten_ += out_.View().substr(before);
         return;
     }
     RefuseBadEscape(text);
     DecodeEscape(text);
+    if (!holding_) return;
+    asWritten_ += text;
+    readAsText_ = readAsText_ || EscapeReadAsText(text, options_.Version) != 0;
 }
 
 void ScriptDecoder::DecodeEscape(std::string_view text) {
@@ -112,6 +146,7 @@ void ScriptDecoder::FlushPendingEscapes() {
 void ScriptDecoder::DropOpenLiteral() {
     pendingBytes_.clear();
     pendingEscapes_.clear();
+    holding_ = false;
 }
 
 }  // namespace luasource

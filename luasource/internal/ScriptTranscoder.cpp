@@ -22,18 +22,21 @@ ScriptTranscoder::ScriptTranscoder(const ScriptOptions& options)
 
 std::string_view ScriptTranscoder::Feed(std::string_view piece) {
     out_.Clear();
+    Resume();
     lexer_.Feed(piece);
     return Emitted();
 }
 
 std::string_view ScriptTranscoder::Finish() {
     out_.Clear();
+    Resume();
     lexer_.Finish();
     return Emitted();
 }
 
 std::string_view ScriptTranscoder::Rewrite(std::string_view script) {
     out_.Clear();
+    Resume();
     lexer_.Read(script);
     return Emitted();
 }

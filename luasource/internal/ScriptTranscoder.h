@@ -69,6 +69,9 @@ protected:
     // What Feed, Finish and Rewrite give of what was written: all of it,
     // unless a mode writes for itself alone.
     virtual std::string_view Shown(std::string_view written) const { return written; }
+    // Called as each call of Feed, Finish or Rewrite starts writing, for a
+    // mode that holds back the end of what it wrote until the next one.
+    virtual void Resume() {}
     virtual void Report(FindingKind kind, const char* at, std::size_t length, std::string message);
 
     // A backslash before a character that must itself be escaped (beyond

@@ -111,8 +111,8 @@ const Row Rows[] = {
     {"two scripts to one output", "--lua a b", "", 2, "",
      "vornelik-encode: more than one script needs '--in-place' or '--check'\n" + Try},
     // The host's Lua: 5.1 reads \x as text, so decoding keeps it and a check tells it.
-    {"lua 5.1 decode keeps hex", "--lua --decode --lua-version 5.1", "x = \"\\xCF\\xF0\\xE8\"", 0,
-     "x = \"\\xCF\\xF0\\xE8\"", ""},
+    {"lua 5.1 decode keeps hex", "--lua --decode --lua-version 5.1", "x = \"\\207\\xCF\\xF0\\xE8\" .. '\\207'", 0,
+     "x = \"\\207\\xCF\\xF0\\xE8\" .. 'П'", ""},
     {"lua 5.4 decode reads hex", "--lua --decode", "x = \"\\xCF\\xF0\\xE8\"", 0, "x = \"При\"", ""},
     {"lua 5.1 check", "--lua --check --lua-version=5.1", "x = \"\\xCF\"", 1,
      "<stdin>:1:6: Lua 5.1 reads \\xCF as the text xCF\n", ""},
