@@ -14,6 +14,7 @@ const char HelpText[] =
     "Usage: vornelik-encode [--from ENC] [--to ENC] [--strings ENC] [--decode] [-o FILE] [FILE...]\n"
     "       vornelik-encode --lua [--from ENC] [--to ENC] [--strings ENC]\n"
     "                       [--decode | --check [--format FMT]] [--in-place | -o FILE] [FILE|DIR...]\n"
+    "                       [--lua-version 5.1|5.2|5.3|5.4|luajit]\n"
     "       vornelik-encode --lsp\n"
     "Writes each FILE (none, or -, means standard input) as a Lua string\n"
     "literal's contents: the Russian letters as \\192..\\255, other bytes outside\n"
@@ -42,6 +43,10 @@ const char HelpText[] =
     "                 bytes; with --lua, escapes of non-ASCII bytes that make a\n"
     "                 character into that character\n"
     "  --lua          work on Lua scripts, as above\n"
+    "  --lua-version VER  with --lua: the Lua that runs the scripts, which decides\n"
+    "                 how their escapes read: 5.1, 5.2, 5.3, 5.4 (default) or\n"
+    "                 luajit; 5.1 reads \\x, \\z and \\u{} as text, and a check\n"
+    "                 tells each such escape\n"
     "  --check        with --lua: write nothing; list every finding, as the\n"
     "                 language server shows them (each string literal that\n"
     "                 encoding would change, each other problem and fault), as\n"
@@ -81,6 +86,11 @@ codepage::Encoding ParseEncoding(std::string_view name, const char* choices = "u
     throw UsageError{"unknown encoding '" + std::string(name) + "' (use " + choices + ")"};
 }
 
+luasource::LuaVersion ParseLuaVersion(std::string_view name) {
+    if (const auto version = luasource::LuaVersionNamed(name)) return *version;
+    throw UsageError{"unknown Lua version '" + std::string(name) + "' (use 5.1, 5.2, 5.3, 5.4 or luajit)"};
+}
+
 // "auto" in any case of letters, as the encodings' names are taken.
 bool IsAuto(std::string_view name) { return codepage::SameLetters(name, "auto"); }
 
@@ -109,6 +119,7 @@ struct Flags {
     bool Stdio = false;
     bool Other = false;  // anything but --lsp and --stdio
     bool Format = false;
+    bool LuaVersion = false;
 };
 
 ReportFormat ParseReportFormat(std::string_view name) {
@@ -124,6 +135,7 @@ void CheckCombination(const Arguments& parsed, const Flags& flags) {
     if (!parsed.Lua && parsed.InPlace) throw UsageError{"option '--in-place' needs --lua"};
     // Only a check has findings to report; elsewhere a format would go unused, unnoticed.
     if (flags.Format && !(parsed.Lua && flags.Check)) throw UsageError{"option '--format' needs --lua --check"};
+    if (!parsed.Lua && flags.LuaVersion) throw UsageError{"option '--lua-version' needs --lua"};
     if (flags.Decode && flags.Check) throw UsageError{"options '--decode' and '--check' cannot be used together"};
     if (parsed.OutputPath && (parsed.InPlace || flags.Check))
         throw UsageError{std::string("option '-o' cannot be used with ") + (flags.Check ? "'--check'" : "'--in-place'")};
@@ -142,6 +154,7 @@ std::variant<Arguments, int> ParseArguments(const std::vector<std::string>& args
     Arguments parsed;
     Flags flags;
     std::optional<codepage::Encoding> from, to, strings;
+    luasource::LuaVersion version = luasource::LuaVersion::Lua54;
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -179,6 +192,9 @@ std::variant<Arguments, int> ParseArguments(const std::vector<std::string>& args
         } else if (auto formatName = OptionValue("--format", args, i)) {
             parsed.Format = ParseReportFormat(*formatName);
             flags.Format = true;
+        } else if (auto versionName = OptionValue("--lua-version", args, i)) {
+            version = ParseLuaVersion(*versionName);
+            flags.LuaVersion = true;
         } else if (auto path = OptionValue("-o", args, i)) {
             if (path->empty()) throw UsageError{"option '-o' needs a file name"};
             parsed.OutputPath = *path;
@@ -198,6 +214,7 @@ std::variant<Arguments, int> ParseArguments(const std::vector<std::string>& args
     using luasource::ScriptMode;
     parsed.Script = {.Encodings = encodings,
                      .Mode = flags.Check ? ScriptMode::Check : flags.Decode ? ScriptMode::Decode : ScriptMode::Encode};
+    parsed.Script.Version = version;
     return parsed;
 }
 

@@ -1,7 +1,9 @@
-// Fuzz target: Lua scripts against the real compilers. Whatever Lua 5.1, Lua 5.4 or LuaJIT
-// compiles still compiles, after --lua, to the same bytecode, debug information included, and
-// so does --lua --decode followed by --lua; whatever one rejects, it rejects after --lua too,
-// at the same line, unless the tool has refused the script with an error of its own.
+// Fuzz target: Lua scripts against the real compilers. Whatever Lua 5.1, 5.2, 5.3, 5.4 or
+// LuaJIT compiles still compiles, after --lua, to the same bytecode, debug information included,
+// and so does --lua --decode followed by --lua; whatever one rejects, it rejects after --lua
+// too, at the same line, unless the tool has refused the script with an error of its own. The
+// tool reads the script as one --lua-version: as 5.4, which every Lua is held to, or as another
+// version, which its own compiler is held to.
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -15,11 +17,13 @@
 
 #include "codepage/Cp1251.h"
 #include "fuzz/FuzzCheck.h"
+#include "luasource/internal/LuaEscapes.h"
 #include "luasource/ScriptRewriter.h"
 
 namespace {
 
 using codepage::Encoding;
+using luasource::LuaVersion;
 using luasource::ScriptMode;
 using luasource::ScriptOptions;
 
@@ -30,11 +34,9 @@ using Writer = int (*)(lua_State*, const void*, std::size_t, void*);
 
 struct LuaLibrary {
     const char* Name = nullptr;
-    // Lua 5.1 reads \xHH as the letter x and what follows; --lua --decode
-    // reads it as the later versions do.
-    bool HexEscapes = true;
+    LuaVersion Version = LuaVersion::Lua54;
     // What loading a script from a file skips before the compiler reads it:
-    // Lua 5.4 a byte-order mark, and Lua 5.1 and 5.4 a first line that
+    // Lua 5.2 to 5.4 a byte-order mark, and Lua 5.1 to 5.4 a first line that
     // starts with '#', up to its LF. LuaJIT's own lexer does both, for any
     // text, and ends that line at a CR as well.
     bool LoaderSkipsBom = false;
@@ -46,7 +48,7 @@ struct LuaLibrary {
     // Lua 5.1 has no mode argument, and so would load a binary chunk too.
     int (*LoadText)(lua_State*, const char*, std::size_t, const char*, const char*) = nullptr;
     int (*LoadAny)(lua_State*, const char*, std::size_t, const char*) = nullptr;
-    // Lua 5.4 asks whether to strip debug information; the others keep it.
+    // Lua 5.3 and 5.4 ask whether to strip debug information; the others keep it.
     int (*DumpKeeping)(lua_State*, Writer, void*, int) = nullptr;
     int (*Dump)(lua_State*, Writer, void*) = nullptr;
 };
@@ -56,13 +58,13 @@ void Find(void* library, const char* symbol, F& function) {
     function = reinterpret_cast<F>(dlsym(library, symbol));
 }
 
-LuaLibrary Open(const char* name, const char* path, bool dumpHasStrip, bool hexEscapes, bool skipsBom,
+LuaLibrary Open(const char* name, const char* path, LuaVersion version, bool dumpHasStrip, bool skipsBom,
                bool skipsFirstLine) {
     void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) fuzz::Require(false, "the Lua library opens", dlerror());
     LuaLibrary lua;
     lua.Name = name;
-    lua.HexEscapes = hexEscapes;
+    lua.Version = version;
     lua.LoaderSkipsBom = skipsBom;
     lua.LoaderSkipsFirstLine = skipsFirstLine;
     Find(library, "luaL_newstate", lua.NewState);
@@ -83,9 +85,11 @@ LuaLibrary Open(const char* name, const char* path, bool dumpHasStrip, bool hexE
 
 const std::vector<LuaLibrary>& Luas() {
     static const std::vector<LuaLibrary> luas = {
-        Open("Lua 5.1", VORNELIK_LUA51_LIBRARY, false, false, false, true),
-        Open("Lua 5.4", VORNELIK_LUA54_LIBRARY, true, true, true, true),
-        Open("LuaJIT", VORNELIK_LUAJIT_LIBRARY, false, true, false, false),
+        Open("Lua 5.1", VORNELIK_LUA51_LIBRARY, LuaVersion::Lua51, false, false, true),
+        Open("Lua 5.2", VORNELIK_LUA52_LIBRARY, LuaVersion::Lua52, false, true, true),
+        Open("Lua 5.3", VORNELIK_LUA53_LIBRARY, LuaVersion::Lua53, true, true, true),
+        Open("Lua 5.4", VORNELIK_LUA54_LIBRARY, LuaVersion::Lua54, true, true, true),
+        Open("LuaJIT", VORNELIK_LUAJIT_LIBRARY, LuaVersion::LuaJit, false, false, false),
     };
     return luas;
 }
@@ -175,8 +179,20 @@ Rewritten Rewrite(std::string_view script, const ScriptOptions& options) {
     return result;
 }
 
-ScriptOptions Options(Encoding stored, Encoding strings, ScriptMode mode) {
-    return {.Encodings = {.From = stored, .To = stored, .Strings = strings}, .Mode = mode};
+ScriptOptions Options(Encoding stored, Encoding strings, ScriptMode mode, LuaVersion version) {
+    return {.Encodings = {.From = stored, .To = stored, .Strings = strings}, .Mode = mode, .Version = version};
+}
+
+// The version the tool reads a script as, picked by the first byte's
+// quotient: 5.4 first, so that a byte below 3 reads as the tool always has.
+constexpr LuaVersion Versions[] = {LuaVersion::Lua54, LuaVersion::Lua51, LuaVersion::Lua52, LuaVersion::Lua53,
+                                   LuaVersion::LuaJit};
+
+// Every Lua is held to what the tool does reading as 5.4, which changes no
+// escape that any of them reads; read as another version, the tool is held
+// to that version's compiler alone.
+bool Judges(const LuaLibrary& lua, LuaVersion version) {
+    return version == LuaVersion::Lua54 || lua.Version == version;
 }
 
 // The ways a script is stored and what its strings hold: the script as the
@@ -193,14 +209,15 @@ constexpr Setting Settings[] = {
     {"UTF-8 with windows-1251 strings", Encoding::Utf8, Encoding::Cp1251},
 };
 
-std::string Context(const LuaLibrary& lua, const Setting& setting, std::string_view script) {
-    return std::string(lua.Name) + ", " + setting.Name + ", script " + fuzz::Shown(script, 400);
+std::string Context(const LuaLibrary& lua, const Setting& setting, LuaVersion version, std::string_view script) {
+    return std::string(lua.Name) + ", " + setting.Name + ", read as " + std::string(luasource::NameOf(version)) +
+           ", script " + fuzz::Shown(script, 400);
 }
 
 void CheckUnderOneLua(const LuaLibrary& lua, Compiler& compiler, const std::optional<Compiled>& original,
-                      const Setting& setting, std::string_view script, const Rewritten& encoded) {
+                      const Setting& setting, LuaVersion version, std::string_view script, const Rewritten& encoded) {
     if (!original) return;
-    const std::string context = Context(lua, setting, script);
+    const std::string context = Context(lua, setting, version, script);
     // Code outside strings is left in its own encoding; a script with
     // non-ASCII code then reads differently from the converted original.
     const bool comparable =
@@ -222,12 +239,17 @@ void CheckUnderOneLua(const LuaLibrary& lua, Compiler& compiler, const std::opti
                   context + "\n  encoded " + fuzz::Shown(encoded.Output, 400) + "\n  " +
                       (after->Ok ? "bytecode differs" : after->Error));
 
-    if (!lua.HexEscapes && script.find("\\x") != std::string_view::npos) return;
+    // Lua 5.1 reads \xHH as the letter x and what follows; read as a later
+    // version, --lua --decode takes it for a byte.
+    if (!luasource::ReadsHexAndSkip(lua.Version) && luasource::ReadsHexAndSkip(version) &&
+        script.find("\\x") != std::string_view::npos)
+        return;
     const std::string stored(script);
     for (const std::string* text : {&encoded.Output, &stored}) {
-        const Rewritten decoded = Rewrite(*text, Options(setting.Stored, setting.Strings, ScriptMode::Decode));
+        const Rewritten decoded = Rewrite(*text, Options(setting.Stored, setting.Strings, ScriptMode::Decode, version));
         if (decoded.Failed) continue;
-        const Rewritten again = Rewrite(decoded.Output, Options(setting.Stored, setting.Strings, ScriptMode::Encode));
+        const Rewritten again =
+            Rewrite(decoded.Output, Options(setting.Stored, setting.Strings, ScriptMode::Encode, version));
         fuzz::Require(!again.Failed, "a decoded script encodes", context + "\n" + again.Messages);
         const std::optional<Compiled> round = compiler.Compile(again.Output);
         fuzz::Require(round->Ok && round->Bytecode == original->Bytecode,
@@ -249,10 +271,12 @@ bool FirstLineEndsApart(std::string_view script) {
 
 }  // namespace
 
-// The first byte picks how the script is stored; the rest is the script.
+// The first byte picks how the script is stored and the version it is read
+// as; the rest is the script.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
     const Setting& setting = Settings[data[0] % std::size(Settings)];
+    const LuaVersion version = Versions[data[0] / std::size(Settings) % std::size(Versions)];
     const std::string script(reinterpret_cast<const char*>(data) + 1, size - 1);
     if (FirstLineEndsApart(script)) return 0;
     std::string asRead = script;
@@ -263,9 +287,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return 0;  // not a text of the code page; the tool refuses it too
         }
     }
-    const Rewritten encoded = Rewrite(script, Options(setting.Stored, setting.Strings, ScriptMode::Encode));
+    const Rewritten encoded = Rewrite(script, Options(setting.Stored, setting.Strings, ScriptMode::Encode, version));
     if (!encoded.Failed) {
-        const Rewritten check = Rewrite(encoded.Output, Options(setting.Stored, setting.Strings, ScriptMode::Check));
+        const Rewritten check =
+            Rewrite(encoded.Output, Options(setting.Stored, setting.Strings, ScriptMode::Check, version));
         fuzz::Require(check.Messages.find("would be escaped") == std::string::npos,
                       "a check of the encoded script finds no literal to escape",
                       std::string(setting.Name) + ", script " + fuzz::Shown(script, 400) + "\n" + check.Messages);
@@ -275,9 +300,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool everyoneCompilesIt = true;
     for (const LuaLibrary& lua : Luas()) {
         compilers.push_back(std::make_unique<Compiler>(lua));
-        originals.push_back(compilers.back()->Compile(asRead));
+        originals.push_back(Judges(lua, version) ? compilers.back()->Compile(asRead) : std::nullopt);
         const std::optional<Compiled>& original = originals.back();
-        everyoneCompilesIt &= original && original->Ok;
+        if (Judges(lua, version)) everyoneCompilesIt &= original && original->Ok;
     }
     if (encoded.Failed) {
         // The tool refuses for faults of encoding or escapes it will not
@@ -291,6 +316,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     for (std::size_t i = 0; i < compilers.size(); ++i)
-        CheckUnderOneLua(Luas()[i], *compilers[i], originals[i], setting, script, encoded);
+        CheckUnderOneLua(Luas()[i], *compilers[i], originals[i], setting, version, script, encoded);
     return 0;
 }

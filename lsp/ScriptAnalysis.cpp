@@ -56,7 +56,8 @@ ScriptAnalysis AnalyseScript(std::string_view text, const Settings& settings) {
     result.MadeWith = settings;
     const luasource::ScriptOptions options{
         .Encodings = {.From = codepage::Encoding::Utf8, .To = codepage::Encoding::Utf8, .Strings = settings.Strings},
-        .Mode = luasource::ScriptMode::Encode};
+        .Mode = luasource::ScriptMode::Encode,
+        .Version = settings.LuaVersion};
     result.Script = luasource::ReadLiterals(text, options);
     const std::vector<luasource::Finding> findings = luasource::FindingsOf(text, result.Script, options);
     for (const luasource::Finding& finding : findings)

@@ -9,12 +9,14 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "codepage/Encoding.h"
+#include "luasource/LuaVersion.h"
 
 namespace lsp {
 
 struct Settings {
     codepage::Encoding Strings = codepage::Encoding::Cp1251;  // what the host's strings hold, as --strings
     bool EscapeOnSave = false;
+    luasource::LuaVersion LuaVersion = luasource::LuaVersion::Lua54;  // the Lua that runs the scripts, as --lua-version
     friend bool operator==(const Settings&, const Settings&) = default;
 };
 
@@ -24,6 +26,7 @@ struct Settings {
 struct SettingsLayer {
     std::optional<codepage::Encoding> Strings;
     std::optional<bool> EscapeOnSave;
+    std::optional<luasource::LuaVersion> LuaVersion;
 };
 
 // The layer an object gives; a line of problems says which values were of

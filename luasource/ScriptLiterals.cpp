@@ -155,14 +155,23 @@ private:
     void ReadValue(Literal& literal, std::string_view text) {
         const ScriptOptions& options = this->options_;
         LiteralValueRead value =
-            ReadLiteralValue(text, literal.Open.size(), literal.Close.size(), options.Encodings.From, options.Encodings.Strings);
+            ReadLiteralValue(text, literal.Open.size(), literal.Close.size(), options.Encodings.From,
+                             options.Encodings.Strings, options.Version);
         literal.Value = std::move(value.Bytes);
         for (const TextSpan& escape : value.TooLarge) {
             literal.Faulty = true;
-            const SourcePlace where =
-                Advance(literal.Begin, text.substr(0, escape.Offset), options.Encodings.From == codepage::Encoding::Utf8);
-            findings_.push_back({FindingKind::Syntax, where, escape.Length, DecimalEscapeTooLarge()});
+            Refuse(literal, text, escape, DecimalEscapeTooLarge());
         }
+        // The rewriter writes the rest of such a literal and leaves the escape
+        // to the host's Lua, as the view's edits must too.
+        for (LiteralValueRead::Refusal& refusal : value.Refused)
+            Refuse(literal, text, refusal.Escape, std::move(refusal.Reason));
+    }
+
+    void Refuse(const Literal& literal, std::string_view text, TextSpan escape, std::string reason) {
+        const SourcePlace where =
+            Advance(literal.Begin, text.substr(0, escape.Offset), this->options_.Encodings.From == codepage::Encoding::Utf8);
+        findings_.push_back({FindingKind::Syntax, where, escape.Length, std::move(reason)});
     }
 
     template <class Rewrite>

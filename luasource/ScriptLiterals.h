@@ -32,6 +32,8 @@ struct Literal {
     // escape, an escape over 255, no end on its line): a rewrite that stops at
     // such a fault leaves the literal as written (Escaped or Decoded are then
     // its bytes as they stand); one that does not writes it as the filter does.
+    // An escape that only the host's version refuses (\q from Lua 5.2 on) is a
+    // finding but no fault: the rewriter writes the rest and leaves it to Lua.
     bool Faulty = false;
     // Named by a keep comment: written as it stands in every mode, with no finding.
     bool Kept = false;

@@ -30,7 +30,8 @@ bool OpensLongComment(std::string_view comment) {
 
 class KeepScanner : public LexerSink {
 public:
-    KeepScanner(std::string_view script, bool utf8) : script_(script), utf8_(utf8), lexer_(*this, utf8) {}
+    KeepScanner(std::string_view script, bool utf8, LuaVersion version)
+        : script_(script), utf8_(utf8), lexer_(*this, utf8, version) {}
 
     Keeps Run() {
         lexer_.Read(script_);
@@ -190,9 +191,9 @@ private:
 
 }  // namespace
 
-Keeps FindKeeps(std::string_view script, bool utf8) {
+Keeps FindKeeps(std::string_view script, bool utf8, LuaVersion version) {
     if (script.find(KeepWords) == std::string_view::npos) return {};
-    return KeepScanner(script, utf8).Run();
+    return KeepScanner(script, utf8, version).Run();
 }
 
 }  // namespace luasource

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "luasource/Finding.h"
+#include "luasource/LuaVersion.h"
 #include "luasource/ScriptRewriter.h"
 
 namespace luasource {
@@ -26,7 +27,8 @@ struct Keeps {
 
 inline constexpr std::string_view KeepWords = KeepCommentWords;
 
-// utf8: columns count characters, as the script's encoding says.
-Keeps FindKeeps(std::string_view script, bool utf8);
+// utf8: columns count characters, as the script's encoding says; version:
+// the Lua whose escapes decide where each literal ends.
+Keeps FindKeeps(std::string_view script, bool utf8, LuaVersion version);
 
 }  // namespace luasource

@@ -30,7 +30,7 @@ protected:
     bool Keeping() const { return keeping_; }
 
     void Whole(std::string_view script) override {
-        Keeps keeps = FindKeeps(script, this->options_.Encodings.From == codepage::Encoding::Utf8);
+        Keeps keeps = FindKeeps(script, this->options_.Encodings.From == codepage::Encoding::Utf8, this->options_.Version);
         kept_ = std::move(keeps.Literals);
         next_ = 0;
         for (Finding& finding : keeps.Unmatched) this->Tell(std::move(finding));

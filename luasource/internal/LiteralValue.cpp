@@ -1,9 +1,15 @@
 #include "luasource/internal/LiteralValue.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "codepage/Cp1251.h"
 #include "codepage/Unicode.h"
 #include "encoder/DecimalEscape.h"
 #include "luasource/internal/LuaCharacters.h"
+#include "luasource/internal/LuaEscapes.h"
+#include "luasource/internal/ScriptMessages.h"
+#include "luasource/internal/ScriptTranscoder.h"
 #include "luasource/internal/SourceCharacters.h"
 
 namespace luasource {
@@ -15,7 +21,8 @@ namespace {
 // Reads one literal's body, appending what it holds.
 class ValueReader {
 public:
-    ValueReader(std::string_view text, Encoding from, Encoding strings) : text_(text), from_(from), strings_(strings) {}
+    ValueReader(std::string_view text, Encoding from, Encoding strings, LuaVersion version)
+        : text_(text), from_(from), strings_(strings), version_(version) {}
 
     LiteralValueRead Quoted(std::size_t from, std::size_t to) {
         for (std::size_t i = from; i < to;) i = text_[i] == '\\' ? Escape(i, to) : Character(i, to);
@@ -71,11 +78,27 @@ private:
             case 'r': return Byte('\r', i + 2);
             case 't': return Byte('\t', i + 2);
             case 'v': return Byte('\v', i + 2);
-            case 'x': return Hex(i, to);
-            case 'z': return SkipSpace(i + 2, to);
-            case 'u': return CodePoint(i, to);
-            default: return Character(i + 1, to);  // \\ \" \' and what Lua 5.1 reads as itself
+            case 'x': return ReadsHexAndSkip(version_) ? Hex(i, to) : Character(i + 1, to);
+            case 'z': return ReadsHexAndSkip(version_) ? SkipSpace(i + 2, to) : Character(i + 1, to);
+            case 'u': return ReadsCodePoints(version_) ? CodePoint(i, to) : Unknown(i, to);
+            case '\\':
+            case '"':
+            case '\'': return Character(i + 1, to);
+            default: return Unknown(i, to);
         }
+    }
+
+    // Lua 5.1 reads the character itself; the later ones refuse it.
+    std::size_t Unknown(std::size_t i, std::size_t to) {
+        if (ReadsUnknownAsText(version_) || !IsKept(text_[i + 1])) return Character(i + 1, to);
+        return Refuse(i, i + 2, "invalid escape sequence");
+    }
+
+    // LuaJIT gives one reason for every escape it refuses.
+    std::size_t Refuse(std::size_t i, std::size_t end, std::string_view why) {
+        if (version_ == LuaVersion::LuaJit) why = "invalid escape sequence";
+        read_.Refused.push_back({{i, end - i}, RefusedEscape(LuaNamed(version_), text_.substr(i, end - i), why)});
+        return end;
     }
 
     std::size_t Byte(char byte, std::size_t next) {
@@ -96,7 +119,9 @@ private:
     std::size_t Hex(std::size_t i, std::size_t to) {
         if (i + 3 < to && HexDigitValue(text_[i + 2]) >= 0 && HexDigitValue(text_[i + 3]) >= 0)
             return Byte(static_cast<char>(HexDigitValue(text_[i + 2]) * 16 + HexDigitValue(text_[i + 3])), i + 4);
-        return Character(i + 1, to);  // as Lua 5.1 reads it; the later ones refuse it
+        std::size_t end = i + 2;
+        while (end < to && end < i + 4 && IsHexDigit(text_[end])) ++end;
+        return Refuse(i, end, "hexadecimal digit expected");
     }
 
     std::size_t SkipSpace(std::size_t i, std::size_t to) {
@@ -104,28 +129,35 @@ private:
         return i;
     }
 
+    // The code is read with room to spare, so that no run of digits wraps it
+    // round to a code the Lua would take.
     std::size_t CodePoint(std::size_t i, std::size_t to) {
         std::size_t end = i + 2;
-        if (end == to || text_[end] != '{') return Character(i + 1, to);
-        char32_t code = 0;
-        for (++end; end < to && HexDigitValue(text_[end]) >= 0 && code <= 0x10FFFF; ++end)
-            code = code * 16 + static_cast<char32_t>(HexDigitValue(text_[end]));
-        if (end == to || text_[end] != '}' || code > 0x10FFFF) return Character(i + 1, to);
-        codepage::AppendUtf8(read_.Bytes, code);
+        if (end == to || text_[end] != '{') return Refuse(i, end, "missing '{'");
+        const std::size_t digits = ++end;
+        std::uint64_t code = 0;
+        for (; end < to && IsHexDigit(text_[end]); ++end)
+            code = std::min<std::uint64_t>(code * 16 + static_cast<std::uint64_t>(HexDigitValue(text_[end])), 1ull << 32);
+        if (end == digits) return Refuse(i, end, "hexadecimal digit expected");
+        if (code > LargestCodePoint(version_)) return Refuse(i, end, "UTF-8 value too large");
+        if (end == to || text_[end] != '}') return Refuse(i, end, "missing '}'");
+        if (RefusesSurrogates(version_) && code >= 0xD800 && code <= 0xDFFF) return Refuse(i, end + 1, "invalid escape sequence");
+        AppendLuaUtf8(read_.Bytes, static_cast<std::uint32_t>(code));
         return end + 1;
     }
 
     std::string_view text_;
     Encoding from_;
     Encoding strings_;
+    LuaVersion version_;
     LiteralValueRead read_;
 };
 
 }  // namespace
 
 LiteralValueRead ReadLiteralValue(std::string_view text, std::size_t openSize, std::size_t closeSize,
-                                  Encoding from, Encoding strings) {
-    ValueReader reader(text, from, strings);
+                                  Encoding from, Encoding strings, LuaVersion version) {
+    ValueReader reader(text, from, strings, version);
     const std::size_t end = text.size() - closeSize;
     return openSize == 1 ? reader.Quoted(openSize, end) : reader.Long(openSize, end);
 }

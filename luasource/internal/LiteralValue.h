@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "codepage/Encoding.h"
+#include "luasource/LuaVersion.h"
 
 namespace luasource {
 
@@ -20,13 +21,22 @@ struct LiteralValueRead {
     std::string Bytes;  // in the Strings encoding
     // Decimal escapes past a byte (\256 and up), which every Lua rejects.
     std::vector<TextSpan> TooLarge;
+    // Escapes that this Lua refuses (\q from 5.2 on, \x without two hex
+    // digits, \u{} past its largest code), with the reason in its words.
+    // A backslash before a character beyond ASCII or a control byte is the
+    // rewrites' to refuse, and is not among them.
+    struct Refusal {
+        TextSpan Escape;
+        std::string Reason;
+    };
+    std::vector<Refusal> Refused;
 };
 
 // 'text' is the literal as written in the From encoding, its delimiters
-// included (the close may be missing). Escapes are read as Lua 5.4 reads
-// them; \x, \z and \u{} mean what they mean there. A character with no form
-// in Strings, or bytes that are not UTF-8, are left out: the rewrites report them.
+// included (the close may be missing). Escapes are read as the given Lua
+// reads them: in 5.1, \x, \z and \u{} are text. A character with no form in
+// Strings, or bytes that are not UTF-8, are left out: the rewrites report them.
 LiteralValueRead ReadLiteralValue(std::string_view text, std::size_t openSize, std::size_t closeSize,
-                                  codepage::Encoding from, codepage::Encoding strings);
+                                  codepage::Encoding from, codepage::Encoding strings, LuaVersion version);
 
 }  // namespace luasource

@@ -7,6 +7,7 @@
 
 #include "encoder/DecimalEscape.h"
 #include "luasource/internal/LuaCharacters.h"
+#include "luasource/internal/LuaEscapes.h"
 #include "luasource/internal/ScriptMessages.h"
 #include "luasource/internal/SourceCharacters.h"
 
@@ -48,7 +49,8 @@ std::size_t LineEnd(const char* p, std::size_t i, std::size_t n) {
 
 }  // namespace
 
-LuaLexer::LuaLexer(LexerSink& sink, bool utf8) : sink_(sink), utf8_(utf8) {}
+LuaLexer::LuaLexer(LexerSink& sink, bool utf8, LuaVersion version)
+    : sink_(sink), utf8_(utf8), skipsSpaceAfterZ_(ReadsHexAndSkip(version)) {}
 
 void LuaLexer::Feed(std::string_view piece) {
     if (held_.empty()) {
@@ -314,7 +316,9 @@ std::size_t LuaLexer::LexShortString(std::size_t i) {
 }
 
 // A backslash and what it takes: a line break (CR LF as one), up to three
-// digits, 'x' and up to two hex digits, 'z', or any one character.
+// digits, 'x' and up to two hex digits, 'z', 'u' and a braced code, or any
+// one character. The whole of \u{41F} is one piece even where it is text, so
+// that what a Lua reads it as can be told of it whole.
 std::size_t LuaLexer::LexEscape(std::size_t i) {
     if (i + 1 == n_) return last_ ? Unfinished(n_) : NeedMore;
     const char c = p_[i + 1];
@@ -326,7 +330,7 @@ std::size_t LuaLexer::LexEscape(std::size_t i) {
         NewLine(end);
         return end;
     }
-    if (c == 'z') {
+    if (c == 'z' && skipsSpaceAfterZ_) {
         sink_.Escape({p_ + i, 2});
         state_ = State::Spaces;
         return end;
@@ -338,6 +342,9 @@ std::size_t LuaLexer::LexEscape(std::size_t i) {
         else
             while (end < n_ && end < limit && IsHexDigit(p_[end])) ++end;
         if (end == n_ && end < limit && !last_) return NeedMore;
+    } else if (c == 'u') {
+        end = CodePointEnd(end);
+        if (end == NeedMore) return NeedMore;
     } else if (static_cast<unsigned char>(c) >= 0x80) {
         end = i + 1 + (utf8_ ? Utf8CharacterLength(p_, i + 1, n_) : 1);
         if (end > n_) {
@@ -347,6 +354,16 @@ std::size_t LuaLexer::LexEscape(std::size_t i) {
     }
     sink_.Escape({p_ + i, end - i});
     return end;
+}
+
+// After "\u": a '{', its hex digits and the '}' that closes them, as far as they go.
+std::size_t LuaLexer::CodePointEnd(std::size_t i) const {
+    if (i == n_) return last_ ? i : NeedMore;
+    if (p_[i] != '{') return i;
+    std::size_t j = i + 1;
+    while (j < n_ && IsHexDigit(p_[j])) ++j;
+    if (j == n_) return last_ ? j : NeedMore;
+    return p_[j] == '}' ? j + 1 : j;
 }
 
 // The space after \z, line breaks included, is not part of the string.

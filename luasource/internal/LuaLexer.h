@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "codepage/TextPlace.h"
+#include "luasource/LuaVersion.h"
 
 namespace luasource {
 
@@ -39,9 +40,10 @@ public:
                             const char* stop) = 0;
 };
 
-// The union of what Lua 5.1 to 5.4 and LuaJIT accept, as far as strings,
-// comments and long brackets go: what one version rejects is lexed as the
-// others read it, and the compilers themselves judge the rest.
+// Strings, comments and long brackets as the given Lua reads them: they
+// differ only in \z, which skips the space after it from 5.2 on and in
+// LuaJIT. Otherwise what one version rejects is lexed as the others read it,
+// and the escapes are judged by those who read their values.
 //
 // A token may be cut anywhere between two pieces; the few bytes that cannot
 // be judged yet (a '[' that may open a bracket, a CR that may pair with a LF,
@@ -52,7 +54,7 @@ public:
     // between two pieces of text (one that the next byte cuts short comes
     // with that byte, a fault for the sink to stop at); otherwise every byte
     // is a character.
-    LuaLexer(LexerSink& sink, bool utf8);
+    LuaLexer(LexerSink& sink, bool utf8, LuaVersion version);
 
     void Feed(std::string_view piece);
     void Finish();
@@ -84,6 +86,7 @@ private:
     std::size_t LexCloseBracket(std::size_t i, Region where);
     std::size_t LexShortString(std::size_t i);
     std::size_t LexEscape(std::size_t i);
+    std::size_t CodePointEnd(std::size_t i) const;
     std::size_t LexSpaces(std::size_t i);
     std::size_t LexLongStringStart(std::size_t i);
     std::size_t LexBreak(std::size_t i, Region where);
@@ -100,6 +103,7 @@ private:
 
     LexerSink& sink_;
     bool utf8_;
+    bool skipsSpaceAfterZ_;
     State state_ = State::Start;
     char quote_ = 0;
     std::size_t level_ = 0;  // the number of '=' in the open long bracket

@@ -17,6 +17,8 @@ namespace luasource {
 class OutputBuffer {
 public:
     void Clear() { size_ = 0; }
+    // Drops what was written after the first size bytes.
+    void Truncate(std::size_t size) { size_ = size < size_ ? size : size_; }
     std::string_view View() const { return {data_.get(), size_}; }
 
     void Append(const char* bytes, std::size_t count) {

@@ -4,6 +4,7 @@
 #include "codepage/Unicode.h"
 #include "encoder/DecimalEscape.h"
 #include "luasource/internal/LuaCharacters.h"
+#include "luasource/internal/LuaEscapes.h"
 
 namespace luasource {
 
@@ -13,11 +14,12 @@ namespace {
 
 // The byte a \ddd or \xHH escape stands for, or -1 for any other escape.
 // Only these can stand for a non-ASCII byte, and \ddd needs three digits to.
-int EscapedByte(std::string_view text) {
+// Lua 5.1 reads \xCF as the text xCF, so there it stands for no byte.
+int EscapedByte(std::string_view text, LuaVersion version) {
     if (text.size() != 4 || text[0] != '\\') return -1;
     if (const DecimalDigits read = ReadDecimalDigits(text.substr(1)); read.Length == 3) return read.Value <= 255 ? read.Value : -1;
     const int high = HexDigitValue(text[2]), low = HexDigitValue(text[3]);
-    return text[1] == 'x' && high >= 0 && low >= 0 ? high * 16 + low : -1;
+    return text[1] == 'x' && high >= 0 && low >= 0 && ReadsHexAndSkip(version) ? high * 16 + low : -1;
 }
 
 // Decoding writes a character raw only where a reader can see it: the C1
@@ -32,23 +34,65 @@ bool CanWrite(Encoding encoding, char32_t code) {
 
 void ScriptDecoder::Text(Region where, std::string_view text) {
     if (where == Region::ShortString) FlushPendingEscapes();
+    const std::size_t before = out_.View().size();
     ScriptTranscoder::Text(where, text);
+    if (holding_) asWritten_ += out_.View().substr(before);
+}
+
+// Only a Lua that reads some escapes as text needs a literal held.
+void ScriptDecoder::Open(Region where, std::string_view delimiter) {
+    ScriptTranscoder::Open(where, delimiter);
+    if (where != Region::ShortString || !ReadsUnknownAsText(options_.Version)) return;
+    holding_ = true;
+    readAsText_ = false;
+    heldFrom_ = out_.View().size() - delimiter.size();
+    asWritten_ = delimiter;
 }
 
 void ScriptDecoder::Close(Region where, std::string_view delimiter) {
     FlushPendingEscapes();
+    if (holding_ && readAsText_) {
+        out_.Truncate(heldFrom_);
+        out_.Append(asWritten_);
+    }
+    holding_ = false;
     ScriptTranscoder::Close(where, delimiter);
+}
+
+std::string_view ScriptDecoder::Shown(std::string_view written) const {
+    if (!holding_) return written;
+    carried_.assign(written.substr(heldFrom_));
+    return written.substr(0, heldFrom_);
+}
+
+void ScriptDecoder::Resume() {
+    if (!holding_) return;
+    out_.Append(carried_);
+    heldFrom_ = 0;
 }
 
 void ScriptDecoder::SkippedBreak(std::string_view text) { out_.Append(text); }
 
+// Lua 5.1 reads a backslash before a character it has no escape for as that
+// character: the backslash stays, and the character is written as any other.
 void ScriptDecoder::Escape(std::string_view text) {
+    if (ReadsUnknownAsText(options_.Version) && EscapesUnkept(text)) {
+        FlushPendingEscapes();
+        const std::size_t before = out_.View().size();
+        out_.Append('\\');
+        Transcode(text.substr(1));
+        if (holding_) asWritten_ += out_.View().substr(before);
+        return;
+    }
     RefuseBadEscape(text);
     DecodeEscape(text);
+    if (!holding_) return;
+    asWritten_ += text;
+    readAsText_ = readAsText_ || EscapeReadAsText(text, options_.Version) != 0;
 }
 
 void ScriptDecoder::DecodeEscape(std::string_view text) {
-    const int byte = EscapedByte(text);
+    const int byte = EscapedByte(text, options_.Version);
     if (byte < 0x80) {
         FlushPendingEscapes();
         out_.Append(text);
@@ -102,6 +146,7 @@ void ScriptDecoder::FlushPendingEscapes() {
 void ScriptDecoder::DropOpenLiteral() {
     pendingBytes_.clear();
     pendingEscapes_.clear();
+    holding_ = false;
 }
 
 }  // namespace luasource

@@ -20,10 +20,13 @@ public:
 
 protected:
     void Text(Region where, std::string_view text) override;
+    void Open(Region where, std::string_view delimiter) override;
     void Close(Region where, std::string_view delimiter) override;
     void SkippedBreak(std::string_view text) override;
     void Escape(std::string_view text) override;
     void Report(FindingKind, const char*, std::size_t, std::string) override {}
+    std::string_view Shown(std::string_view written) const override;
+    void Resume() override;
 
     // Forgets a literal left open, so that nothing of it reaches the next one.
     void DropOpenLiteral();
@@ -36,6 +39,15 @@ private:
     // The escapes that may still become one UTF-8 character.
     std::string pendingBytes_;
     std::vector<std::string> pendingEscapes_;
+    // A literal with an escape that the host's Lua reads as text (\xCF in
+    // 5.1) is left as written, whole: while such a Lua's literal is open, it
+    // is written both ways, from heldFrom_ in the output and as written here,
+    // and what a piece wrote of it waits in carried_ for the next piece.
+    bool holding_ = false;
+    bool readAsText_ = false;
+    std::size_t heldFrom_ = 0;
+    std::string asWritten_;
+    mutable std::string carried_;
 };
 
 }  // namespace luasource

@@ -5,6 +5,7 @@
 #include "codepage/Unicode.h"
 #include "luasource/internal/LuaCharacters.h"
 #include "luasource/internal/ScriptMessages.h"
+#include "luasource/internal/LuaEscapes.h"
 #include "luasource/internal/SourceCharacters.h"
 
 namespace luasource {
@@ -56,6 +57,15 @@ void ScriptEscaper::Close(Region where, std::string_view delimiter) {
 }
 
 void ScriptEscaper::SkippedBreak(std::string_view text) { longSkipped_ = text; }
+
+// Lua 5.1 reads a backslash before a character it has no escape for as that
+// character, so the character's escapes stand for both.
+void ScriptEscaper::Escape(std::string_view text) {
+    if (ReadsUnknownAsText(options_.Version) && EscapesUnkept(text))
+        ShortStringText(text.substr(1));
+    else
+        ScriptTranscoder::Escape(text);
+}
 
 void ScriptEscaper::ShortStringText(std::string_view text) {
     const char* p = text.data();

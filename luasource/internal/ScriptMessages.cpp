@@ -37,4 +37,12 @@ std::string ReplacementCharacterMessage() {
     return "U+FFFD: the editor could not read the file in the encoding it chose; reopen it in its own (windows-1251?)";
 }
 
+std::string ReadAsText(std::string_view lua, std::string_view escape) {
+    return std::string(lua) + " reads " + std::string(escape) + " as the text " + std::string(escape.substr(1));
+}
+
+std::string RefusedEscape(std::string_view lua, std::string_view escape, std::string_view why) {
+    return std::string(lua) + " refuses " + std::string(escape) + ": " + std::string(why);
+}
+
 }  // namespace luasource

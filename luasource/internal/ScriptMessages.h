@@ -2,9 +2,9 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "codepage/MisreadUtf8.h"
-
 
 namespace luasource {
 
@@ -28,5 +28,10 @@ std::string NoForm(char32_t code);
 // the first character that reading the text as UTF-8 changes.
 std::string MisreadUtf8(const codepage::Utf8Reading& repaired);
 std::string ReplacementCharacterMessage();
+// "Lua 5.1 reads \xCF as the text xCF": escape is ASCII, as every escape
+// that one Lua has and another lacks is.
+std::string ReadAsText(std::string_view lua, std::string_view escape);
+// "Lua 5.4 refuses \q: invalid escape sequence", why in that Lua's own words.
+std::string RefusedEscape(std::string_view lua, std::string_view escape, std::string_view why);
 
 }  // namespace luasource

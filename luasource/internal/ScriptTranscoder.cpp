@@ -8,6 +8,7 @@
 #include "codepage/TextFault.h"
 #include "codepage/Unicode.h"
 #include "luasource/internal/LuaCharacters.h"
+#include "luasource/internal/LuaEscapes.h"
 #include "luasource/internal/ScriptMessages.h"
 #include "luasource/internal/SourceCharacters.h"
 
@@ -18,22 +19,25 @@ using codepage::Encoding;
 using codepage::IsAscii;
 
 ScriptTranscoder::ScriptTranscoder(const ScriptOptions& options)
-    : options_(options), lexer_(*this, options.Encodings.From == Encoding::Utf8) {}
+    : options_(options), lexer_(*this, options.Encodings.From == Encoding::Utf8, options.Version) {}
 
 std::string_view ScriptTranscoder::Feed(std::string_view piece) {
     out_.Clear();
+    Resume();
     lexer_.Feed(piece);
     return Emitted();
 }
 
 std::string_view ScriptTranscoder::Finish() {
     out_.Clear();
+    Resume();
     lexer_.Finish();
     return Emitted();
 }
 
 std::string_view ScriptTranscoder::Rewrite(std::string_view script) {
     out_.Clear();
+    Resume();
     Whole(script);
     lexer_.Read(script);
     // What Whole told comes before the rewrite's own, wherever it stands.
@@ -87,14 +91,29 @@ void ScriptTranscoder::Escape(std::string_view text) {
     RefuseBadEscape(text);
     if (text.size() == 4 && IsDigit(text[1]) && IsDigit(text[2]) && IsDigit(text[3]) && text.substr(1) > "255")
         escapeTooLarge_ = true;
+    TellEscapeReadAsText(text);
     out_.Append(text);
+}
+
+// An escape that the host's Lua reads as text, where a later one reads a
+// byte, is most likely written for that later one: the script does not do
+// what it says, and only its writer knows which was meant.
+void ScriptTranscoder::TellEscapeReadAsText(std::string_view text) {
+    if (const std::size_t length = EscapeReadAsText(text, options_.Version))
+        Report(FindingKind::UnknownEscape, text.data(), length, ReadAsText(LuaNamed(options_.Version), text.substr(0, length)));
+}
+
+bool ScriptTranscoder::EscapesUnkept(std::string_view text) {
+    return text.size() >= 2 && text[0] == '\\' && !IsLineBreak(text[1]) && !IsKept(text[1]);
 }
 
 // Escapes already say which bytes they mean and stay as written. A backslash
 // before a character that must be escaped is no escape since Lua 5.2, and
 // would come out as a backslash escaping the backslash of the new escape.
+// Lua 5.1 reads it as the character, and the modes that read as 5.1 take it
+// so before they get here.
 void ScriptTranscoder::RefuseBadEscape(std::string_view text) const {
-    if (text.size() < 2 || text[0] != '\\' || IsLineBreak(text[1]) || IsKept(text[1])) return;
+    if (!EscapesUnkept(text)) return;
     char32_t code = 0;
     CharacterAt(text.data() + 1, text.data() + text.size(), code);
     Fail(FindingKind::Syntax, text.data(), text.size(), InvalidEscape(code));

@@ -76,9 +76,17 @@ protected:
     virtual void Whole(std::string_view) {}
     // A finding made elsewhere, with its place, told with those of the rewrite.
     void Tell(Finding finding) { findings_.push_back(std::move(finding)); }
+    // Called as each call of Feed, Finish or Rewrite starts writing, for a
+    // mode that holds back the end of what it wrote until the next one.
+    virtual void Resume() {}
     virtual void Report(FindingKind kind, const char* at, std::size_t length, std::string message);
 
+    // A backslash before a character that must itself be escaped (beyond
+    // ASCII, a control byte): Lua 5.1 reads it as that character, the later
+    // ones refuse it.
+    static bool EscapesUnkept(std::string_view text);
     void RefuseBadEscape(std::string_view text) const;
+    void TellEscapeReadAsText(std::string_view text);
     void Transcode(std::string_view text);
     // Reads the character at p, before end: returns its length, or throws
     // for bytes that are no character, at the place of the first.

@@ -125,6 +125,21 @@ const Row Rows[] = {
     {"format in capitals", "--lua --check --format=JSON", "x = 1\n", 0, "[]\n", "no warnings or errors in 1 script\n"},
     {"two scripts to one output", "--lua a b", "", 2, "",
      "vornelik-encode: more than one script needs '--in-place' or '--check'\n" + Try},
+    // The host's Lua: 5.1 reads \x as text, so decoding keeps it and a check tells it.
+    {"lua 5.1 decode keeps hex", "--lua --decode --lua-version 5.1", "x = \"\\207\\xCF\\xF0\\xE8\" .. '\\207'", 0,
+     "x = \"\\207\\xCF\\xF0\\xE8\" .. 'П'", ""},
+    {"lua 5.4 decode reads hex", "--lua --decode", "x = \"\\xCF\\xF0\\xE8\"", 0, "x = \"При\"", ""},
+    {"lua 5.1 check", "--lua --check --lua-version=5.1", "x = \"\\xCF\"", 1,
+     "<stdin>:1:6: warning: Lua 5.1 reads \\xCF as the text xCF [unknown-escape]\n", "1 warning in 1 of 1 script\n"},
+    {"lua 5.1 escape keeps hex", "--lua --lua-version 5.1", "x = \"я\\x41\"", 0, "x = \"\\255\\x41\"",
+     "vornelik-encode: <stdin>:1:7: warning: Lua 5.1 reads \\x41 as the text x41\n"},
+    {"LuaJIT in capitals reads hex", "--lua --check --lua-version LuaJIT", "x = \"\\xCF\"", 0, "",
+     "no warnings or errors in 1 script\n"},
+    {"unknown Lua version", "--lua --lua-version 5.5", "", 2, "",
+     "vornelik-encode: unknown Lua version '5.5' (use 5.1, 5.2, 5.3, 5.4 or luajit)\n" + Try},
+    {"Lua version needs lua", "--lua-version 5.1", "", 2, "", "vornelik-encode: option '--lua-version' needs --lua\n" + Try},
+    {"Lua version needs a value", "--lua --lua-version", "", 2, "",
+     "vornelik-encode: option '--lua-version' needs a value\n" + Try},
     // The language server: framed JSON on standard output, nothing else.
     {"language server", "--lsp",
      "Content-Length: 44\r\n\r\n{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"shutdown\"}"

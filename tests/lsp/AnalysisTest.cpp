@@ -16,6 +16,8 @@ using lsp::Severity;
 
 const lsp::Settings Cp1251{};
 const lsp::Settings Utf8Strings{Encoding::Utf8, false};
+const lsp::Settings Lua51{Encoding::Cp1251, false, luasource::LuaVersion::Lua51};
+const lsp::Settings LuaJit{Encoding::Cp1251, false, luasource::LuaVersion::LuaJit};
 
 // "code error|warning: the text it covers"
 std::vector<std::string> Diagnostics(const std::string& text, const lsp::Settings& settings) {
@@ -52,6 +54,12 @@ const DiagnosticRow DiagnosticRows[] = {
      {"syntax error: \"abc", "needs-escape warning: Да\""}},
     {"an escape over 255", "x = \"Да\\300\"", Cp1251, {"syntax error: \\300"}},
     {"an unfinished long bracket", "x = [[Да\n", Cp1251, {"syntax error: [[Да\n"}},
+    // The host's Lua: 5.1 reads \x as text and \q as q, the later ones refuse \q.
+    {"hex read as text by 5.1", "x = \"\\xCF\\xF0\" .. \"\\q\"", Lua51,
+     {"unknown-escape warning: \\xCF", "unknown-escape warning: \\xF0"}},
+    {"hex and an unknown escape in 5.4", "x = \"\\xCF\\xF0\" .. \"\\q\"", Cp1251, {"syntax error: \\q"}},
+    {"a surrogate in LuaJIT", "x = \"\\u{D800}\" .. \"\\u{10FFFF}\"", LuaJit, {"syntax error: \\u{D800}"}},
+    {"past U+10FFFF in 5.4", "x = \"\\u{D800}\" .. \"\\u{7FFFFFFF}\"", Cp1251, {}},
 };
 
 TEST(Diagnostics, Rows) {
@@ -90,6 +98,8 @@ TEST(Hover, Rows) {
         {"broken UTF-8 as escapes", "x = '\\208\\208\\159'", "\\208", Utf8Strings, "\\208П"},
         {"windows-1251 bytes read as UTF-8 strings", "x = '\\207'", "\\207", Utf8Strings, "\\207"},
         {"a literal with an error", "x = 'Да😀'", "Да", Cp1251, "-"},
+        {"hex escapes in 5.4", "x = '\\xCF\\xF0'", "\\xF0", Cp1251, "Пр"},
+        {"hex escapes are text in 5.1", "x = '\\xCF\\207'", "\\xCF", Lua51, "xCFП"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -179,6 +179,32 @@ TEST(ServerRequests, SettingsInLayers) {
     }
 }
 
+// The host's Lua is a key like the others: 5.1 reads \xCF as text and \q as
+// q; 5.4 and LuaJIT read \xCF and refuse \q.
+TEST(ServerRequests, LuaVersionSetting) {
+    struct Row {
+        const char* name;
+        Json initializationOptions;
+        Json pushed;  // null: nothing pushed
+        std::vector<std::string> codes;
+    };
+    const Row rows[] = {
+        {"default", Json::object(), nullptr, {"syntax"}},
+        {"5.1 from the options", {{"luaVersion", "5.1"}}, nullptr, {"unknown-escape"}},
+        {"LuaJIT pushed over 5.1", {{"luaVersion", "5.1"}}, {{"luaVersion", "LuaJIT"}}, {"syntax"}},
+        {"a wrong value pushed keeps 5.1", {{"luaVersion", "5.1"}}, {{"luaVersion", 51}}, {"unknown-escape"}},
+        {"an unknown version keeps the default", {{"luaVersion", "5.5"}}, nullptr, {"syntax"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ServerSession session;
+        session.Initialize({{"capabilities", Json::object()}, {"initializationOptions", row.initializationOptions}});
+        Open(session, "x = \"\\xCF\" .. \"\\q\"\n");
+        if (!row.pushed.is_null()) session.Notify("workspace/didChangeConfiguration", {{"settings", {{"vornelik", row.pushed}}}});
+        EXPECT_EQ(Codes(session.Published(Uri)), row.codes);
+    }
+}
+
 TEST(ServerRequests, SettingsPulledWhereTheClientOffersThem) {
     ServerSession session;
     session.Initialize({{"capabilities", {{"workspace", {{"configuration", true}}}}}});

@@ -6,7 +6,8 @@
 struct Script {
     const char* Name;
     std::string Text;
-    bool Modern;
+    bool Modern;              // \x and \z, which Lua 5.1 reads otherwise
+    bool CodePoints = false;  // \u{}, which Lua 5.2 refuses
 };
 
 inline const Script HandWritten[] = {
@@ -20,5 +21,6 @@ inline const Script HandWritten[] = {
     {"comments of every form", "--[[ я ]] x = 'я' --[ я\n--[= я\n--[==[\nя]]\n]==] y = 'б'", false},
     {"bracket inside brackets", "t = {} t[ [[я]] ] = 1 return t[ [=[я]=] ]", false},
     {"first line", "#!/usr/bin/lua я\nx = 'я'\n", false},
-    {"modern escapes", "x = \"\\x41\\xCF\\z \n  я\\u{41F}\"", true},
+    {"modern escapes", "x = \"\\x41\\xCF\\z \n  я\\u{41F}\"", true, true},
+    {"hex and skipped space", "x = '\\xD0\\xA2я\\z\r\n\t  \\x41'", true},
 };

@@ -38,13 +38,14 @@ inline bool CheckTellsEveryFault(const luasource::ScriptOptions& options) {
 }
 
 // "LINE:COLUMN: message" for each finding, as the rewriter words them; an
-// escape too large for a byte and what lies beyond the rewriter's stop in a
-// literal are the view's own, as the rewriter leaves the one to Lua and never
-// reaches the other.
+// escape too large for a byte or one the version refuses ("Lua 5.4 refuses
+// \q: ...") and what lies beyond the rewriter's stop in a literal are the
+// view's own, as the rewriter leaves the one to Lua and never reaches the other.
 inline std::vector<std::string> TellAsTheRewriter(const luasource::ScriptLiterals& view) {
     std::vector<std::string> told;
     for (const luasource::Finding& finding : view.Findings)
-        if (finding.Message != "decimal escape too large" && !finding.BeyondStop)
+        if (finding.Message != "decimal escape too large" && finding.Message.find(" refuses \\") == std::string::npos &&
+            !finding.BeyondStop)
             told.push_back(std::to_string(finding.Where.Line) + ":" + std::to_string(finding.Where.Column) + ": " +
                            finding.Message);
     return told;

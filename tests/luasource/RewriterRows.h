@@ -34,6 +34,18 @@ constexpr ScriptOptions DecodeToCp1251{
 constexpr ScriptOptions Check{
     .Encodings = {.From = Encoding::Utf8, .To = Encoding::Utf8, .Strings = Encoding::Cp1251},
     .Mode = ScriptMode::Check};
+constexpr ScriptOptions Encode51{
+    .Encodings = {.From = Encoding::Utf8, .To = Encoding::Utf8, .Strings = Encoding::Cp1251},
+    .Mode = ScriptMode::Encode,
+    .Version = luasource::LuaVersion::Lua51};
+constexpr ScriptOptions Decode51{
+    .Encodings = {.From = Encoding::Utf8, .To = Encoding::Utf8, .Strings = Encoding::Cp1251},
+    .Mode = ScriptMode::Decode,
+    .Version = luasource::LuaVersion::Lua51};
+constexpr ScriptOptions Check51{
+    .Encodings = {.From = Encoding::Utf8, .To = Encoding::Utf8, .Strings = Encoding::Cp1251},
+    .Mode = ScriptMode::Check,
+    .Version = luasource::LuaVersion::Lua51};
 
 struct Row {
     const char* Name;
@@ -138,6 +150,26 @@ inline const Row Rows[] = {
     // A message is UTF-8 whatever the script is written in: it goes to terminals, logs and reports
     {"check names the character in UTF-8 in a windows-1251 script", {Encoding::Cp1251, Encoding::Cp1251, Encoding::Cp1251, ScriptMode::Check},
      "x = '\xFF'", "", {"1:6: 'я' (U+044F) in a string literal would be escaped"}},
+    // The host's Lua: 5.1 reads \x, \z and \u{} as text, and each is told where it stands
+    {"5.1: escapes it lacks stay and are told", Encode51, R"(x = "я\x41\z  б\u{41F}\xc")",
+     R"(x = "\255\x41\z  \225\u{41F}\xc")",
+     {R"(1:7: Lua 5.1 reads \x41 as the text x41)", R"(1:11: Lua 5.1 reads \z as the text z)",
+      R"(1:16: Lua 5.1 reads \u{41F} as the text u{41F})", R"(1:23: Lua 5.1 reads \xc as the text xc)"}},
+    {"5.1: \\z does not skip a line break", Encode51, "x = '\\z\ny'", "",
+     {R"(1:6: Lua 5.1 reads \z as the text z)", "1:5: unfinished string"}},
+    {"5.1: a literal with an escape read as text is not decoded", Decode51,
+     R"(x = "\207\xCF\240", '\207\\xCF' .. "\207\z\240")", R"(x = "\207\xCF\240", 'П\\xCF' .. "\207\z\240")", {}},
+    {"5.1: the same with UTF-8 strings", {.Encodings = {.From = Encoding::Utf8, .To = Encoding::Utf8, .Strings = Encoding::Utf8},
+                                           .Mode = ScriptMode::Decode, .Version = luasource::LuaVersion::Lua51},
+     R"(x = "\208\159\208\xCF\159", "\208\159")", R"(x = "\208\159\208\xCF\159", "П")", {}},
+    {"5.1: check tells a code left open, not \\q", Check51, R"(x = '\u{41F' .. '\q')", "",
+     {R"(1:6: Lua 5.1 reads \u{41F as the text u{41F)"}},
+    {"5.1: a code cut by the end", Check51, R"(x = '\u{4)", "",
+     {R"(1:6: Lua 5.1 reads \u{4 as the text u{4)", "1:5: unfinished string"}},
+    {"5.1: a backslash before a letter is the letter", Encode51, "x = 'a\\я\\\x01б'", "x = 'a\\255\\001\\225'", {}},
+    {"5.1: decoding keeps that backslash", Decode51, "x = '\\я\\255'", "x = '\\яя'", {}},
+    {"5.1: check tells the letter", Check51, "x = 'a\\я'", "", {"1:8: 'я' (U+044F) in a string literal would be escaped"}},
+    {"5.4: a code point is one escape", Check, "x = '\\u{41F}я'", "", {"1:13: 'я' (U+044F) in a string literal would be escaped"}},
     {"check names a character that hides by its code", Check, "x = 'a\u00AD'", "",
      {"1:7: U+00AD in a string literal would be escaped"}},
 };

@@ -9,7 +9,8 @@
 class ScriptGenerator {
 public:
     struct Kind {
-        bool Modern = false;       // \x, \z and \u{} escapes, which Lua 5.1 reads otherwise
+        bool Modern = false;       // \x and \z escapes, which Lua 5.1 reads otherwise
+        bool CodePoints = true;    // with Modern, \u{} escapes too, which Lua 5.2 refuses
         bool Cp1251Only = true;    // only characters that windows-1251 can hold
     };
 
@@ -64,11 +65,13 @@ private:
         const char other = quote == '"' ? '\'' : '"';
         std::vector<std::string> items = {
             "abc", " ", "_x1", "[[", "]]", "--", "=", "9", std::string(1, other), "\t", "\x01", "\x7F",
-            "\\n", "\\t", "\\\\", "\\\"", "\\'", "\\065", "\\2", "\\255", "\\207", "\\208\\162", "\\0",
+            "\\n", "\\t", "\\\\", "\\\"", "\\'", "\\065", "\\02", "\\255", "\\207", "\\208\\162", "\\0",
             "\\\n", "\\\r\n", "\\\r", "\\\n\r", Letters(1), Letters(2), Letters(1) + "1"};
         if (kind_.Modern) {
-            items.insert(items.end(), {"\\x41", "\\xCF", "\\xD0\\xA2", "\\z  \n\t ", "\\z", "\\u{41F}", "\\u{7F}"});
+            items.insert(items.end(), {"\\x41", "\\xCF", "\\xD0\\xA2", "\\z  \n\t ", "\\z"});
+            if (kind_.CodePoints) items.insert(items.end(), {"\\u{41F}", "\\u{7F}"});
         }
+        // "\\02" takes one digit more at most ("\\029"): "\\2" and two nines would be past a byte.
         std::string text(1, quote);
         const int count = Between(0, 8);
         for (int i = 0; i < count; ++i) text += Pick(items);

@@ -49,16 +49,21 @@ void ExpectAgreement(std::string_view script, ScriptOptions options) {
     EXPECT_EQ(told, std::vector<std::string>(checked.Messages.begin(), checked.Messages.end() - 1));
 }
 
+// Each Lua reads escapes its own way, and the two must agree on each.
 void ExpectAgreementInEveryMode(std::string_view script) {
+    using luasource::LuaVersion;
     for (Encoding from : {Encoding::Utf8, Encoding::Cp1251})
         for (Encoding to : {Encoding::Utf8, Encoding::Cp1251})
-            for (Encoding strings : {Encoding::Cp1251, Encoding::Utf8}) {
-                SCOPED_TRACE(std::string("from ") + (from == Encoding::Utf8 ? "UTF-8" : "windows-1251") + " to " +
-                             (to == Encoding::Utf8 ? "UTF-8" : "windows-1251") + ", strings " +
-                             (strings == Encoding::Utf8 ? "UTF-8" : "windows-1251"));
-                ExpectAgreement(script, {
-                    .Encodings = {.From = from, .To = to, .Strings = strings}, .Mode = ScriptMode::Encode});
-            }
+            for (Encoding strings : {Encoding::Cp1251, Encoding::Utf8})
+                for (LuaVersion version : {LuaVersion::Lua54, LuaVersion::Lua51, LuaVersion::Lua52, LuaVersion::Lua53, LuaVersion::LuaJit}) {
+                    SCOPED_TRACE(std::string("from ") + (from == Encoding::Utf8 ? "UTF-8" : "windows-1251") + " to " +
+                                 (to == Encoding::Utf8 ? "UTF-8" : "windows-1251") + ", strings " +
+                                 (strings == Encoding::Utf8 ? "UTF-8" : "windows-1251") + ", Lua " +
+                                 std::string(luasource::NameOf(version)));
+                    ExpectAgreement(script, {.Encodings = {.From = from, .To = to, .Strings = strings},
+                                             .Mode = ScriptMode::Encode,
+                                             .Version = version});
+                }
 }
 
 TEST(ScriptLiterals, AgreeWithTheRewriterOnItsRows) {

@@ -31,9 +31,13 @@ export function deactivate(): Thenable<void> | undefined {
 }
 
 // The settings the server reads, each left out when unset so that it takes its own default.
-function serverSettings(): { strings?: string; escapeOnSave?: boolean } {
+function serverSettings(): { strings?: string; escapeOnSave?: boolean; luaVersion?: string } {
     const settings = vscode.workspace.getConfiguration(Section);
-    return { strings: settings.get<string>('strings'), escapeOnSave: settings.get<boolean>('escapeOnSave') };
+    return {
+        strings: settings.get<string>('strings'),
+        escapeOnSave: settings.get<boolean>('escapeOnSave'),
+        luaVersion: settings.get<string>('luaVersion'),
+    };
 }
 
 function chosenServer(context: vscode.ExtensionContext): Server {
