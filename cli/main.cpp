@@ -279,7 +279,7 @@ private:
         if (told_) return;
         try {
             step();
-            told_ = !streamed_.TakeFindings().empty() || streamed_.SawEscapeTooLarge();
+            told_ = !streamed_.TakeFindings().empty() || streamed_.SawEscapeToJudge();
         } catch (const codepage::TextFault&) {
             told_ = true;
         }

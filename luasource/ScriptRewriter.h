@@ -46,9 +46,11 @@ public:
     std::string_view Rewrite(std::string_view script);
     // The findings since the last call, in the order of the script.
     std::vector<Finding> TakeFindings();
-    // Whether a decimal escape past 255 (which Lua refuses, and which the
-    // rewrite leaves as it stands) went by in a string so far, in Encode or Check mode.
-    bool SawEscapeTooLarge() const;
+    // Whether an escape that Lua may refuse, and which the rewrite leaves as
+    // it stands (a decimal past 255, \q from 5.2 on, \u{} where the host
+    // lacks it), went by in a string so far, in Encode or Check mode: the
+    // literal view tells whether it is one.
+    bool SawEscapeToJudge() const;
     // For a script whose encoding is judged by its first character beyond
     // ASCII: until then it is read as From and written as To, which for ASCII
     // is all the same; this sets both, before that character is fed.

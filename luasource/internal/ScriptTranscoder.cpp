@@ -85,12 +85,17 @@ void ScriptTranscoder::Open(Region, std::string_view delimiter) {
 
 void ScriptTranscoder::Close(Region, std::string_view delimiter) { out_.Append(delimiter); }
 
-// An escape past 255 is left for Lua to refuse, but noted: the list of
-// findings tells it, and a check must know to make that list.
+// An escape past 255, or one that the host's Lua may refuse (\q from 5.2
+// on, \u{} in 5.2 or past its largest code), is left for Lua to refuse, but
+// noted: the list of findings tells it, and a check must know to make that
+// list. Any escape but the plain ones counts, which costs only a rare check
+// of the whole script.
 void ScriptTranscoder::Escape(std::string_view text) {
     RefuseBadEscape(text);
+    if (text.size() >= 2 && !IsDigit(text[1]) && std::string_view("abfnrtv\\\"'\n\r").find(text[1]) == std::string_view::npos)
+        escapeToJudge_ = true;
     if (text.size() == 4 && IsDigit(text[1]) && IsDigit(text[2]) && IsDigit(text[3]) && text.substr(1) > "255")
-        escapeTooLarge_ = true;
+        escapeToJudge_ = true;
     TellEscapeReadAsText(text);
     out_.Append(text);
 }

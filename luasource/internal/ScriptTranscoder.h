@@ -43,8 +43,8 @@ public:
     std::string_view Finish();
     std::string_view Rewrite(std::string_view script);
     std::vector<Finding> TakeFindings();
-    // Whether a decimal escape past 255 went by in a string so far.
-    bool SawEscapeTooLarge() const { return escapeTooLarge_; }
+    // Whether an escape that only the literal view judges went by in a string so far.
+    bool SawEscapeToJudge() const { return escapeToJudge_; }
     void ReadAs(codepage::Encoding from, codepage::Encoding to);
 
 protected:
@@ -115,7 +115,7 @@ private:
     std::vector<Finding> findings_;
     mutable Fault fault_;
     bool inNonAsciiCode_ = false;
-    bool escapeTooLarge_ = false;
+    bool escapeToJudge_ = false;
 };
 
 }  // namespace luasource
