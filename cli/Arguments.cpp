@@ -102,6 +102,26 @@ struct Flags {
     bool Other = false;  // anything but --lsp and --stdio
 };
 
+// --config FILE and --no-config; false for any other argument.
+bool ReadProjectFileOption(const std::vector<std::string>& args, std::size_t& i, Arguments& parsed) {
+    if (args[i] == "--no-config") {
+        parsed.NoConfig = true;
+    } else if (auto path = OptionValue("--config", args, i)) {
+        if (path->empty()) throw UsageError{"option '--config' needs a file name"};
+        parsed.ConfigPath = *path;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void CheckProjectFileOptions(const Arguments& parsed) {
+    if (parsed.ConfigPath && parsed.NoConfig)
+        throw UsageError{"options '--config' and '--no-config' cannot be used together"};
+    if (!parsed.Lua && (parsed.ConfigPath || parsed.NoConfig))
+        throw UsageError{std::string("option '") + (parsed.NoConfig ? "--no-config" : "--config") + "' needs --lua"};
+}
+
 // What the options allow together, said before any file is opened.
 void CheckCombination(const Arguments& parsed, const Flags& flags) {
     if (parsed.Lsp && flags.Other) throw UsageError{"option '--lsp' takes no other options and no files"};
@@ -111,6 +131,7 @@ void CheckCombination(const Arguments& parsed, const Flags& flags) {
     if (flags.Decode && flags.Check) throw UsageError{"options '--decode' and '--check' cannot be used together"};
     if (parsed.OutputPath && (parsed.InPlace || flags.Check))
         throw UsageError{std::string("option '-o' cannot be used with ") + (flags.Check ? "'--check'" : "'--in-place'")};
+    CheckProjectFileOptions(parsed);
     if (!parsed.Lua) return;
     for (const std::string& input : parsed.Inputs) {
         if (parsed.InPlace && input == "-") throw UsageError{"option '--in-place' needs files, not standard input"};
@@ -156,10 +177,13 @@ std::variant<Arguments, int> ParseArguments(const std::vector<std::string>& args
             parsed.Verbose = true;
         } else if (auto fromName = OptionValue("--from", args, i)) {
             from = ParseInputEncoding(*fromName);
+            parsed.Given.From = from;
         } else if (auto toName = OptionValue("--to", args, i)) {
             to = ParseEncoding(*toName);
         } else if (auto stringsName = OptionValue("--strings", args, i)) {
             strings = ParseEncoding(*stringsName);
+            parsed.Given.Strings = strings;
+        } else if (ReadProjectFileOption(args, i, parsed)) {
         } else if (auto path = OptionValue("-o", args, i)) {
             if (path->empty()) throw UsageError{"option '-o' needs a file name"};
             parsed.OutputPath = *path;

@@ -15,6 +15,7 @@
 #include "cli/Output.h"
 #include "cli/Reason.h"
 #include "cli/ScriptFiles.h"
+#include "cli/ScriptSetups.h"
 #include "codepage/Cp1251.h"
 #include "codepage/EncodingGuess.h"
 #include "codepage/TextFault.h"
@@ -23,6 +24,7 @@
 #include "filter/GuessingStream.h"
 #include "lsp/StdioServer.h"
 #include "luasource/ScriptRewriter.h"
+#include "project/ProjectFile.h"
 
 namespace cli {
 namespace {
@@ -151,12 +153,13 @@ bool Stream(const Reading& reading, Converter& converter, Output& output, std::v
 // once whole to be judged (only up to its first fault of UTF-8), then from
 // its start again to be converted; a stream is judged as it comes. Nothing
 // after reporting a failure to read.
-std::optional<EncodingChoice> ChooseEncoding(Input& input, const Arguments& arguments, std::vector<char>& buffer) {
+std::optional<EncodingChoice> ChooseEncoding(Input& input, std::optional<codepage::Encoding> from,
+                                             std::optional<codepage::Encoding> to, std::vector<char>& buffer) {
     EncodingChoice choice;
-    if (arguments.From || !input.CanReadTwice()) {
-        choice.How = arguments.From ? EncodingChoice::Way::Given : EncodingChoice::Way::FirstCharacter;
-        choice.From = arguments.From.value_or(codepage::Encoding::Utf8);
-        choice.To = arguments.To.value_or(choice.From);
+    if (from || !input.CanReadTwice()) {
+        choice.How = from ? EncodingChoice::Way::Given : EncodingChoice::Way::FirstCharacter;
+        choice.From = from.value_or(codepage::Encoding::Utf8);
+        choice.To = to.value_or(choice.From);
         return choice;
     }
     codepage::WholeTextGuess guess;
@@ -171,7 +174,7 @@ std::optional<EncodingChoice> ChooseEncoding(Input& input, const Arguments& argu
     }
     choice.How = EncodingChoice::Way::WholeText;
     choice.From = guess.Finish();
-    choice.To = arguments.To.value_or(choice.From);
+    choice.To = to.value_or(choice.From);
     choice.BeyondAscii = guess.BeyondAscii();
     return choice;
 }
@@ -207,7 +210,7 @@ int RunText(const Arguments& arguments) {
     for (const std::string& path : arguments.Inputs) {
         Input input(path);
         if (!input.Opened()) return ExitFailure;
-        const std::optional<EncodingChoice> choice = ChooseEncoding(input, arguments, buffer);
+        const std::optional<EncodingChoice> choice = ChooseEncoding(input, arguments.From, arguments.To, buffer);
         if (!choice) return ExitFailure;
         Filter filter(FilterFor(arguments.Filter, *choice));
         if (!StreamAsChosen(input, *choice, filter, arguments, *output, buffer, [] {})) return ExitFailure;
@@ -229,31 +232,56 @@ public:
     explicit ScriptRun(const Arguments& arguments) : arguments_(arguments), buffer_(ChunkSize) {}
 
     int Run() {
-        const std::vector<std::string> scripts = Scripts();
+        // Every script's project file is read before any script is touched:
+        // a fault in one stops the run as a usage error does.
+        std::vector<Script> scripts;
+        try {
+            ScriptSetups setups(arguments_);
+            for (std::string& path : Scripts(setups)) {
+                ScriptSetup setup = setups.For(path);
+                scripts.push_back({std::move(path), setup});
+            }
+            return Run(scripts);
+        } catch (const project::ProjectFileError& e) {
+            Complain(e.what());
+            return ExitUsage;
+        }
+    }
+
+private:
+    struct Script {
+        std::string Path;
+        ScriptSetup Setup;
+    };
+
+    int Run(const std::vector<Script>& scripts) {
         if (arguments_.InPlace) {
-            for (const std::string& path : scripts) RewriteInPlace(path);
+            for (const Script& script : scripts) RewriteInPlace(script.Path, script.Setup);
         } else if (arguments_.Script.Mode == luasource::ScriptMode::Check) {
             Discarded nothing;
-            for (const std::string& path : scripts) Rewrite(path, nothing);
+            for (const Script& script : scripts) Rewrite(script.Path, script.Setup, nothing);
         } else {
             std::unique_ptr<Output> output =
                 arguments_.OutputPath ? OpenReplacingFile(*arguments_.OutputPath) : OpenStandardOutput();
-            if (Rewrite(scripts.front(), *output)) output->Commit();
+            if (Rewrite(scripts.front().Path, scripts.front().Setup, *output)) output->Commit();
         }
         return failed_ ? ExitFailure : 0;
     }
 
-private:
-    // The inputs, with each folder replaced by the scripts below it.
-    std::vector<std::string> Scripts() {
+    // The inputs, with each folder replaced by the scripts below it that
+    // its project files do not exclude.
+    std::vector<std::string> Scripts(ScriptSetups& setups) {
         std::vector<std::string> scripts;
+        const Exclusion excluded = [&setups](const std::filesystem::path& path, bool isFolder) {
+            return setups.Excluded(path, isFolder);
+        };
         for (const std::string& input : arguments_.Inputs) {
             if (input == "-" || !IsDirectory(input)) {
                 scripts.push_back(input);
                 continue;
             }
             try {
-                for (std::string& script : LuaScriptsBelow(input)) scripts.push_back(std::move(script));
+                for (std::string& script : LuaScriptsBelow(input, excluded)) scripts.push_back(std::move(script));
             } catch (const std::filesystem::filesystem_error& e) {
                 Complain(input + ": " + e.code().message());
                 failed_ = true;
@@ -262,22 +290,24 @@ private:
         return scripts;
     }
 
-    bool Rewrite(const std::string& path, Output& output) {
+    bool Rewrite(const std::string& path, const ScriptSetup& setup, Output& output) {
         Input input(path);
-        const bool ok = input.Opened() && RewriteFrom(input, output);
+        const bool ok = input.Opened() && RewriteFrom(input, setup, output);
         failed_ |= !ok;
         return ok;
     }
 
-    bool RewriteFrom(Input& input, Output& output) {
-        const std::optional<EncodingChoice> choice = ChooseEncoding(input, arguments_, buffer_);
+    bool RewriteFrom(Input& input, const ScriptSetup& setup, Output& output) {
+        const std::optional<EncodingChoice> choice = ChooseEncoding(input, setup.From, arguments_.To, buffer_);
         if (!choice) return false;
-        luasource::ScriptRewriter rewriter(ScriptFor(arguments_.Script, *choice));
+        if (arguments_.Verbose && setup.File != nullptr)
+            std::fprintf(stderr, "%s: settings of %s\n", input.Name().c_str(), setup.File->Path.string().c_str());
+        luasource::ScriptRewriter rewriter(ScriptFor(setup.Script, *choice));
         return StreamAsChosen(input, *choice, rewriter, arguments_, output, buffer_, [&] { Tell(input, rewriter); });
     }
 
     // The file is replaced only when the whole script went through.
-    void RewriteInPlace(const std::string& path) {
+    void RewriteInPlace(const std::string& path, const ScriptSetup& setup) {
         std::error_code error;
         if (std::filesystem::is_symlink(path, error)) {
             Complain(path + ": is a symbolic link; give the file it points to");
@@ -287,7 +317,7 @@ private:
         try {
             std::unique_ptr<Output> output = OpenInPlaceFile(path);
             Input input(path);
-            if (!input.Opened() || !RewriteFrom(input, *output)) {
+            if (!input.Opened() || !RewriteFrom(input, setup, *output)) {
                 failed_ = true;
                 return;
             }

@@ -1,9 +1,11 @@
 #include "project/ProjectFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <system_error>
 #include <utility>
 
 #include <toml.hpp>
@@ -155,8 +157,10 @@ ProjectFile ParseProjectFile(std::string_view text, const std::filesystem::path&
 
 ProjectFile ReadProjectFile(const std::filesystem::path& path, const std::filesystem::path& shownAs) {
     const std::filesystem::path& named = shownAs.empty() ? path : shownAs;
+    errno = 0;
     std::ifstream stream(path, std::ios::binary);
-    if (!stream.is_open()) throw ProjectFileError(named, 0, "", "cannot be opened");
+    if (!stream.is_open())
+        throw ProjectFileError(named, 0, "", errno != 0 ? std::generic_category().message(errno) : "cannot be opened");
     std::string text{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
     if (stream.bad()) throw ProjectFileError(named, 0, "", "cannot be read");
     return ParseProjectFile(text, path, named);

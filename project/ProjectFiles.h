@@ -30,8 +30,9 @@ public:
     // where base is empty.
     ProjectFiles(Freshness freshness, std::filesystem::path base) : freshness_(freshness), base_(std::move(base)) {}
 
-    // The file that rules the scripts in folder (absolute), or nothing.
-    // Valid until the next call. Throws ProjectFileError, each time it is asked.
+    // The file that rules the scripts in folder (absolute), or nothing;
+    // Once: valid as long as this object, Watched: until the next call.
+    // Throws ProjectFileError, each time it is asked.
     const ProjectFile* Nearest(const std::filesystem::path& folder);
 
 private:
