@@ -47,6 +47,9 @@ const char HelpText[] =
     "  -o FILE        write to FILE, replaced only when everything succeeded\n"
     "  --verbose      say on standard error which encoding each input was\n"
     "                 read as, where --from auto judged it\n"
+    "  --config FILE  with --lua: the settings of the project file FILE for\n"
+    "                 every script, instead of each one's nearest\n"
+    "  --no-config    with --lua: read no project file\n"
     "  --lsp          be a language server for editors, on standard input and\n"
     "                 output, with the rules of --lua (--stdio, which some\n"
     "                 editors add, is taken and changes nothing)\n"
@@ -56,6 +59,14 @@ const char HelpText[] =
     "ENC is utf-8 or cp1251, the latter also named windows-1251, in any case of\n"
     "letters; utf-8 and windows-1251 may be written without the hyphen.\n"
     "\n"
+    "With --lua, each script takes the settings of the nearest vornelik.toml\n"
+    "or .vornelik.toml in its folder or above (standard input: the current\n"
+    "folder's), one folder holding only one of them: the keys strings, from and\n"
+    "lua-version, as the options, and exclude, gitignore-style patterns of what\n"
+    "a walk through a DIR leaves out (a FILE named is never left out). An\n"
+    "option given wins over its key. A bad file is an error that names\n"
+    "FILE:LINE: and the key, before any script is touched.\n"
+    "\n"
     "Every escape has three digits, so a digit written after one stays a digit.\n"
     "Errors name the place as FILE:LINE:COLUMN, with <stdin> for standard\n"
     "input; columns count characters from 1. Lines end at LF, and with --lua\n"
@@ -64,7 +75,7 @@ const char HelpText[] =
     "output is streamed, so after an error it may hold the part that came\n"
     "before it; a FILE given with -o or --in-place is left as it was.\n"
     "Exit status: 0 success, 1 conversion or file error (with --check: any\n"
-    "problem found), 2 usage error.\n";
+    "problem found), 2 usage error or a bad project file.\n";
 
 namespace {
 

@@ -66,7 +66,7 @@ public:
     }
 
     std::string Text(const toml::value& value, const std::string& key) const {
-        if (!value.is_string()) Refuse(value, key, "is a " + TypeName(value) + ", not a string");
+        if (!value.is_string()) Refuse(value, key, "is " + TypeName(value) + ", not a string");
         return value.as_string().str;
     }
 
@@ -89,7 +89,7 @@ public:
             file.Settings.Version = luasource::LuaVersionNamed(name);
             if (!file.Settings.Version) Refuse(value, key, "unknown Lua version '" + Shown(name) + "' (use 5.1, 5.2, 5.3, 5.4 or luajit)");
         } else if (key == "exclude") {
-            if (!value.is_array()) Refuse(value, key, "is a " + TypeName(value) + ", not an array of patterns");
+            if (!value.is_array()) Refuse(value, key, "is " + TypeName(value) + ", not an array of patterns");
             for (const toml::value& pattern : value.as_array()) {
                 try {
                     file.Exclude.emplace_back(Text(pattern, key));
@@ -103,10 +103,17 @@ public:
     }
 
 private:
+    // With its article, for "is a string, not ..." and "is an integer, not ...".
     static std::string TypeName(const toml::value& value) {
-        std::ostringstream name;
-        name << value.type();
-        return name.str();
+        switch (value.type()) {
+        case toml::value_t::boolean: return "a boolean";
+        case toml::value_t::integer: return "an integer";
+        case toml::value_t::floating: return "a float";
+        case toml::value_t::string: return "a string";
+        case toml::value_t::array: return "an array";
+        case toml::value_t::table: return "a table";
+        default: return "a date or time";
+        }
     }
 
     std::filesystem::path path_;

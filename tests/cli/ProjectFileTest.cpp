@@ -138,7 +138,7 @@ TEST_F(ProjectFiles, ABadFileStopsTheRunBeforeAnythingIsTouched) {
     };
     const Row rows[] = {
         {"a script's file", "cp/.vornelik.toml", "strings = \"cp1251\"\nfrom = 1251\n", "--lua --in-place src/a.lua cp/c.lua",
-         "vornelik-encode: cp/.vornelik.toml:2: from: is a integer, not a string\n"},
+         "vornelik-encode: cp/.vornelik.toml:2: from: is an integer, not a string\n"},
         {"a file met on the walk", "src/vornelik.toml", "exclude = [\"ok\",\n  \"[ab].lua\"]\n", "--lua --in-place .",
          "vornelik-encode: src/vornelik.toml:2: exclude: pattern '[ab].lua' holds '[', ']' or '\\', which are not "
          "read; only *, ? and ** are\n"},

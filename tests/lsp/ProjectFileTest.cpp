@@ -110,7 +110,7 @@ TEST_F(ServerProjectFile, ABadFileIsShownOnceAndTheClientsSettingsUsed) {
     for (int keystroke = 0; keystroke < 3; ++keystroke) Change(a);
     EXPECT_EQ(Code(a), Cp1251Strings);  // the layer below: the client's
     const std::vector<std::string> once = {"vornelik: " + file.string() +
-                                           ":2: from: is a integer, not a string; the editor's settings are used instead"};
+                                           ":2: from: is an integer, not a string; the editor's settings are used instead"};
     EXPECT_EQ(Shown(), once);
 
     // Mended, it is used; broken again, it is shown again.

@@ -73,7 +73,7 @@ TEST_F(ProjectFilesTest, FaultsNamedFromTheBase) {
         files.Nearest(root_ / "d");
         ADD_FAILURE() << "no fault";
     } catch (const ProjectFileError& e) {
-        EXPECT_EQ(std::string(e.what()), "d/vornelik.toml:1: strings: is a integer, not a string");
+        EXPECT_EQ(std::string(e.what()), "d/vornelik.toml:1: strings: is an integer, not a string");
     }
     // Asked again, it is the same fault, not a file that has gone.
     EXPECT_THROW(files.Nearest(root_ / "d"), ProjectFileError);
