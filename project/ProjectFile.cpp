@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <system_error>
 #include <utility>
@@ -13,6 +12,7 @@
 #include "codepage/Ascii.h"
 #include "codepage/EncodingName.h"
 #include "luasource/LuaVersion.h"
+#include "project/internal/TomlShape.h"
 
 namespace project {
 
@@ -138,6 +138,7 @@ ProjectFile ParseProjectFile(std::string_view text, const std::filesystem::path&
     const std::filesystem::path& named = shownAs.empty() ? path : shownAs;
     // toml11 refuses the mark that some Windows editors put first.
     if (text.substr(0, Utf8ByteOrderMark.size()) == Utf8ByteOrderMark) text.remove_prefix(Utf8ByteOrderMark.size());
+    if (const auto fault = internal::TomlShapeFault(text)) throw ProjectFileError(named, fault->Line, "", fault->Reason);
     toml::value root;
     try {
         std::istringstream stream{std::string(text)};
@@ -168,8 +169,11 @@ ProjectFile ReadProjectFile(const std::filesystem::path& path, const std::filesy
     std::ifstream stream(path, std::ios::binary);
     if (!stream.is_open())
         throw ProjectFileError(named, 0, "", errno != 0 ? std::generic_category().message(errno) : "cannot be opened");
-    std::string text{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+    // One byte past the limit is enough to refuse it; a huge file is not read whole.
+    std::string text(internal::MaxProjectFileSize + 1, '\0');
+    stream.read(text.data(), static_cast<std::streamsize>(text.size()));
     if (stream.bad()) throw ProjectFileError(named, 0, "", "cannot be read");
+    text.resize(static_cast<std::size_t>(stream.gcount()));
     return ParseProjectFile(text, path, named);
 }
 

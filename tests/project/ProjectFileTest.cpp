@@ -46,6 +46,12 @@ TEST(ProjectFile, AutoIsGivenAndEmpty) {
     EXPECT_FALSE(*file.Settings.From);
 }
 
+std::string Repeated(const std::string& text, std::size_t times) {
+    std::string repeated;
+    for (std::size_t i = 0; i < times; ++i) repeated += text;
+    return repeated;
+}
+
 struct Fault {
     const char* name;
     std::string text;
@@ -75,6 +81,18 @@ const Fault Faults[] = {
      "vornelik.toml:1: zeta: unknown key (the keys are strings, from, lua-version and exclude)"},
     {"a line break in a name stays one line", "strings = \"a\\nb\"", 1, "strings",
      "vornelik.toml:1: strings: unknown encoding 'a\\x0Ab' (use utf-8, cp1251 or windows-1251)"},
+    // What would overflow toml11's stack, or take it minutes, is refused before it reads a byte.
+    {"arrays nested deep", "strings = \"utf-8\"\nexclude = " + std::string(100000, '[') + std::string(100000, ']'), 2, "",
+     "vornelik.toml:2: nested deeper than 16 levels"},
+    {"inline tables nested deep", "\n\nx = " + Repeated("{a = ", 100000) + std::string(100000, '}'), 3, "",
+     "vornelik.toml:3: nested deeper than 16 levels"},
+    {"a dotted key of any length", Repeated("a.", 200000) + "a = 1", 1, "", "vornelik.toml:1: more than 64 dots outside strings"},
+    {"brackets and dots in strings and comments count for nothing",
+     "# [[[[[[[[[[[[[[[[[[[[ ....................................................................\n"
+     "from = '[[[[[[[[[[[[[[[[[[[[[[....................................................................'\n"
+     "strings = \"\"\"\n\\\"\"\"[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[\"\"\"\n",
+     2, "from", ""},
+    {"too large", "# " + std::string(1 << 20, 'x'), 0, "", "vornelik.toml: larger than 1 MiB, too large for a project file"},
     {"not TOML", "strings = \"utf-8\"\nfrom \"auto\"\n", 2, "", ""},
     {"a key twice", "from = \"auto\"\nfrom = \"utf-8\"\n", 2, "", ""},
     {"an unfinished string", "strings = \"utf-8\n", 1, "", ""},
@@ -94,6 +112,8 @@ TEST(ProjectFile, FaultsNameTheirPlace) {
             const std::string what = e.what();
             if (!fault.message.empty()) {
                 EXPECT_EQ(what, fault.message);
+            } else if (!fault.key.empty()) {
+                EXPECT_EQ(what.rfind("vornelik.toml:" + std::to_string(fault.line) + ": " + fault.key + ": ", 0), 0u) << what;
             } else {
                 // toml11's own words, on one line, after our place.
                 EXPECT_EQ(what.rfind("vornelik.toml:" + std::to_string(fault.line) + ": not TOML: ", 0), 0u) << what;
