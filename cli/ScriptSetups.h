@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "cli/Arguments.h"
 #include "codepage/Encoding.h"
@@ -38,13 +39,26 @@ public:
     bool Excluded(const std::filesystem::path& path, bool isFolder);
 
 private:
-    // The file that rules the scripts of folder (absolute), or nothing.
+    using Spelling = std::filesystem::path::string_type;
+
+    // A folder's project file, and the folder's path from the file's folder
+    // ("" for the same; nothing for a folder outside it, which --config's
+    // file may rule), so that a path met in the folder is matched without
+    // building a path of its own: a walk meets every file.
+    struct FolderRule {
+        const project::ProjectFile* File = nullptr;
+        std::optional<std::string> FromFile;
+    };
+
+    // By the folder as the user or the walk spelled it ("" for the current one).
+    const FolderRule& RuleFor(const Spelling& folder);
     const project::ProjectFile* FileFor(const std::filesystem::path& folder);
 
     const Arguments& arguments_;
     std::filesystem::path current_;
     std::optional<project::ProjectFile> named_;
     project::ProjectFiles files_;
+    std::unordered_map<Spelling, FolderRule> folders_;
 };
 
 }  // namespace cli

@@ -128,9 +128,12 @@ ProjectFileError::ProjectFileError(const std::filesystem::path& file, std::size_
 bool ProjectFile::Excludes(const std::filesystem::path& path, bool isFolder) const {
     const std::filesystem::path relative = path.lexically_relative(Folder);
     if (relative.empty() || *relative.begin() == "..") return false;
-    const std::string names = relative.generic_string();
+    return ExcludesRelative(relative.generic_string(), isFolder);
+}
+
+bool ProjectFile::ExcludesRelative(std::string_view path, bool isFolder) const {
     return std::any_of(Exclude.begin(), Exclude.end(),
-                       [&](const ExcludePattern& pattern) { return pattern.Matches(names, isFolder); });
+                       [&](const ExcludePattern& pattern) { return pattern.Matches(path, isFolder); });
 }
 
 ProjectFile ParseProjectFile(std::string_view text, const std::filesystem::path& path,

@@ -43,6 +43,8 @@ struct ProjectFile {
     // Whether a walk leaves the file or folder out (an absolute path; one
     // outside Folder is never left out).
     bool Excludes(const std::filesystem::path& path, bool isFolder) const;
+    // The same for a path already relative to Folder, names split by '/'.
+    bool ExcludesRelative(std::string_view path, bool isFolder) const;
 };
 
 // The text of the file at path. An unknown key, a value of the wrong type,
