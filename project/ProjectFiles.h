@@ -46,12 +46,16 @@ private:
         std::variant<ProjectFile, ProjectFileError> Result;
     };
 
+    // A folder's nearest file, or the fault of the search.
+    using Search = std::variant<std::optional<std::filesystem::path>, ProjectFileError>;
+
+    const Search& Found(const std::filesystem::path& folder);
     const ProjectFile* Read(const std::filesystem::path& file);
     std::filesystem::path Named(const std::filesystem::path& file) const;
 
     Freshness freshness_;
     std::filesystem::path base_;
-    std::map<std::filesystem::path, std::variant<std::optional<std::filesystem::path>, ProjectFileError>> found_;
+    std::map<std::filesystem::path, Search> found_;
     std::map<std::filesystem::path, Reading> read_;
 };
 

@@ -36,16 +36,24 @@ TEST_F(ProjectFilesTest, NearestUpward) {
         const char* found;  // relative to the root
     };
     const Row rows[] = {
+        {"a/b/c", "a/.vornelik.toml"},    // two folders up
+        {"a/b", "a/.vornelik.toml"},      // asked after a folder below it
+        {"a", "a/.vornelik.toml"},        // the hidden name, nearer
         {"", "vornelik.toml"},
         {"d", "vornelik.toml"},
-        {"a", "a/.vornelik.toml"},        // the hidden name, nearer
-        {"a/b/c", "a/.vornelik.toml"},    // two folders up
     };
+    // One object for every row, as a run over many folders asks: a folder's
+    // answer may come from what its parent answered before.
+    ProjectFiles once(ProjectFiles::Freshness::Once, {});
+    ProjectFiles watched(ProjectFiles::Freshness::Watched, {});
     for (const Row& row : rows) {
         SCOPED_TRACE(row.folder);
-        const auto found = FindProjectFile((root_ / row.folder).lexically_normal());
+        const fs::path folder = (root_ / row.folder).lexically_normal();
+        const auto found = FindProjectFile(folder);
         ASSERT_TRUE(found);
         EXPECT_EQ(*found, root_ / row.found);
+        EXPECT_EQ(once.Nearest(folder)->Path, root_ / row.found);
+        EXPECT_EQ(watched.Nearest(folder)->Path, root_ / row.found);
     }
 }
 
