@@ -4,6 +4,14 @@ namespace project::internal {
 
 namespace {
 
+// Appended piece by piece: GCC 12 warns wrongly about "text" + std::string (its bug 105329).
+std::string Said(const char* before, std::size_t number, const char* after) {
+    std::string said = before;
+    said += std::to_string(number);
+    said += after;
+    return said;
+}
+
 class Scan {
 public:
     explicit Scan(std::string_view text) : text_(text) {}
@@ -18,10 +26,10 @@ public:
             } else {
                 if (c == '\n') ++line_;
                 if ((c == '[' || c == '{') && ++depth_ > MaxNesting)
-                    return ShapeFault{line_, "nested deeper than " + std::to_string(MaxNesting) + " levels"};
+                    return ShapeFault{line_, Said("nested deeper than ", MaxNesting, " levels")};
                 if ((c == ']' || c == '}') && depth_ > 0) --depth_;
                 if (c == '.' && ++dots_ > MaxDots)
-                    return ShapeFault{line_, "more than " + std::to_string(MaxDots) + " dots outside strings"};
+                    return ShapeFault{line_, Said("more than ", MaxDots, " dots outside strings")};
                 ++at_;
             }
         }
@@ -65,7 +73,7 @@ private:
 
 std::optional<ShapeFault> TomlShapeFault(std::string_view text) {
     if (text.size() > MaxProjectFileSize)
-        return ShapeFault{0, "larger than " + std::to_string(MaxProjectFileSize >> 20) + " MiB, too large for a project file"};
+        return ShapeFault{0, Said("larger than ", MaxProjectFileSize >> 20, " MiB, too large for a project file")};
     return Scan(text).Run();
 }
 
