@@ -127,4 +127,15 @@ TEST_F(ServerProjectFile, ABadFileIsShownOnceAndTheClientsSettingsUsed) {
     EXPECT_EQ(session_.Request("shutdown", nullptr).value("result", Json::object()), Json());
 }
 
+// Nesting that would overflow the TOML parser's stack is refused before it is parsed.
+TEST_F(ServerProjectFile, AFileThatWouldOverflowTheParserIsOnlyShown) {
+    const fs::path file = root_ / "квест с пробелом" / "vornelik.toml";
+    WriteFile(file, "exclude = " + std::string(100000, '[') + std::string(100000, ']') + "\n");
+    const std::string uri = Uri("квест с пробелом/a.lua");
+    Open(uri);
+    EXPECT_EQ(Code(uri), Cp1251Strings);
+    EXPECT_EQ(Shown(), std::vector<std::string>{"vornelik: " + file.string() +
+                                                ":1: nested deeper than 16 levels; the editor's settings are used instead"});
+}
+
 }  // namespace
