@@ -60,6 +60,9 @@ const char HelpText[] =
     "  -o FILE        write to FILE, replaced only when everything succeeded\n"
     "  --verbose      say on standard error which encoding each input was\n"
     "                 read as, where --from auto judged it\n"
+    "  --config FILE  with --lua: the settings of the project file FILE for\n"
+    "                 every script, instead of each one's nearest\n"
+    "  --no-config    with --lua: read no project file\n"
     "  --lsp          be a language server for editors, on standard input and\n"
     "                 output, with the rules of --lua (--stdio, which some\n"
     "                 editors add, is taken and changes nothing)\n"
@@ -69,6 +72,14 @@ const char HelpText[] =
     "ENC is utf-8 or cp1251, the latter also named windows-1251, in any case of\n"
     "letters; utf-8 and windows-1251 may be written without the hyphen.\n"
     "\n"
+    "With --lua, each script takes the settings of the nearest vornelik.toml\n"
+    "or .vornelik.toml in its folder or above (standard input: the current\n"
+    "folder's), one folder holding only one of them: the keys strings, from and\n"
+    "lua-version, as the options, and exclude, gitignore-style patterns of what\n"
+    "a walk through a DIR leaves out (a FILE named is never left out). An\n"
+    "option given wins over its key. A bad file is an error that names\n"
+    "FILE:LINE: and the key, before any script is touched.\n"
+    "\n"
     "Every escape has three digits, so a digit written after one stays a digit.\n"
     "Errors name the place as FILE:LINE:COLUMN, with <stdin> for standard\n"
     "input; columns count characters from 1. Lines end at LF, and with --lua\n"
@@ -77,7 +88,7 @@ const char HelpText[] =
     "output is streamed, so after an error it may hold the part that came\n"
     "before it; a FILE given with -o or --in-place is left as it was.\n"
     "Exit status: 0 success, 1 conversion or file error (with --check: any\n"
-    "problem found), 2 usage error.\n";
+    "problem found), 2 usage error or a bad project file.\n";
 
 namespace {
 
@@ -127,6 +138,26 @@ ReportFormat ParseReportFormat(std::string_view name) {
     throw UsageError{"unknown format '" + std::string(name) + "' (use text, json, github or sarif)"};
 }
 
+// --config FILE and --no-config; false for any other argument.
+bool ReadProjectFileOption(const std::vector<std::string>& args, std::size_t& i, Arguments& parsed) {
+    if (args[i] == "--no-config") {
+        parsed.NoConfig = true;
+    } else if (auto path = OptionValue("--config", args, i)) {
+        if (path->empty()) throw UsageError{"option '--config' needs a file name"};
+        parsed.ConfigPath = *path;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void CheckProjectFileOptions(const Arguments& parsed) {
+    if (parsed.ConfigPath && parsed.NoConfig)
+        throw UsageError{"options '--config' and '--no-config' cannot be used together"};
+    if (!parsed.Lua && (parsed.ConfigPath || parsed.NoConfig))
+        throw UsageError{std::string("option '") + (parsed.NoConfig ? "--no-config" : "--config") + "' needs --lua"};
+}
+
 // What the options allow together, said before any file is opened.
 void CheckCombination(const Arguments& parsed, const Flags& flags) {
     if (parsed.Lsp && flags.Other) throw UsageError{"option '--lsp' takes no other options and no files"};
@@ -139,6 +170,7 @@ void CheckCombination(const Arguments& parsed, const Flags& flags) {
     if (flags.Decode && flags.Check) throw UsageError{"options '--decode' and '--check' cannot be used together"};
     if (parsed.OutputPath && (parsed.InPlace || flags.Check))
         throw UsageError{std::string("option '-o' cannot be used with ") + (flags.Check ? "'--check'" : "'--in-place'")};
+    CheckProjectFileOptions(parsed);
     if (!parsed.Lua) return;
     for (const std::string& input : parsed.Inputs) {
         if (parsed.InPlace && input == "-") throw UsageError{"option '--in-place' needs files, not standard input"};
@@ -185,16 +217,20 @@ std::variant<Arguments, int> ParseArguments(const std::vector<std::string>& args
             parsed.Verbose = true;
         } else if (auto fromName = OptionValue("--from", args, i)) {
             from = ParseInputEncoding(*fromName);
+            parsed.Given.From = from;
         } else if (auto toName = OptionValue("--to", args, i)) {
             to = ParseEncoding(*toName);
         } else if (auto stringsName = OptionValue("--strings", args, i)) {
             strings = ParseEncoding(*stringsName);
+            parsed.Given.Strings = strings;
         } else if (auto formatName = OptionValue("--format", args, i)) {
             parsed.Format = ParseReportFormat(*formatName);
             flags.Format = true;
         } else if (auto versionName = OptionValue("--lua-version", args, i)) {
             version = ParseLuaVersion(*versionName);
+            parsed.Given.Version = version;
             flags.LuaVersion = true;
+        } else if (ReadProjectFileOption(args, i, parsed)) {
         } else if (auto path = OptionValue("-o", args, i)) {
             if (path->empty()) throw UsageError{"option '-o' needs a file name"};
             parsed.OutputPath = *path;

@@ -9,6 +9,7 @@
 #include "cli/FindingReport.h"
 #include "filter/Filter.h"
 #include "luasource/ScriptRewriter.h"
+#include "project/ScriptSettings.h"
 
 namespace cli {
 
@@ -27,6 +28,13 @@ struct Arguments {
     bool InPlace = false;
     std::optional<std::string> OutputPath;
     std::vector<std::string> Inputs;  // "-" is standard input
+
+    // Lua mode and project files: what the command line gave itself, which
+    // wins over a file's keys one by one; --config names the one file for
+    // every script, --no-config reads none.
+    project::ScriptSettings Given;
+    std::optional<std::string> ConfigPath;
+    bool NoConfig = false;
 };
 
 // A command line that cannot be run; the message says why.

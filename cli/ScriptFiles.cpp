@@ -10,12 +10,17 @@ bool IsDirectory(const std::string& path) {
     return std::filesystem::is_directory(path, error);
 }
 
-std::vector<std::string> LuaScriptsBelow(const std::string& folder) {
+std::vector<std::string> LuaScriptsBelow(const std::string& folder, const Exclusion& excluded) {
     namespace fs = std::filesystem;
     std::vector<std::string> scripts;
     for (fs::recursive_directory_iterator entry(folder), end; entry != end; ++entry) {
         if (entry->is_symlink()) continue;
-        if (entry->is_regular_file() && entry->path().extension() == ".lua") scripts.push_back(entry->path().string());
+        if (entry->is_directory()) {
+            if (excluded && excluded(entry->path(), true)) entry.disable_recursion_pending();
+            continue;
+        }
+        if (entry->is_regular_file() && entry->path().extension() == ".lua" && !(excluded && excluded(entry->path(), false)))
+            scripts.push_back(entry->path().string());
     }
     std::sort(scripts.begin(), scripts.end());
     return scripts;

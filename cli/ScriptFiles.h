@@ -1,6 +1,8 @@
 // ScriptFiles: the Lua scripts below a folder, in the order they are worked on.
 #pragma once
 
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,7 +14,10 @@ bool IsDirectory(const std::string& path);
 
 // Every *.lua regular file below folder, sorted by path. Symbolic links are
 // not followed, to files or to folders: a link may lead out of the tree or
-// back into it. Throws std::filesystem::filesystem_error.
-std::vector<std::string> LuaScriptsBelow(const std::string& folder);
+// back into it. What excluded tells (a path met, whether it is a folder) is
+// left out, and nothing below such a folder is looked at. Throws
+// std::filesystem::filesystem_error, and what excluded throws.
+using Exclusion = std::function<bool(const std::filesystem::path& path, bool isFolder)>;
+std::vector<std::string> LuaScriptsBelow(const std::string& folder, const Exclusion& excluded = {});
 
 }  // namespace cli

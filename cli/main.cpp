@@ -17,6 +17,7 @@
 #include "cli/Output.h"
 #include "cli/Reason.h"
 #include "cli/ScriptFiles.h"
+#include "cli/ScriptSetups.h"
 #include "codepage/Cp1251.h"
 #include "codepage/EncodingGuess.h"
 #include "codepage/TextFault.h"
@@ -26,6 +27,7 @@
 #include "lsp/StdioServer.h"
 #include "luasource/ScriptFindings.h"
 #include "luasource/ScriptRewriter.h"
+#include "project/ProjectFile.h"
 
 namespace cli {
 namespace {
@@ -154,12 +156,13 @@ bool Stream(const Reading& reading, Converter& converter, Output& output, std::v
 // once whole to be judged (only up to its first fault of UTF-8), then from
 // its start again to be converted; a stream is judged as it comes. Nothing
 // after reporting a failure to read.
-std::optional<EncodingChoice> ChooseEncoding(Input& input, const Arguments& arguments, std::vector<char>& buffer) {
+std::optional<EncodingChoice> ChooseEncoding(Input& input, std::optional<codepage::Encoding> from,
+                                             std::optional<codepage::Encoding> to, std::vector<char>& buffer) {
     EncodingChoice choice;
-    if (arguments.From || !input.CanReadTwice()) {
-        choice.How = arguments.From ? EncodingChoice::Way::Given : EncodingChoice::Way::FirstCharacter;
-        choice.From = arguments.From.value_or(codepage::Encoding::Utf8);
-        choice.To = arguments.To.value_or(choice.From);
+    if (from || !input.CanReadTwice()) {
+        choice.How = from ? EncodingChoice::Way::Given : EncodingChoice::Way::FirstCharacter;
+        choice.From = from.value_or(codepage::Encoding::Utf8);
+        choice.To = to.value_or(choice.From);
         return choice;
     }
     codepage::WholeTextGuess guess;
@@ -174,7 +177,7 @@ std::optional<EncodingChoice> ChooseEncoding(Input& input, const Arguments& argu
     }
     choice.How = EncodingChoice::Way::WholeText;
     choice.From = guess.Finish();
-    choice.To = arguments.To.value_or(choice.From);
+    choice.To = to.value_or(choice.From);
     choice.BeyondAscii = guess.BeyondAscii();
     return choice;
 }
@@ -222,7 +225,7 @@ int RunText(const Arguments& arguments) {
     for (const std::string& path : arguments.Inputs) {
         Input input(path);
         if (!input.Opened()) return ExitFailure;
-        const std::optional<EncodingChoice> choice = ChooseEncoding(input, arguments, buffer);
+        const std::optional<EncodingChoice> choice = ChooseEncoding(input, arguments.From, arguments.To, buffer);
         if (!choice) return ExitFailure;
         Filter filter(FilterFor(arguments.Filter, *choice));
         if (!StreamAsChosen(input, *choice, filter, arguments, *output, buffer, [] {})) return ExitFailure;
@@ -331,42 +334,67 @@ public:
     explicit ScriptRun(const Arguments& arguments) : arguments_(arguments), buffer_(ChunkSize) {}
 
     int Run() {
-        const std::vector<std::string> scripts = Scripts();
+        // Every script's project file is read before any script is touched:
+        // a fault in one stops the run as a usage error does.
+        std::vector<Script> scripts;
+        try {
+            ScriptSetups setups(arguments_);
+            for (std::string& path : Scripts(setups)) {
+                ScriptSetup setup = setups.For(path);
+                scripts.push_back({std::move(path), setup});
+            }
+            return Run(scripts);
+        } catch (const project::ProjectFileError& e) {
+            Complain(e.what());
+            return ExitUsage;
+        }
+    }
+
+private:
+    struct Script {
+        std::string Path;
+        ScriptSetup Setup;
+    };
+
+    int Run(const std::vector<Script>& scripts) {
         if (arguments_.InPlace) {
-            for (const std::string& path : scripts) RewriteInPlace(path);
+            for (const Script& script : scripts) RewriteInPlace(script.Path, script.Setup);
         } else if (arguments_.Script.Mode == luasource::ScriptMode::Check) {
             CheckAll(scripts);
         } else {
             std::unique_ptr<Output> output =
                 arguments_.OutputPath ? OpenReplacingFile(*arguments_.OutputPath) : OpenStandardOutput();
-            if (Rewrite(scripts.front(), *output)) output->Commit();
+            if (Rewrite(scripts.front().Path, scripts.front().Setup, *output)) output->Commit();
         }
         return failed_ ? ExitFailure : 0;
     }
 
-private:
     // The report on standard output, the summary last on standard error.
-    void CheckAll(const std::vector<std::string>& scripts) {
+    void CheckAll(const std::vector<Script>& scripts) {
         Discarded nothing;
-        for (const std::string& path : scripts) {
+        for (const Script& script : scripts) {
             summary_.BeginScript();
             // A script that could not be read at all has no place to report, but it counts.
-            if (!Rewrite(path, nothing)) summary_.Count(luasource::Severity::Error);
+            if (!Rewrite(script.Path, script.Setup, nothing)) summary_.Count(luasource::Severity::Error);
         }
         WriteOut(report_->Finish());
         std::fprintf(stderr, "%s\n", summary_.Line().c_str());
     }
 
-    // The inputs, with each folder replaced by the scripts below it.
-    std::vector<std::string> Scripts() {
+    // The inputs, with each folder replaced by the scripts below it that
+    // its project files do not exclude.
+    std::vector<std::string> Scripts(ScriptSetups& setups) {
         std::vector<std::string> scripts;
+        const Exclusion excluded = [&setups](const std::filesystem::path& path, bool isFolder) {
+            return setups.Excluded(path, isFolder);
+        };
         for (const std::string& input : arguments_.Inputs) {
             if (input == "-" || !IsDirectory(input)) {
                 scripts.push_back(input);
                 continue;
             }
             try {
-                for (std::string& script : LuaScriptsBelow(input)) scripts.push_back(std::move(script));
+                for (std::string& script : LuaScriptsBelow(input, excluded)) scripts.push_back(std::move(script));
             } catch (const std::filesystem::filesystem_error& e) {
                 Complain(input + ": " + e.code().message());
                 summary_.Count(luasource::Severity::Error);
@@ -376,31 +404,34 @@ private:
         return scripts;
     }
 
-    bool Rewrite(const std::string& path, Output& output) {
+    bool Rewrite(const std::string& path, const ScriptSetup& setup, Output& output) {
         Input input(path);
-        const bool ok = input.Opened() && RewriteFrom(input, output);
+        const bool ok = input.Opened() && RewriteFrom(input, setup, output);
         failed_ |= !ok;
         return ok;
     }
 
-    bool RewriteFrom(Input& input, Output& output) {
-        const std::optional<EncodingChoice> choice = ChooseEncoding(input, arguments_, buffer_);
+    bool RewriteFrom(Input& input, const ScriptSetup& setup, Output& output) {
+        const std::optional<EncodingChoice> choice = ChooseEncoding(input, setup.From, arguments_.To, buffer_);
         if (!choice) return false;
-        if (arguments_.Script.Mode == luasource::ScriptMode::Check) return Check(input, *choice, output);
+        if (arguments_.Verbose && setup.File != nullptr)
+            std::fprintf(stderr, "%s: settings of %s\n", input.Name().c_str(), setup.File->Path.string().c_str());
+        const luasource::ScriptOptions options = ScriptFor(setup.Script, *choice);
+        if (options.Mode == luasource::ScriptMode::Check) return Check(input, *choice, options, output);
         // A keep comment may follow its literal: a script that has one is
         // rewritten whole. A file is looked through first; a stream cannot be.
         const std::optional<bool> keeps = input.CanReadTwice() ? Mentions(input, luasource::KeepCommentWords) : true;
         if (!keeps) return false;
         if (*keeps) {
-            WholeScript script(ScriptFor(arguments_.Script, *choice));
+            WholeScript script(options);
             return StreamAsChosen(input, *choice, script, arguments_, output, buffer_, [&] { Tell(input, script.TakeFindings()); });
         }
-        luasource::ScriptRewriter rewriter(ScriptFor(arguments_.Script, *choice));
+        luasource::ScriptRewriter rewriter(options);
         return StreamAsChosen(input, *choice, rewriter, arguments_, output, buffer_, [&] { Tell(input, rewriter.TakeFindings()); });
     }
 
     // The file is replaced only when the whole script went through.
-    void RewriteInPlace(const std::string& path) {
+    void RewriteInPlace(const std::string& path, const ScriptSetup& setup) {
         std::error_code error;
         if (std::filesystem::is_symlink(path, error)) {
             Complain(path + ": is a symbolic link; give the file it points to");
@@ -410,7 +441,7 @@ private:
         try {
             std::unique_ptr<Output> output = OpenInPlaceFile(path);
             Input input(path);
-            if (!input.Opened() || !RewriteFrom(input, *output)) {
+            if (!input.Opened() || !RewriteFrom(input, setup, *output)) {
                 failed_ = true;
                 return;
             }
@@ -443,8 +474,8 @@ private:
     }
 
     // A check's findings are its output, every one of them, faults included.
-    bool Check(Input& input, const EncodingChoice& choice, Output& output) {
-        CheckedScript script(ScriptFor(arguments_.Script, choice), !input.CanReadTwice());
+    bool Check(Input& input, const EncodingChoice& choice, const luasource::ScriptOptions& options, Output& output) {
+        CheckedScript script(options, !input.CanReadTwice());
         if (!StreamAsChosen(input, choice, script, arguments_, output, buffer_, [] {})) return false;
         if (script.Judged() && !script.Kept()) {
             std::optional<std::string> text = ReadAgain(input);

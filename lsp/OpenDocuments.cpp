@@ -12,7 +12,8 @@ void OpenDocument::ReplaceAll(std::string text) {
     analysis_.reset();
 }
 
-const ScriptAnalysis& OpenDocument::Analysis(const Settings& settings) {
+const ScriptAnalysis& OpenDocument::Analysis(const Settings& client) {
+    const Settings settings = Layered(client, projectLayer_);
     if (!analysis_ || analysis_->MadeWith != settings) analysis_ = AnalyseScript(document_.Text(), settings);
     return *analysis_;
 }

@@ -28,12 +28,17 @@ public:
     void ReplaceAll(std::string text);
     void SetVersion(Json version) { version_ = std::move(version); }
 
-    // Made when first asked for after a change.
+    // Made when first asked for after a change, with the document's project
+    // layer over the settings given.
     const ScriptAnalysis& Analysis(const Settings& settings);
+
+    // The settings of the document's project file, which win over the client's.
+    void SetProjectLayer(const SettingsLayer& layer) { projectLayer_ = layer; }
 
 private:
     TextDocument document_;
     Json version_;
+    SettingsLayer projectLayer_;
     std::optional<ScriptAnalysis> analysis_;
 };
 

@@ -81,7 +81,9 @@ void ReadContext(const Json& diagnostics, const OpenDocument& document, const Pr
 
 }  // namespace
 
-Server::Server(Send send, Log log) : dispatcher_(std::move(send), std::move(log)) {
+Server::Server(Send send, Log log)
+    : dispatcher_(std::move(send), std::move(log)),
+      projectLayers_([this](const std::string& fault) { TellUser(fault); }) {
     // shutdown and exit are the dispatcher's; a didSave changes nothing, since
     // the editor's text is what counts, so it goes unanswered like any
     // notification without a handler.
@@ -198,9 +200,18 @@ OpenDocument* Server::Find(const Json& params) {
     return found == documents_.end() ? nullptr : &found->second;
 }
 
+// A project file may change at any time, so every publication looks again
+// (a few calls to stat when nothing changed).
 void Server::Publish(const std::string& uri, OpenDocument& document) {
+    document.SetProjectLayer(projectLayers_.For(uri));
     const ScriptAnalysis& analysis = document.Analysis(settings_);
     dispatcher_.PostText(DiagnosticsMessage(uri, document.Version(), analysis.Diagnostics, PositionsIn(document)));
+}
+
+// Shown in the editor, not only in a log the user may never open.
+void Server::TellUser(const std::string& message) {
+    dispatcher_.Note(message);
+    dispatcher_.Post(NotificationMessage("window/showMessage", {{"type", 1 /* error */}, {"message", "vornelik: " + message}}));
 }
 
 void Server::PublishAll() {

@@ -7,6 +7,7 @@
 #include "lsp/Dispatcher.h"
 #include "lsp/JsonRpc.h"
 #include "lsp/OpenDocuments.h"
+#include "lsp/ProjectLayers.h"
 #include "lsp/ProtocolPositions.h"
 #include "lsp/Settings.h"
 
@@ -48,6 +49,7 @@ private:
     void PullConfiguration();
     void Publish(const std::string& uri, OpenDocument& document);
     void PublishAll();
+    void TellUser(const std::string& message);
     OpenDocument* Find(const Json& params);
     ProtocolPositions PositionsIn(const OpenDocument& document) const { return {document.Document(), encoding_}; }
 
@@ -59,6 +61,7 @@ private:
     SettingsLayer configuration_;  // the client's latest, pulled or pushed
     Settings settings_;            // the defaults with both layers over them
     OpenDocuments documents_;
+    ProjectLayers projectLayers_;  // each document's project file, over settings_
 };
 
 }  // namespace lsp

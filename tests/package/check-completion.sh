@@ -20,6 +20,7 @@ trap 'rm -rf "$folder"' EXIT
 cd "$folder" || exit 1
 mkdir scripts 'my notes'
 touch quest.lua notes.txt scripts/a.lua
+touch scripts/project.toml
 
 # The words offered for a line typed up to its end, sorted, one line.
 offered() {
@@ -53,7 +54,7 @@ check() {  # line, expected words
 
 check 'vornelik-encode --f' '--format --from'
 check 'vornelik-encode --fr' '--from'
-check 'vornelik-encode --' '--check --decode --format --from --help --in-place --lsp --lua --lua-version --strings --to --verbose --version'
+check 'vornelik-encode --' '--check --config --decode --format --from --help --in-place --lsp --lua --lua-version --no-config --strings --to --verbose --version'
 check 'vornelik-encode --lsp ' ''
 check 'vornelik-encode --from ' 'auto cp1251 utf-8 windows-1251'
 check 'vornelik-encode --to ' 'cp1251 utf-8 windows-1251'
@@ -71,5 +72,7 @@ check 'vornelik-encode --lua --in-place q' 'quest.lua'
 check 'vornelik-encode --lua -o ' 'my notes notes.txt quest.lua scripts'
 check 'vornelik-encode --lua -- --' ''
 check 'vornelik-encode --version ' ''
+check 'vornelik-encode --lua --config scripts/' 'scripts/project.toml'
+check 'vornelik-encode --lua --no-config ' 'my notes quest.lua scripts'
 [ $failed -eq 0 ] && echo "bash completion: every line offered what it should"
 exit $failed

@@ -1,0 +1,62 @@
+// ProjectFiles: the nearest project file of a folder, found upward and read, remembered for the next script.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <utility>
+#include <optional>
+#include <variant>
+
+#include "project/ProjectFile.h"
+
+namespace project {
+
+// The nearest project file of folder (absolute): in it or the first folder
+// above that has one, up to the root. One folder holding both names is a
+// fault: which one is meant cannot be told, and an edit to the other would
+// silently do nothing. Throws ProjectFileError.
+std::optional<std::filesystem::path> FindProjectFile(const std::filesystem::path& folder);
+
+class ProjectFiles {
+public:
+    // Once: each folder is searched once and each file read once, for a
+    // run over many scripts. Watched: every question searches again, and a
+    // file whose size or time of change differs from the last reading is
+    // read again, for a server that runs while the user edits the files.
+    enum class Freshness { Once, Watched };
+    // Messages name a file relative to base (the current folder of a
+    // command line, where the user's own paths are relative too), or whole
+    // where base is empty.
+    ProjectFiles(Freshness freshness, std::filesystem::path base) : freshness_(freshness), base_(std::move(base)) {}
+
+    // The file that rules the scripts in folder (absolute), or nothing;
+    // Once: valid as long as this object, Watched: until the next call.
+    // Throws ProjectFileError, each time it is asked.
+    const ProjectFile* Nearest(const std::filesystem::path& folder);
+
+private:
+    struct Stamp {
+        std::filesystem::file_time_type Changed{};
+        std::uintmax_t Size = 0;
+        friend bool operator==(const Stamp&, const Stamp&) = default;
+    };
+    struct Reading {
+        Stamp Read;
+        std::variant<ProjectFile, ProjectFileError> Result;
+    };
+
+    // A folder's nearest file, or the fault of the search.
+    using Search = std::variant<std::optional<std::filesystem::path>, ProjectFileError>;
+
+    const Search& Found(const std::filesystem::path& folder);
+    const ProjectFile* Read(const std::filesystem::path& file);
+    std::filesystem::path Named(const std::filesystem::path& file) const;
+
+    Freshness freshness_;
+    std::filesystem::path base_;
+    std::map<std::filesystem::path, Search> found_;
+    std::map<std::filesystem::path, Reading> read_;
+};
+
+}  // namespace project
