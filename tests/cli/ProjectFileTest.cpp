@@ -104,6 +104,20 @@ TEST_F(ProjectFiles, SettingsOfEachScriptsNearestFile) {
     }
 }
 
+// lua-version: 5.1 reads \xCF as text, so decoding leaves the literal as written; the option wins.
+TEST_F(ProjectFiles, LuaVersionOfTheFileUnderTheOption) {
+    fs::create_directories(root_ / "old");
+    WriteFile(root_ / "old/vornelik.toml", "lua-version = \"5.1\"\nstrings = \"cp1251\"\n");
+    WriteFile(root_ / "old/h.lua", "x = \"\\207\\xCF\"\n");
+    const Result asFiled = Run("", "--lua --decode old/h.lua");
+    EXPECT_EQ(asFiled.out, "x = \"\\207\\xCF\"\n");
+    const Result overridden = Run("", "--lua --decode --lua-version 5.4 --to utf-8 old/h.lua");
+    EXPECT_EQ(overridden.out, "x = \"ПП\"\n");
+    const Result checked = Run("", "--lua --check old/h.lua");
+    EXPECT_EQ(checked.status, 1);
+    EXPECT_EQ(checked.out, "old/h.lua:1:10: warning: Lua 5.1 reads \\xCF as the text xCF [unknown-escape]\n");
+}
+
 TEST_F(ProjectFiles, ExclusionsOnAWalkedFolderOnly) {
     struct Row {
         const char* name;
