@@ -104,6 +104,10 @@ struct Analyser {
             case FindingKind::WrongEncoding:
             case FindingKind::UnknownEscape:
             case FindingKind::UnmatchedKeep:
+            case FindingKind::MixedEncoding:
+            case FindingKind::DoubleEncoding:
+            case FindingKind::ReplacedText:
+            case FindingKind::AmbiguousEncoding:
                 Add(begin, end, finding.Level == luasource::Severity::Error ? Severity::Error : Severity::Warning,
                     luasource::CodeOf(finding.Kind), finding.Message);
                 break;

@@ -1,0 +1,211 @@
+#include "luasource/EncodingRepair.h"
+
+#include <cstddef>
+
+#include "codepage/Cp1251.h"
+#include "codepage/Misreading.h"
+#include "codepage/TextFault.h"
+#include "codepage/Unicode.h"
+#include "luasource/internal/TextRuns.h"
+
+namespace luasource {
+
+namespace {
+
+using codepage::Encoding;
+using codepage::RunReading;
+using codepage::RunShape;
+
+// A message quotes at most this many characters of a run.
+constexpr std::size_t QuotedCharacters = 40;
+
+struct JudgedRun {
+    TextRun Run;
+    RunReading Reading;
+};
+
+const char* NameOf(Encoding encoding) { return encoding == Encoding::Utf8 ? "UTF-8" : "windows-1251"; }
+
+// Lines as Lua counts them (LF, CR, CR LF and LF CR each end one); columns
+// in characters where the script is UTF-8, else in bytes.
+class Places {
+public:
+    Places(std::string_view text, bool utf8) : text_(text), utf8_(utf8) {}
+
+    // Offsets must come in order.
+    SourcePlace At(std::size_t offset) {
+        while (at_ < offset) Step();
+        SourcePlace place;
+        place.Line = line_;
+        place.Column = column_;
+        place.Offset = offset;
+        return place;
+    }
+
+private:
+    void Step() {
+        const char c = text_[at_];
+        if (c == '\n' || c == '\r') {
+            const bool pair = at_ + 1 < text_.size() && (text_[at_ + 1] == '\n' || text_[at_ + 1] == '\r') && text_[at_ + 1] != c;
+            at_ += pair ? 2 : 1;
+            ++line_;
+            column_ = 1;
+            return;
+        }
+        at_ += utf8_ ? codepage::Utf8Span(text_, at_, text_.size()) : 1;
+        ++column_;
+    }
+
+    std::string_view text_;
+    bool utf8_;
+    std::size_t at_ = 0;
+    std::size_t line_ = 1;
+    std::size_t column_ = 1;
+};
+
+std::string Quoted(std::string_view utf8) {
+    std::size_t i = 0;
+    std::size_t characters = 0;
+    while (i < utf8.size() && characters < QuotedCharacters) {
+        i += codepage::Utf8Span(utf8, i, utf8.size());
+        ++characters;
+    }
+    return "\"" + std::string(utf8.substr(0, i)) + (i < utf8.size() ? "\u2026\"" : "\"");
+}
+
+std::string Times(int count) {
+    if (count == 1) return "once";
+    return std::to_string(count) + " times";
+}
+
+// The run as a reader of its bytes sees it, always valid UTF-8.
+std::string AsStored(std::string_view bytes, const RunReading& reading) {
+    return reading.StoredIn == Encoding::Cp1251 ? codepage::Cp1251ToUtf8(bytes) : std::string(bytes);
+}
+
+// The meant text in to, when it has a form there.
+std::optional<std::string> Written(const std::string& utf8, Encoding to) {
+    if (to == Encoding::Utf8) return utf8;
+    try {
+        return codepage::Utf8ToCp1251(utf8);
+    } catch (const codepage::TextFault&) {
+        return std::nullopt;
+    }
+}
+
+Encoding Majority(const std::vector<JudgedRun>& runs) {
+    std::size_t cp1251 = 0;
+    for (const JudgedRun& judged : runs) cp1251 += judged.Reading.StoredIn == Encoding::Cp1251 ? 1 : 0;
+    return 2 * cp1251 > runs.size() ? Encoding::Cp1251 : Encoding::Utf8;
+}
+
+bool HoldsBoth(const std::vector<JudgedRun>& runs) {
+    bool utf8 = false;
+    bool cp1251 = false;
+    for (const JudgedRun& judged : runs) {
+        if (judged.Reading.Shape == RunShape::Ascii) continue;
+        (judged.Reading.StoredIn == Encoding::Utf8 ? utf8 : cp1251) = true;
+    }
+    return utf8 && cp1251;
+}
+
+class Repairer {
+public:
+    Repairer(std::string_view text, std::vector<JudgedRun> runs, Encoding to, Encoding stored)
+        : text_(text), runs_(std::move(runs)), to_(to), mixed_(HoldsBoth(runs_)),
+          places_(text, stored == Encoding::Utf8) {}
+
+    RepairedText Run() {
+        RepairedText result;
+        result.To = to_;
+        std::size_t copied = 0;
+        for (const JudgedRun& judged : runs_) {
+            result.Text.append(text_.substr(copied, judged.Run.Begin - copied));
+            const std::string_view bytes = text_.substr(judged.Run.Begin, judged.Run.End - judged.Run.Begin);
+            const std::optional<std::string> replacement = Repair(judged, bytes, result.Findings);
+            result.Text.append(replacement ? *replacement : std::string(bytes));
+            copied = judged.Run.End;
+        }
+        result.Text.append(text_.substr(copied));
+        return result;
+    }
+
+private:
+    // What the run becomes, when it changes; a finding where that is a repair or a run left alone.
+    std::optional<std::string> Repair(const JudgedRun& judged, std::string_view bytes, std::vector<Finding>& findings) {
+        const RunReading& reading = judged.Reading;
+        const std::string before = AsStored(bytes, reading);
+        switch (reading.Shape) {
+            case RunShape::Ascii:
+                return std::nullopt;
+            case RunShape::Replaced:
+                Report(findings, judged, FindingKind::ReplacedText,
+                       "text lost to U+FFFD where an editor read windows-1251 as UTF-8: " + Quoted(before) +
+                           "; the file's previous version holds it",
+                       std::nullopt);
+                return std::nullopt;
+            case RunShape::Ambiguous:
+                Report(findings, judged, FindingKind::AmbiguousEncoding,
+                       "text that reads as UTF-8 both as it stands and undone from windows-1251: " + Quoted(before) +
+                           "; left as written",
+                       std::nullopt);
+                return std::nullopt;
+            case RunShape::Cp1251:
+            case RunShape::Utf8:
+            case RunShape::Misread:
+                break;
+        }
+        const std::optional<std::string> after = Written(reading.Text, to_);
+        const bool misread = reading.Shape == RunShape::Misread;
+        if (!after) {
+            if (misread || (mixed_ && reading.StoredIn != to_))
+                Report(findings, judged, misread ? FindingKind::DoubleEncoding : FindingKind::MixedEncoding,
+                       Quoted(reading.Text) + " has no " + NameOf(to_) + " form; left as written", std::nullopt);
+            return std::nullopt;
+        }
+        if (misread) {
+            Report(findings, judged, FindingKind::DoubleEncoding,
+                   std::string("UTF-8 read as windows-1251 and saved ") + Times(reading.Misreadings) + ": " +
+                       Quoted(before) + " is " + Quoted(reading.Text),
+                   *after);
+        } else if (mixed_ && reading.StoredIn != to_) {
+            Report(findings, judged, FindingKind::MixedEncoding,
+                   std::string(NameOf(reading.StoredIn)) + " text in a script written in " + NameOf(to_) + ": " +
+                       Quoted(reading.Text),
+                   *after);
+        }
+        if (*after == bytes) return std::nullopt;
+        return after;
+    }
+
+    void Report(std::vector<Finding>& findings, const JudgedRun& judged, FindingKind kind, std::string message,
+                const std::optional<std::string>& after) {
+        Finding finding;
+        finding.Kind = kind;
+        finding.Where = places_.At(judged.Run.Begin);
+        finding.End = places_.At(judged.Run.End);
+        finding.Length = judged.Run.End - judged.Run.Begin;
+        finding.Message = std::move(message);
+        finding.Level = Severity::Warning;
+        if (after) finding.Fix = Replacement{finding.Where, finding.End, *after};
+        findings.push_back(std::move(finding));
+    }
+
+    std::string_view text_;
+    std::vector<JudgedRun> runs_;
+    Encoding to_;
+    bool mixed_;
+    Places places_;
+};
+
+}  // namespace
+
+RepairedText RepairEncoding(std::string_view text, RepairScope scope, std::optional<codepage::Encoding> to) {
+    std::vector<JudgedRun> runs;
+    for (const TextRun& run : scope == RepairScope::LuaScript ? LuaTextRuns(text) : LineTextRuns(text))
+        runs.push_back({run, codepage::ReadRun(text.substr(run.Begin, run.End - run.Begin))});
+    const Encoding stored = Majority(runs);
+    return Repairer(text, std::move(runs), to.value_or(stored), stored).Run();
+}
+
+}  // namespace luasource
