@@ -43,6 +43,33 @@ std::optional<std::string> Cp1251BytesOf(std::string_view utf8) {
     return bytes;
 }
 
+bool HoldsLongCharacter(std::string_view utf8) {
+    for (char c : utf8)
+        if (Utf8SequenceLength(static_cast<unsigned char>(c)) > 2) return true;
+    return false;
+}
+
+// Every two-byte UTF-8 character starts with C2..DF, which windows-1251 reads
+// as a capital В..Я: a windows-1251 capital followed by a sign (Я«, Т—, В°)
+// is valid UTF-8 too. UTF-8 is certain when it holds a Cyrillic letter (as
+// most of the text it stands for does) or a character of three or four
+// bytes (a windows-1251 small letter followed by two or three signs); short
+// of either, the run reads both ways.
+bool CertainlyUtf8(std::string_view utf8) { return HoldsCyrillicLetter(utf8) || HoldsLongCharacter(utf8); }
+
+// Signs, Latin letters with marks and Greek ones (« ° ß é Ω) are two bytes
+// of UTF-8 led by C2..CF, which windows-1251 shows as a capital В..П and a
+// sign: their misreading (В«, Гџ, Г©) is Cyrillic text as much as they are text.
+bool LatinOrGreek(std::string_view utf8) {
+    bool all = true;
+    ForEachUtf8(utf8, InvalidUtf8::EachByte, [&](Utf8Step step, std::string_view) {
+        all = all && step.Valid && step.Code <= 0x3FF;
+    });
+    return all;
+}
+
+bool ReadsBothWays(std::string_view utf8) { return !CertainlyUtf8(utf8) && HoldsCyrillicLetter(Cp1251ToUtf8(utf8)); }
+
 }  // namespace
 
 bool HoldsCyrillicLetter(std::string_view utf8) {
@@ -65,27 +92,33 @@ RunReading ReadRun(std::string_view bytes) {
         reading.Text = Cp1251ToUtf8(bytes);
         return reading;
     }
+    if (ReadsBothWays(bytes)) {
+        reading.Shape = RunShape::Ambiguous;
+        return reading;
+    }
     reading.Shape = RunShape::Utf8;
     // Each step takes the text back to the bytes the editor showed as it;
-    // those were the text only if they are UTF-8 again and read as Cyrillic.
+    // those were the text only if they are UTF-8 again, and certainly so.
     std::string text(bytes);
-    for (int depth = 0; depth < MostMisreadings; ++depth) {
-        if (HoldsReplacement(text)) {
-            reading.Shape = RunShape::Replaced;
-            return reading;
-        }
+    for (int depth = 0; depth < MostMisreadings && !HoldsReplacement(text); ++depth) {
         const std::optional<std::string> shown = Cp1251BytesOf(text);
         if (!shown || IsAscii(*shown) || !IsValidUtf8(*shown)) break;
-        if (!HoldsCyrillicLetter(*shown) && !HoldsReplacement(*shown)) {
-            reading.Shape = RunShape::Ambiguous;
-            return reading;
+        if (!CertainlyUtf8(*shown)) {
+            if (LatinOrGreek(*shown)) reading.Shape = RunShape::Ambiguous;
+            break;
         }
         text = *shown;
         reading.Shape = RunShape::Misread;
         reading.Misreadings = depth + 1;
     }
-    if (HoldsReplacement(text)) reading.Shape = RunShape::Replaced;
-    if (reading.Shape == RunShape::Replaced) reading.Text = std::string(bytes);
+    if (HoldsReplacement(text)) {
+        reading.Shape = RunShape::Replaced;
+        return reading;
+    }
+    if (reading.Shape == RunShape::Ambiguous) {
+        reading.Misreadings = 0;
+        return reading;
+    }
     if (reading.Shape == RunShape::Misread) reading.Text = text;
     return reading;
 }

@@ -22,8 +22,11 @@ enum class RunShape {
     Cp1251,     // not valid UTF-8: windows-1251 text
     Utf8,       // valid UTF-8, and no reading of it as a misreading holds
     Misread,    // valid UTF-8 that undoes to UTF-8 Cyrillic text Misreadings times
+                // (each undoing must give valid UTF-8 with a Cyrillic letter or a
+                // character of three or four bytes)
     Replaced,   // holds U+FFFD at some reading: the text it stood for is lost
-    Ambiguous,  // valid UTF-8 that undoes to valid UTF-8 holding no Cyrillic letter
+    Ambiguous,  // valid UTF-8 with no Cyrillic letter that windows-1251 reads as Cyrillic (Я« is DF AB,
+                // U+07EB), or whose undoing is Latin or Greek text (Гџ undone is ß)
 };
 
 struct RunReading {

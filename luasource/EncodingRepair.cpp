@@ -93,27 +93,41 @@ std::optional<std::string> Written(const std::string& utf8, Encoding to) {
     }
 }
 
+// A run that reads both ways tells nothing of the script's encoding.
+bool Telling(const RunReading& reading) { return reading.Shape != RunShape::Ascii && reading.Shape != RunShape::Ambiguous; }
+
 Encoding Majority(const std::vector<JudgedRun>& runs) {
-    std::size_t cp1251 = 0;
-    for (const JudgedRun& judged : runs) cp1251 += judged.Reading.StoredIn == Encoding::Cp1251 ? 1 : 0;
-    return 2 * cp1251 > runs.size() ? Encoding::Cp1251 : Encoding::Utf8;
+    std::size_t cp1251 = 0, utf8 = 0;
+    for (const JudgedRun& judged : runs) {
+        if (!Telling(judged.Reading)) continue;
+        ++(judged.Reading.StoredIn == Encoding::Cp1251 ? cp1251 : utf8);
+    }
+    return cp1251 > utf8 ? Encoding::Cp1251 : Encoding::Utf8;
 }
 
 bool HoldsBoth(const std::vector<JudgedRun>& runs) {
     bool utf8 = false;
     bool cp1251 = false;
     for (const JudgedRun& judged : runs) {
-        if (judged.Reading.Shape == RunShape::Ascii) continue;
-        (judged.Reading.StoredIn == Encoding::Utf8 ? utf8 : cp1251) = true;
+        if (Telling(judged.Reading)) (judged.Reading.StoredIn == Encoding::Utf8 ? utf8 : cp1251) = true;
     }
     return utf8 && cp1251;
+}
+
+// Whether an editor is known to have harmed the script: then a run that
+// reads both ways may be harmed too, and is worth a look.
+bool Harmed(const std::vector<JudgedRun>& runs) {
+    for (const JudgedRun& judged : runs) {
+        if (judged.Reading.Shape == RunShape::Misread || judged.Reading.Shape == RunShape::Replaced) return true;
+    }
+    return HoldsBoth(runs);
 }
 
 class Repairer {
 public:
     Repairer(std::string_view text, std::vector<JudgedRun> runs, Encoding to, Encoding stored)
-        : text_(text), runs_(std::move(runs)), to_(to), mixed_(HoldsBoth(runs_)),
-          places_(text, stored == Encoding::Utf8) {}
+        : text_(text), runs_(std::move(runs)), to_(to), stored_(stored), mixed_(HoldsBoth(runs_)),
+          harmed_(Harmed(runs_)), places_(text, stored == Encoding::Utf8) {}
 
     RepairedText Run() {
         RepairedText result;
@@ -145,6 +159,7 @@ private:
                        std::nullopt);
                 return std::nullopt;
             case RunShape::Ambiguous:
+                if (!harmed_) return AsUnharmed(bytes);
                 Report(findings, judged, FindingKind::AmbiguousEncoding,
                        "text that reads as UTF-8 both as it stands and undone from windows-1251: " + Quoted(before) +
                            "; left as written",
@@ -178,6 +193,16 @@ private:
         return after;
     }
 
+    // A script no editor is known to have harmed is in the encoding most of
+    // its runs are in, and so is a run of it that reads both ways.
+    std::optional<std::string> AsUnharmed(std::string_view bytes) const {
+        if (stored_ == to_) return std::nullopt;
+        const std::optional<std::string> after =
+            Written(stored_ == Encoding::Cp1251 ? codepage::Cp1251ToUtf8(bytes) : std::string(bytes), to_);
+        if (!after || *after == bytes) return std::nullopt;
+        return after;
+    }
+
     void Report(std::vector<Finding>& findings, const JudgedRun& judged, FindingKind kind, std::string message,
                 const std::optional<std::string>& after) {
         Finding finding;
@@ -194,7 +219,9 @@ private:
     std::string_view text_;
     std::vector<JudgedRun> runs_;
     Encoding to_;
+    Encoding stored_;
     bool mixed_;
+    bool harmed_;
     Places places_;
 };
 
