@@ -23,6 +23,9 @@ struct Arguments {
     luasource::ScriptOptions Script;  // Lua mode
     bool Verbose = false;
     bool InPlace = false;
+    // Put back into one encoding what editors broke (with Lua, its strings'
+    // and comments' text); Script.Mode is Check to list the repairs instead.
+    bool Repair = false;
     std::optional<std::string> OutputPath;
     std::vector<std::string> Inputs;  // "-" is standard input
 };

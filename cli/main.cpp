@@ -14,6 +14,7 @@
 #include "cli/Arguments.h"
 #include "cli/Output.h"
 #include "cli/Reason.h"
+#include "cli/RepairRun.h"
 #include "cli/ScriptFiles.h"
 #include "codepage/Cp1251.h"
 #include "codepage/EncodingGuess.h"
@@ -327,6 +328,11 @@ int Main(int argc, char** argv) {
         }
         const Arguments& arguments = std::get<Arguments>(parsed);
         if (arguments.Lsp) return lsp::RunLanguageServer();
+        if (arguments.Repair) {
+            const int status = RunRepair(arguments);
+            OpenStandardOutput()->Commit();  // a check's report lost on the way is a failure too
+            return status;
+        }
         if (!arguments.Lua) return RunText(arguments);
         const int status = ScriptRun(arguments).Run();
         OpenStandardOutput()->Commit();  // so is a check's report

@@ -52,7 +52,8 @@ check() {  # line, expected words
 }
 
 check 'vornelik-encode --f' '--from'
-check 'vornelik-encode --' '--check --decode --from --help --in-place --lsp --lua --strings --to --verbose --version'
+check 'vornelik-encode --' '--check --decode --from --help --in-place --lsp --lua --repair --strings --to --verbose --version'
+check 'vornelik-encode --repair --lua ' 'my notes quest.lua scripts'
 check 'vornelik-encode --lsp ' ''
 check 'vornelik-encode --from ' 'auto cp1251 utf-8 windows-1251'
 check 'vornelik-encode --to ' 'cp1251 utf-8 windows-1251'
