@@ -70,17 +70,17 @@ std::string Quoted(std::string_view utf8) {
         i += codepage::Utf8Span(utf8, i, utf8.size());
         ++characters;
     }
-    return "\"" + std::string(utf8.substr(0, i)) + (i < utf8.size() ? "\u2026\"" : "\"");
+    // Appended piece by piece: GCC 12 at -O3 warns wrongly about "text" + std::string (its bug 105329).
+    std::string quoted(1, '"');
+    quoted.append(utf8.substr(0, i));
+    if (i < utf8.size()) quoted.append("\u2026");
+    quoted.push_back('"');
+    return quoted;
 }
 
 std::string Times(int count) {
     if (count == 1) return "once";
     return std::to_string(count) + " times";
-}
-
-// The run as a reader of its bytes sees it, always valid UTF-8.
-std::string AsStored(std::string_view bytes, const RunReading& reading) {
-    return reading.StoredIn == Encoding::Cp1251 ? codepage::Cp1251ToUtf8(bytes) : std::string(bytes);
 }
 
 // The meant text in to, when it has a form there.
@@ -132,6 +132,7 @@ public:
     RepairedText Run() {
         RepairedText result;
         result.To = to_;
+        result.Text.reserve(text_.size());
         std::size_t copied = 0;
         for (const JudgedRun& judged : runs_) {
             result.Text.append(text_.substr(copied, judged.Run.Begin - copied));
@@ -148,20 +149,19 @@ private:
     // What the run becomes, when it changes; a finding where that is a repair or a run left alone.
     std::optional<std::string> Repair(const JudgedRun& judged, std::string_view bytes, std::vector<Finding>& findings) {
         const RunReading& reading = judged.Reading;
-        const std::string before = AsStored(bytes, reading);
         switch (reading.Shape) {
             case RunShape::Ascii:
                 return std::nullopt;
             case RunShape::Replaced:
                 Report(findings, judged, FindingKind::ReplacedText,
-                       "text lost to U+FFFD where an editor read windows-1251 as UTF-8: " + Quoted(before) +
+                       "text lost to U+FFFD where an editor read windows-1251 as UTF-8: " + Quoted(bytes) +
                            "; the file's previous version holds it",
                        std::nullopt);
                 return std::nullopt;
             case RunShape::Ambiguous:
                 if (!harmed_) return AsUnharmed(bytes);
                 Report(findings, judged, FindingKind::AmbiguousEncoding,
-                       "text that reads as UTF-8 both as it stands and undone from windows-1251: " + Quoted(before) +
+                       "text that reads as UTF-8 both as it stands and undone from windows-1251: " + Quoted(bytes) +
                            "; left as written",
                        std::nullopt);
                 return std::nullopt;
@@ -170,8 +170,10 @@ private:
             case RunShape::Misread:
                 break;
         }
-        const std::optional<std::string> after = Written(reading.Text, to_);
         const bool misread = reading.Shape == RunShape::Misread;
+        // Most runs of a script are in the encoding it is written in.
+        if (!misread && reading.StoredIn == to_) return std::nullopt;
+        const std::optional<std::string> after = Written(reading.Text, to_);
         if (!after) {
             if (misread || (mixed_ && reading.StoredIn != to_))
                 Report(findings, judged, misread ? FindingKind::DoubleEncoding : FindingKind::MixedEncoding,
@@ -181,7 +183,7 @@ private:
         if (misread) {
             Report(findings, judged, FindingKind::DoubleEncoding,
                    std::string("UTF-8 read as windows-1251 and saved ") + Times(reading.Misreadings) + ": " +
-                       Quoted(before) + " is " + Quoted(reading.Text),
+                       Quoted(bytes) + " is " + Quoted(reading.Text),
                    *after);
         } else if (mixed_ && reading.StoredIn != to_) {
             Report(findings, judged, FindingKind::MixedEncoding,

@@ -1,6 +1,5 @@
 #include "luasource/internal/TextRuns.h"
 
-#include <string>
 
 #include "luasource/internal/LuaLexer.h"
 
@@ -11,35 +10,75 @@ namespace {
 bool IsBreak(char c) { return c == '\n' || c == '\r'; }
 bool BeyondAscii(char c) { return static_cast<unsigned char>(c) >= 0x80; }
 
-// Marks every byte of string and comment text; delimiters and escapes are
-// ASCII and may be marked too, but line breaks always end a run.
-class TextMask : public LexerSink {
+bool HoldsBreak(std::string_view text) {
+    for (char c : text)
+        if (IsBreak(c)) return true;
+    return false;
+}
+
+// Gathers the runs as the lexer reports the pieces of string and comment
+// text: a run goes on across pieces that follow each other with no line
+// break and no code between (a delimiter or an escape, all ASCII, joins them).
+class RunCollector : public LexerSink {
 public:
-    TextMask(std::string_view script, std::vector<bool>& mask) : mask_(mask), lexer_(*this, false) {
-        mask_.assign(script.size(), false);
+    RunCollector(std::string_view script, std::vector<TextRun>& runs) : runs_(runs), lexer_(*this, false) {
         lexer_.Read(script);
+        CloseRun();
     }
 
     void Text(Region where, std::string_view text) override {
-        if (where != Region::Code) Mark(text);
+        if (where == Region::Code) {
+            CloseRun();
+            return;
+        }
+        Take(text);
     }
-    void LineBreak(Region, std::string_view) override {}
-    void Open(Region, std::string_view delimiter) override { Mark(delimiter); }
-    void Close(Region, std::string_view delimiter) override { Mark(delimiter); }
-    void SkippedBreak(std::string_view) override {}
-    void Escape(std::string_view text) override { Mark(text); }
-    void ByteOrderMark(std::string_view) override {}
-    void Unfinished(std::string_view, codepage::TextPlace, std::size_t, const char*) override {}
+    void LineBreak(Region, std::string_view) override { CloseRun(); }
+    void Open(Region, std::string_view delimiter) override { Join(delimiter); }
+    void Close(Region, std::string_view delimiter) override { Join(delimiter); }
+    void SkippedBreak(std::string_view) override { CloseRun(); }
+    void Escape(std::string_view text) override {
+        if (HoldsBreak(text)) {
+            CloseRun();
+            return;
+        }
+        Join(text);
+    }
+    void ByteOrderMark(std::string_view) override { CloseRun(); }
+    void Unfinished(std::string_view, codepage::TextPlace, std::size_t, const char*) override { CloseRun(); }
 
 private:
-    void Mark(std::string_view text) {
-        if (text.empty()) return;
-        const std::size_t from = lexer_.OffsetOf(text.data());
-        for (std::size_t i = 0; i < text.size(); ++i) mask_[from + i] = true;
+    void CloseRun() {
+        if (open_) runs_.push_back(run_);
+        open_ = false;
     }
 
-    std::vector<bool>& mask_;
+    // ASCII that keeps the open run going, if it directly follows it.
+    void Join(std::string_view text) {
+        if (text.empty()) return;
+        const std::size_t from = lexer_.OffsetOf(text.data());
+        if (from != end_) CloseRun();
+        end_ = from + text.size();
+    }
+
+    void Take(std::string_view text) {
+        if (text.empty()) return;
+        const std::size_t from = lexer_.OffsetOf(text.data());
+        if (from != end_) CloseRun();
+        end_ = from + text.size();
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (!BeyondAscii(text[i])) continue;
+            if (!open_) run_.Begin = from + i;
+            open_ = true;
+            run_.End = from + i + 1;
+        }
+    }
+
+    std::vector<TextRun>& runs_;
     LuaLexer lexer_;
+    TextRun run_;
+    bool open_ = false;
+    std::size_t end_ = static_cast<std::size_t>(-1);  // one past the last text taken or joined
 };
 
 // Runs over the stretches where inside(i) holds, cut at line breaks.
@@ -69,9 +108,9 @@ std::vector<TextRun> RunsWhere(std::string_view text, Inside inside) {
 }  // namespace
 
 std::vector<TextRun> LuaTextRuns(std::string_view script) {
-    std::vector<bool> mask;
-    TextMask marking(script, mask);
-    return RunsWhere(script, [&](std::size_t i) { return static_cast<bool>(mask[i]); });
+    std::vector<TextRun> runs;
+    RunCollector collecting(script, runs);
+    return runs;
 }
 
 std::vector<TextRun> LineTextRuns(std::string_view text) {
