@@ -86,6 +86,16 @@ bool HoldsCyrillicLetter(std::string_view utf8) {
 
 std::string MisreadAsCp1251(std::string_view utf8) { return Cp1251ToUtf8(utf8); }
 
+std::optional<std::string> UndoMisreadings(std::string_view utf8, int times) {
+    std::string text(utf8);
+    for (int i = 0; i < times; ++i) {
+        std::optional<std::string> shown = Cp1251BytesOf(text);
+        if (!shown || !SurveyOf(*shown).Valid) return std::nullopt;
+        text = std::move(*shown);
+    }
+    return text;
+}
+
 RunReading ReadRun(std::string_view bytes) {
     RunReading reading;
     const Survey stored = SurveyOf(bytes);

@@ -1,6 +1,7 @@
 // Misreading: what a run of text beyond ASCII is, judged by its bytes alone: windows-1251, UTF-8, UTF-8 that an editor read as windows-1251, or U+FFFD left by one.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,12 @@ struct RunReading {
 // Judges one run: the bytes of a line's text, a string's or a comment's, as
 // they are stored. Never throws.
 RunReading ReadRun(std::string_view bytes);
+
+// The bytes an editor showed as this UTF-8 text, taken back times times, as
+// UTF-8 text: for a run that reads both ways, whose neighbours say how often
+// it was misread. Nothing when a step has no windows-1251 bytes or they are
+// not valid UTF-8.
+std::optional<std::string> UndoMisreadings(std::string_view utf8, int times);
 
 // One accident done on purpose: UTF-8 bytes read as windows-1251 and saved as UTF-8.
 std::string MisreadAsCp1251(std::string_view utf8);

@@ -227,12 +227,62 @@ private:
     Places places_;
 };
 
+bool SameReading(const RunReading& a, const RunReading& b) {
+    return a.StoredIn == b.StoredIn && a.Misreadings == b.Misreadings;
+}
+
+// The reading that the telling runs of a line agree on, if they do.
+std::optional<RunReading> LineReading(const std::vector<JudgedRun>& runs, std::size_t first, std::size_t last) {
+    std::optional<RunReading> agreed;
+    for (std::size_t i = first; i < last; ++i) {
+        const RunReading& reading = runs[i].Reading;
+        if (reading.Shape != RunShape::Cp1251 && reading.Shape != RunShape::Utf8 && reading.Shape != RunShape::Misread)
+            continue;
+        if (agreed && !SameReading(*agreed, reading)) return std::nullopt;
+        agreed = reading;
+    }
+    return agreed;
+}
+
+// A run that reads both ways, read as the line's other runs are.
+void ReadAs(JudgedRun& judged, std::string_view bytes, const RunReading& like) {
+    RunReading& reading = judged.Reading;
+    if (like.StoredIn == Encoding::Cp1251) {
+        reading = {RunShape::Cp1251, Encoding::Cp1251, 0, codepage::Cp1251ToUtf8(bytes)};
+        return;
+    }
+    std::optional<std::string> text = codepage::UndoMisreadings(bytes, like.Misreadings);
+    if (!text) return;
+    reading = {like.Shape, Encoding::Utf8, like.Misreadings, std::move(*text)};
+}
+
+// An editor misreads whole lines: a run that reads both ways (« alone, Я«)
+// is read as the other runs of its line are, where they agree.
+void ReadByLine(std::string_view text, std::vector<JudgedRun>& runs) {
+    for (std::size_t first = 0; first < runs.size();) {
+        std::size_t last = first + 1;
+        while (last < runs.size()) {
+            const std::string_view between =
+                text.substr(runs[last - 1].Run.End, runs[last].Run.Begin - runs[last - 1].Run.End);
+            if (between.find_first_of("\r\n") != std::string_view::npos) break;
+            ++last;
+        }
+        const std::optional<RunReading> line = LineReading(runs, first, last);
+        for (std::size_t i = first; line && i < last; ++i) {
+            if (runs[i].Reading.Shape != RunShape::Ambiguous) continue;
+            ReadAs(runs[i], text.substr(runs[i].Run.Begin, runs[i].Run.End - runs[i].Run.Begin), *line);
+        }
+        first = last;
+    }
+}
+
 }  // namespace
 
 RepairedText RepairEncoding(std::string_view text, RepairScope scope, std::optional<codepage::Encoding> to) {
     std::vector<JudgedRun> runs;
     for (const TextRun& run : scope == RepairScope::LuaScript ? LuaTextRuns(text) : LineTextRuns(text))
         runs.push_back({run, codepage::ReadRun(text.substr(run.Begin, run.End - run.Begin))});
+    ReadByLine(text, runs);
     const Encoding stored = Majority(runs);
     return Repairer(text, std::move(runs), to.value_or(stored), stored).Run();
 }

@@ -54,6 +54,11 @@ const std::vector<Row>& Rows() {
         {"a run that reads both ways is left and reported in a mixed script",
          "a = 'Один'\nb = '" + W("Я«") + "'\n" + "c = '" + W("Три") + "'\nd = 'Два'\n", std::nullopt,
          "a = 'Один'\nb = '" + W("Я«") + "'\nc = 'Три'\nd = 'Два'\n", {"2:6 ambiguous-encoding", "3:6 mixed-encoding"}},
+        {"a run that reads both ways is read as the rest of its line",
+         "a = 'Один'\nb = '" + W("Я«") + "' -- " + W("тот") + "\ns = '" + Misread("«", 1) + "' .. '" + Misread("Два", 1) +
+             "'\n",
+         std::nullopt, "a = 'Один'\nb = 'Я«' -- тот\ns = '«' .. 'Два'\n",
+         {"2:6 mixed-encoding", "2:12 mixed-encoding", "3:6 double-encoding", "3:14 double-encoding"}},
         {"a run that reads both ways in a clean script is its own business", "a = 'Один'\nb = '" + W("Я«") + "'\n",
          std::nullopt, "a = 'Один'\nb = '" + W("Я«") + "'\n", {}},
         {"no windows-1251 form: left in UTF-8 and said", W("a = 'Один'\nb = 'Два'\n") + "c = '😀'\n", std::nullopt,
