@@ -44,8 +44,14 @@ converted() {
 }
 
 declare -A total=() repair=() uchardet=() enca=() best=()
+# Generated scripts and fuzz seeds hold many one-sign strings (« alone, a
+# no-break space, ß) that read both ways; the written scripts are scored apart.
 while read -r id shape to name; do
-  key="$shape to $to"
+  case $name in
+    generated*|seed*) source=generated ;;
+    *) source=written ;;
+  esac
+  key="$source: $shape to $to"
   total[$key]=$(( ${total[$key]:-0} + 1 ))
   file=$work/$id.lua
   if "$filter" --repair --lua --to "$to" "$file" 2>/dev/null | cmp -s - "$work/$id.expected"; then
@@ -60,12 +66,13 @@ while read -r id shape to name; do
 done <"$work/cases.txt"
 
 share() { awk -v n="$1" -v d="$2" 'BEGIN { printf "%5.1f%% (%d of %d)", d ? 100 * n / d : 0, n, d }'; }
-printf '%-22s %-24s %-24s %-24s %s\n' "broken scripts" "vornelik --repair" "uchardet + iconv" "enca + iconv" "best detector"
+printf '%-34s %-24s %-24s %-24s %s\n' "broken scripts" "vornelik --repair" "uchardet + iconv" "enca + iconv" "best detector"
 all=0; all_repair=0; all_best=0
-for key in "double to UTF-8" "mixed to UTF-8" "mixed to CP1251"; do
+for key in "written: double to UTF-8" "written: mixed to UTF-8" "written: mixed to CP1251" \
+           "generated: double to UTF-8" "generated: mixed to UTF-8" "generated: mixed to CP1251"; do
   n=${total[$key]:-0}
-  printf '%-22s %-24s %-24s %-24s %s\n' "$key" "$(share "${repair[$key]:-0}" "$n")" "$(share "${uchardet[$key]:-0}" "$n")" \
+  printf '%-34s %-24s %-24s %-24s %s\n' "$key" "$(share "${repair[$key]:-0}" "$n")" "$(share "${uchardet[$key]:-0}" "$n")" \
     "$(share "${enca[$key]:-0}" "$n")" "$(share "${best[$key]:-0}" "$n")"
   all=$((all + n)); all_repair=$((all_repair + ${repair[$key]:-0})); all_best=$((all_best + ${best[$key]:-0}))
 done
-printf '%-22s %-24s %-24s %-24s %s\n' "all" "$(share "$all_repair" "$all")" "" "" "$(share "$all_best" "$all")"
+printf '%-34s %-24s %-24s %-24s %s\n' "all" "$(share "$all_repair" "$all")" "" "" "$(share "$all_best" "$all")"
