@@ -4,6 +4,7 @@
 
 #include "codepage/Cp1251.h"
 #include "codepage/Unicode.h"
+#include "lsp/EncodingRepairs.h"
 #include "lsp/LiteralText.h"
 #include "luasource/ScriptRewriter.h"
 
@@ -144,6 +145,7 @@ ScriptAnalysis AnalyseScript(std::string_view text, const Settings& settings) {
     Analyser analyser{text, settings, result};
     analyser.Literals();
     analyser.Findings();
+    AddRepairDiagnostics(result, text, result.Diagnostics);
     std::stable_sort(result.Diagnostics.begin(), result.Diagnostics.end(),
                      [](const Diagnostic& a, const Diagnostic& b) { return a.Begin < b.Begin; });
     return result;

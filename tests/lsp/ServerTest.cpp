@@ -98,7 +98,7 @@ TEST(Server, CapabilitiesAnnounced) {
     EXPECT_EQ(capabilities["inlayHintProvider"], true);
     EXPECT_EQ(capabilities["codeActionProvider"]["codeActionKinds"],
               Json::parse(R"(["quickfix","refactor.rewrite.vornelik.escape","refactor.rewrite.vornelik.decode",)"
-                          R"("source.fixAll.vornelik","source.vornelik.decodeAll"])"));
+                          R"("source.fixAll.vornelik","source.vornelik.decodeAll","source.vornelik.repairEncoding"])"));
     EXPECT_EQ(capabilities["documentFormattingProvider"], true);
     EXPECT_EQ(capabilities["documentRangeFormattingProvider"], true);
 }
