@@ -92,13 +92,16 @@ private:
         return luasource::RepairEncoding(*text, Scope(), arguments_.To);
     }
 
+    static std::string Line(const std::string& path, const luasource::Finding& finding) {
+        return NameOf(path) + ":" + std::to_string(finding.Where.Line) + ":" + std::to_string(finding.Where.Column) +
+               ": warning: " + finding.Message + " [" + std::string(CodeOf(finding.Kind)) + "]";
+    }
+
     void Check(const std::string& path) {
         const std::optional<luasource::RepairedText> repaired = Repaired(path);
         if (!repaired) return;
         for (const luasource::Finding& finding : repaired->Findings) {
-            std::fprintf(stdout, "%s:%zu:%zu: warning: %s [%.*s]\n", NameOf(path).c_str(), finding.Where.Line,
-                         finding.Where.Column, finding.Message.c_str(), static_cast<int>(CodeOf(finding.Kind).size()),
-                         CodeOf(finding.Kind).data());
+            std::fprintf(stdout, "%s\n", Line(path, finding).c_str());
             failed_ = true;
         }
     }
@@ -107,9 +110,7 @@ private:
     void Warn(const std::string& path, const luasource::RepairedText& repaired) {
         for (const luasource::Finding& finding : repaired.Findings) {
             if (finding.Fix) continue;
-            Complain(NameOf(path) + ":" + std::to_string(finding.Where.Line) + ":" +
-                     std::to_string(finding.Where.Column) + ": warning: " + finding.Message + " [" +
-                     std::string(CodeOf(finding.Kind)) + "]");
+            Complain(Line(path, finding));
         }
     }
 
