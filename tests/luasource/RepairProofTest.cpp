@@ -170,6 +170,27 @@ TEST(RepairProof, CleanScriptsAreNeverTouched) {
     }
 }
 
+// Lua's own test suite writes Latin-1 strings as raw bytes; read as
+// windows-1251 they are letters of it, and stay as they are.
+TEST(RepairProof, Latin1StringsAreNeverTouched) {
+    const std::string latin1[] = {
+        "-- testing strings with accents\n"
+        "assert(string.upper(\"a\xE7\xE3o\") == \"A\xC7\xC3O\")\n"
+        "assert(string.lower(\"\xC1\xC9\xCD\xD3\xDA\") == \"\xE1\xE9\xED\xF3\xFA\")\n",
+        "local s = \"n\xE3o h\xE1 nada\" -- \xC7 \xC9 \xE0 \xE8 \xEC \xF2 \xF9 \xFC \xDF \xE6 \xF8 \xE5\n"
+        "assert(#\"\xE7\" == 1 and s:find(\"\xE1\"))\n",
+        "print('testing \\'\xFF\\' and \\255')\nassert(string.byte('\xFF') == 255) --[[ \xA1ol\xE9! \xBFqu\xE9? ]]\n",
+    };
+    for (const std::string& script : latin1) {
+        SCOPED_TRACE(script);
+        for (RepairScope scope : {RepairScope::LuaScript, RepairScope::PlainText}) {
+            const RepairedText repaired = RepairEncoding(script, scope, std::nullopt);
+            EXPECT_EQ(repaired.Text, script);
+            EXPECT_TRUE(repaired.Findings.empty());
+        }
+    }
+}
+
 TEST(RepairProof, MixedScriptsComeBackInEitherEncoding) {
     for (const CleanScript& script : CleanScripts()) {
         if (script.CodeBeyondAscii) continue;
