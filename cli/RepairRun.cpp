@@ -1,5 +1,6 @@
 #include "cli/RepairRun.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -29,6 +30,9 @@ std::optional<std::string> ReadWhole(const std::string& path, const std::string&
         return std::nullopt;
     }
     std::string text;
+    std::error_code error;
+    const std::uintmax_t size = path == "-" ? 0 : std::filesystem::file_size(path, error);
+    if (!error && size < (std::uintmax_t{1} << 40)) text.reserve(static_cast<std::size_t>(size));
     std::vector<char> buffer(64 * 1024);
     for (;;) {
         const std::size_t count = std::fread(buffer.data(), 1, buffer.size(), file);
@@ -92,15 +96,24 @@ private:
         return luasource::RepairEncoding(*text, Scope(), arguments_.To);
     }
 
+    std::optional<std::vector<luasource::Finding>> Findings(const std::string& path) {
+        const std::optional<std::string> text = ReadWhole(path, NameOf(path));
+        if (!text) {
+            failed_ = true;
+            return std::nullopt;
+        }
+        return luasource::RepairFindings(*text, Scope(), arguments_.To);
+    }
+
     static std::string Line(const std::string& path, const luasource::Finding& finding) {
         return NameOf(path) + ":" + std::to_string(finding.Where.Line) + ":" + std::to_string(finding.Where.Column) +
                ": warning: " + finding.Message + " [" + std::string(CodeOf(finding.Kind)) + "]";
     }
 
     void Check(const std::string& path) {
-        const std::optional<luasource::RepairedText> repaired = Repaired(path);
-        if (!repaired) return;
-        for (const luasource::Finding& finding : repaired->Findings) {
+        const std::optional<std::vector<luasource::Finding>> findings = Findings(path);
+        if (!findings) return;
+        for (const luasource::Finding& finding : *findings) {
             std::fprintf(stdout, "%s\n", Line(path, finding).c_str());
             failed_ = true;
         }

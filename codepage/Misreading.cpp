@@ -99,10 +99,7 @@ std::optional<std::string> UndoMisreadings(std::string_view utf8, int times) {
 RunReading ReadRun(std::string_view bytes) {
     RunReading reading;
     const Survey stored = SurveyOf(bytes);
-    if (!stored.BeyondAscii && stored.Valid) {
-        reading.Text = std::string(bytes);
-        return reading;
-    }
+    if (!stored.BeyondAscii && stored.Valid) return reading;
     if (!stored.Valid) {
         reading.Shape = RunShape::Cp1251;
         reading.StoredIn = Encoding::Cp1251;
@@ -134,7 +131,7 @@ RunReading ReadRun(std::string_view bytes) {
     }
     if (survey.Replacement) reading.Shape = RunShape::Replaced;
     if (reading.Shape == RunShape::Ambiguous) reading.Misreadings = 0;
-    reading.Text = reading.Shape == RunShape::Misread ? std::move(text) : std::string(bytes);
+    if (reading.Shape == RunShape::Misread) reading.Text = std::move(text);
     return reading;
 }
 

@@ -34,9 +34,15 @@ struct RunReading {
     RunShape Shape = RunShape::Ascii;
     Encoding StoredIn = Encoding::Utf8;  // what the bytes as they stand are
     int Misreadings = 0;
-    // The text meant, as UTF-8: for Cp1251, Utf8 and Misread (for the others, the run as it reads).
+    // The text meant, as UTF-8, where it is not the run's bytes themselves
+    // (Cp1251 and Misread); empty for the other shapes, whose bytes read as they stand.
     std::string Text;
 };
+
+// The text meant: Text, or the run's bytes where they are it.
+inline std::string_view MeantText(const RunReading& reading, std::string_view bytes) {
+    return reading.Text.empty() ? bytes : std::string_view(reading.Text);
+}
 
 // Judges one run: the bytes of a line's text, a string's or a comment's, as
 // they are stored. Never throws.

@@ -84,8 +84,8 @@ std::string Times(int count) {
 }
 
 // The meant text in to, when it has a form there.
-std::optional<std::string> Written(const std::string& utf8, Encoding to) {
-    if (to == Encoding::Utf8) return utf8;
+std::optional<std::string> Written(std::string_view utf8, Encoding to) {
+    if (to == Encoding::Utf8) return std::string(utf8);
     try {
         return codepage::Utf8ToCp1251(utf8);
     } catch (const codepage::TextFault&) {
@@ -129,19 +129,21 @@ public:
         : text_(text), runs_(std::move(runs)), to_(to), stored_(stored), mixed_(HoldsBoth(runs_)),
           harmed_(Harmed(runs_)), places_(text, stored == Encoding::Utf8) {}
 
-    RepairedText Run() {
+    // Without write, the findings alone.
+    RepairedText Run(bool write) {
         RepairedText result;
         result.To = to_;
-        result.Text.reserve(text_.size());
+        if (write) result.Text.reserve(text_.size());
         std::size_t copied = 0;
         for (const JudgedRun& judged : runs_) {
-            result.Text.append(text_.substr(copied, judged.Run.Begin - copied));
             const std::string_view bytes = text_.substr(judged.Run.Begin, judged.Run.End - judged.Run.Begin);
             const std::optional<std::string> replacement = Repair(judged, bytes, result.Findings);
-            result.Text.append(replacement ? *replacement : std::string(bytes));
+            if (!write) continue;
+            result.Text.append(text_.substr(copied, judged.Run.Begin - copied));
+            result.Text.append(replacement ? std::string_view(*replacement) : bytes);
             copied = judged.Run.End;
         }
-        result.Text.append(text_.substr(copied));
+        if (write) result.Text.append(text_.substr(copied));
         return result;
     }
 
@@ -173,22 +175,23 @@ private:
         const bool misread = reading.Shape == RunShape::Misread;
         // Most runs of a script are in the encoding it is written in.
         if (!misread && reading.StoredIn == to_) return std::nullopt;
-        const std::optional<std::string> after = Written(reading.Text, to_);
+        const std::string_view meant = codepage::MeantText(reading, bytes);
+        const std::optional<std::string> after = Written(meant, to_);
         if (!after) {
             if (misread || (mixed_ && reading.StoredIn != to_))
                 Report(findings, judged, misread ? FindingKind::DoubleEncoding : FindingKind::MixedEncoding,
-                       Quoted(reading.Text) + " has no " + NameOf(to_) + " form; left as written", std::nullopt);
+                       Quoted(meant) + " has no " + NameOf(to_) + " form; left as written", std::nullopt);
             return std::nullopt;
         }
         if (misread) {
             Report(findings, judged, FindingKind::DoubleEncoding,
                    std::string("UTF-8 read as windows-1251 and saved ") + Times(reading.Misreadings) + ": " +
-                       Quoted(bytes) + " is " + Quoted(reading.Text),
+                       Quoted(bytes) + " is " + Quoted(meant),
                    *after);
         } else if (mixed_ && reading.StoredIn != to_) {
             Report(findings, judged, FindingKind::MixedEncoding,
                    std::string(NameOf(reading.StoredIn)) + " text in a script written in " + NameOf(to_) + ": " +
-                       Quoted(reading.Text),
+                       Quoted(meant),
                    *after);
         }
         if (*after == bytes) return std::nullopt;
@@ -200,7 +203,7 @@ private:
     std::optional<std::string> AsUnharmed(std::string_view bytes) const {
         if (stored_ == to_) return std::nullopt;
         const std::optional<std::string> after =
-            Written(stored_ == Encoding::Cp1251 ? codepage::Cp1251ToUtf8(bytes) : std::string(bytes), to_);
+            stored_ == Encoding::Cp1251 ? Written(codepage::Cp1251ToUtf8(bytes), to_) : Written(bytes, to_);
         if (!after || *after == bytes) return std::nullopt;
         return after;
     }
@@ -278,13 +281,25 @@ void ReadByLine(std::string_view text, std::vector<JudgedRun>& runs) {
 
 }  // namespace
 
-RepairedText RepairEncoding(std::string_view text, RepairScope scope, std::optional<codepage::Encoding> to) {
+namespace {
+
+RepairedText Repair(std::string_view text, RepairScope scope, std::optional<codepage::Encoding> to, bool write) {
     std::vector<JudgedRun> runs;
     for (const TextRun& run : scope == RepairScope::LuaScript ? LuaTextRuns(text) : LineTextRuns(text))
         runs.push_back({run, codepage::ReadRun(text.substr(run.Begin, run.End - run.Begin))});
     ReadByLine(text, runs);
     const Encoding stored = Majority(runs);
-    return Repairer(text, std::move(runs), to.value_or(stored), stored).Run();
+    return Repairer(text, std::move(runs), to.value_or(stored), stored).Run(write);
+}
+
+}  // namespace
+
+RepairedText RepairEncoding(std::string_view text, RepairScope scope, std::optional<codepage::Encoding> to) {
+    return Repair(text, scope, to, true);
+}
+
+std::vector<Finding> RepairFindings(std::string_view text, RepairScope scope, std::optional<codepage::Encoding> to) {
+    return Repair(text, scope, to, false).Findings;
 }
 
 }  // namespace luasource

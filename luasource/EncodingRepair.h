@@ -30,4 +30,7 @@ struct RepairedText {
 // outside the runs changes. Never throws.
 RepairedText RepairEncoding(std::string_view text, RepairScope scope, std::optional<codepage::Encoding> to);
 
+// The same findings alone, without writing the repaired text: for a check.
+std::vector<Finding> RepairFindings(std::string_view text, RepairScope scope, std::optional<codepage::Encoding> to);
+
 }  // namespace luasource

@@ -36,9 +36,19 @@ void Check(benchmark::State& state) {
 // --repair --check: the whole script judged run by run.
 void RepairCheck(benchmark::State& state) {
     for (auto _ : state) {
+        const std::vector<luasource::Finding> findings =
+            luasource::RepairFindings(Script(), luasource::RepairScope::LuaScript, std::nullopt);
+        if (!findings.empty()) state.SkipWithError("the script is not clean");
+        benchmark::DoNotOptimize(findings.data());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(Script().size()));
+}
+
+// --repair: the same, and the script written.
+void Repair(benchmark::State& state) {
+    for (auto _ : state) {
         const luasource::RepairedText repaired =
             luasource::RepairEncoding(Script(), luasource::RepairScope::LuaScript, std::nullopt);
-        if (!repaired.Findings.empty()) state.SkipWithError("the script is not clean");
         benchmark::DoNotOptimize(repaired.Text.data());
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(Script().size()));
@@ -46,6 +56,7 @@ void RepairCheck(benchmark::State& state) {
 
 BENCHMARK(Check)->Unit(benchmark::kMillisecond);
 BENCHMARK(RepairCheck)->Unit(benchmark::kMillisecond);
+BENCHMARK(Repair)->Unit(benchmark::kMillisecond);
 
 // Shows the runs as usual and keeps each one's time per iteration.
 class RatioReporter : public benchmark::ConsoleReporter {

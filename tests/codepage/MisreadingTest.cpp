@@ -53,7 +53,7 @@ TEST(Misreading, Rows) {
         const codepage::RunReading reading = ReadRun(row.Bytes);
         EXPECT_EQ(reading.Shape, row.Shape);
         EXPECT_EQ(reading.Misreadings, row.Misreadings);
-        EXPECT_EQ(reading.Text, row.Text);
+        EXPECT_EQ(codepage::MeantText(reading, row.Bytes), row.Text);
         EXPECT_EQ(reading.StoredIn, row.Shape == RunShape::Cp1251 ? Encoding::Cp1251 : Encoding::Utf8);
     }
 }
@@ -71,7 +71,7 @@ TEST(Misreading, EveryLetterEveryDepth) {
             const codepage::RunReading reading = ReadRun(Misread(word, times));
             EXPECT_EQ(reading.Shape, RunShape::Misread);
             EXPECT_EQ(reading.Misreadings, times);
-            EXPECT_EQ(reading.Text, word);
+            EXPECT_EQ(codepage::MeantText(reading, Misread(word, times)), word);
         }
     }
 }
