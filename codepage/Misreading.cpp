@@ -10,8 +10,9 @@ namespace codepage {
 
 namespace {
 
-// Four misreadings make a letter sixteen bytes long and no editor leaves it
-// that way unnoticed; the bound only keeps a hostile input from looping long.
+// Each misreading about doubles a letter's bytes (three make Я eighteen), and
+// no script stays that way unnoticed; the bound only keeps a hostile input
+// from looping long.
 constexpr int MostMisreadings = 8;
 
 // What one walk over a text finds; it stops at the first byte that is no
@@ -19,9 +20,9 @@ constexpr int MostMisreadings = 8;
 struct Survey {
     bool Valid = true;
     bool BeyondAscii = false;
-    bool Cyrillic = false;     // a character of U+0400..U+04FF
-    bool Long = false;         // a character of three or four bytes
-    bool Replacement = false;  // U+FFFD
+    bool Cyrillic = false;      // a character of U+0400..U+04FF
+    bool Long = false;          // a character of three or four bytes
+    bool Replacement = false;   // U+FFFD
     bool BelowCyrillic = true;  // every character below U+0400
 };
 

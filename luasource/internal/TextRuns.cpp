@@ -18,7 +18,7 @@ bool HoldsBreak(std::string_view text) {
 
 // Gathers the runs as the lexer reports the pieces of string and comment
 // text: a run goes on across pieces that follow each other with no line
-// break and no code between (a delimiter or an escape, all ASCII, joins them).
+// break and no code between (a delimiter or an escape joins them).
 class RunCollector : public LexerSink {
 public:
     RunCollector(std::string_view script, std::vector<TextRun>& runs) : runs_(runs), lexer_(*this, false) {
@@ -37,12 +37,14 @@ public:
     void Open(Region, std::string_view delimiter) override { Join(delimiter); }
     void Close(Region, std::string_view delimiter) override { Join(delimiter); }
     void SkippedBreak(std::string_view) override { CloseRun(); }
+    // An escape is ASCII but where it is no escape at all (a backslash
+    // before a letter beyond ASCII), whose bytes are text like the rest.
     void Escape(std::string_view text) override {
         if (HoldsBreak(text)) {
             CloseRun();
             return;
         }
-        Join(text);
+        Take(text);
     }
     void ByteOrderMark(std::string_view) override { CloseRun(); }
     void Unfinished(std::string_view, codepage::TextPlace, std::size_t, const char*) override { CloseRun(); }
