@@ -22,12 +22,19 @@ struct Survey {
     bool BeyondAscii = false;
     bool Cyrillic = false;      // a character of U+0400..U+04FF
     bool Long = false;          // a character of three or four bytes
-    bool Replacement = false;   // U+FFFD
+    bool Replacement = false;   // U+FFFD, but for one that stands for И's second byte (see below)
     bool BelowCyrillic = true;  // every character below U+0400
 };
 
+// 0x98 is the one byte windows-1251 leaves empty; our table and Windows read
+// it as U+0098, other editors (VS Code among them) as U+FFFD. The UTF-8 of И
+// is D0 98, so where such an editor misread И it shows Р and U+FFFD, which
+// nothing else gives: a U+FFFD read as UTF-8 is EF BF BD, whole.
+constexpr char32_t LeadOfI = 0x0420;  // Р, windows-1251 D0
+
 Survey SurveyOf(std::string_view text) {
     Survey survey;
+    char32_t previous = 0;
     for (std::size_t i = 0; i < text.size();) {
         if (static_cast<unsigned char>(text[i]) < 0x80) {
             ++i;
@@ -41,8 +48,9 @@ Survey SurveyOf(std::string_view text) {
         survey.BeyondAscii = true;
         survey.Cyrillic = survey.Cyrillic || (step.Code >= 0x400 && step.Code <= 0x4FF);
         survey.Long = survey.Long || step.Length > 2;
-        survey.Replacement = survey.Replacement || step.Code == ReplacementCharacter;
+        survey.Replacement = survey.Replacement || (step.Code == ReplacementCharacter && previous != LeadOfI);
         survey.BelowCyrillic = survey.BelowCyrillic && step.Code < 0x400;
+        previous = step.Code;
         i += step.Length;
     }
     return survey;
@@ -58,9 +66,12 @@ bool Certain(const Survey& survey) { return survey.Cyrillic || survey.Long; }
 std::optional<std::string> Cp1251BytesOf(std::string_view utf8) {
     std::string bytes;
     bytes.reserve(utf8.size());
+    char32_t previous = 0;
     for (std::size_t i = 0; i < utf8.size();) {
         const Utf8Step step = ReadUtf8(utf8, i, InvalidUtf8::EachByte);
-        const int byte = step.Valid ? Cp1251FromUnicode(step.Code) : -1;
+        const bool emptyByte = step.Code == ReplacementCharacter && previous == LeadOfI;
+        previous = step.Code;
+        const int byte = emptyByte ? 0x98 : step.Valid ? Cp1251FromUnicode(step.Code) : -1;
         if (byte < 0) return std::nullopt;
         bytes += static_cast<char>(byte);
         i += step.Length;
@@ -130,7 +141,10 @@ RunReading ReadRun(std::string_view bytes) {
         reading.Shape = RunShape::Misread;
         reading.Misreadings = depth + 1;
     }
-    if (survey.Replacement) reading.Shape = RunShape::Replaced;
+    // Text still holding U+FFFD after all the undoing lost what it stood for.
+    const bool lost = reading.Shape == RunShape::Misread ? text.find(ReplacementUtf8) != std::string::npos
+                                                         : bytes.find(ReplacementUtf8) != std::string_view::npos;
+    if (survey.Replacement || lost) reading.Shape = RunShape::Replaced;
     if (reading.Shape == RunShape::Ambiguous) reading.Misreadings = 0;
     if (reading.Shape == RunShape::Misread) reading.Text = std::move(text);
     return reading;

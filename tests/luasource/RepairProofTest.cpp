@@ -235,6 +235,19 @@ TEST(RepairProof, DoublyEncodedScriptsComeBack) {
     }
 }
 
+// И misread by an editor whose windows-1251 leaves 0x98 empty: Р and U+FFFD.
+TEST(RepairProof, MisreadIComesBackFromReplacement) {
+    for (const CleanScript& script : CleanScripts()) {
+        if (script.CodeBeyondAscii || script.Utf8.find("И") == std::string::npos) continue;
+        SCOPED_TRACE(script.Name);
+        const std::string broken = breaker::DoublyEncodedShowingEmptyAsReplacement(script.Utf8);
+        const RepairedText repaired = RepairTwice(broken, std::nullopt);
+        const std::set<std::size_t> ambiguous = LinesOf(repaired, {FindingKind::AmbiguousEncoding});
+        for (std::size_t line : DifferentLines(repaired.Text, script.Utf8))
+            EXPECT_TRUE(ambiguous.count(line)) << "line " << line << " not restored";
+    }
+}
+
 TEST(RepairProof, ReplacedTextIsReportedWhereItWasLost) {
     for (const CleanScript& script : CleanScripts()) {
         if (script.CodeBeyondAscii) continue;

@@ -67,6 +67,24 @@ inline std::string DoublyEncoded(std::string text, int times) {
     return text;
 }
 
+// The same misread once by an editor that shows 0x98, the byte windows-1251
+// leaves empty, as U+FFFD (VS Code does): И, D0 98, becomes Р and U+FFFD.
+inline std::string DoublyEncodedShowingEmptyAsReplacement(std::string_view utf8) {
+    const std::string misread = DoublyEncoded(std::string(utf8), 1);
+    const std::string shownAsEmpty = "\xD0\xA0\xC2\x98";  // Р U+0098
+    const std::string shownAsReplacement = "\xD0\xA0\xEF\xBF\xBD";
+    std::string text;
+    for (std::size_t at = 0; at < misread.size();) {
+        if (misread.compare(at, shownAsEmpty.size(), shownAsEmpty) == 0) {
+            text += shownAsReplacement;
+            at += shownAsEmpty.size();
+        } else {
+            text += misread[at++];
+        }
+    }
+    return text;
+}
+
 // A windows-1251 script read as UTF-8 and saved: each stretch of bytes that
 // is no character (each maximal subpart, as browsers' and VS Code's decoders
 // take it) becomes U+FFFD.
