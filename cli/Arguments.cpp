@@ -15,6 +15,8 @@ const char HelpText[] =
     "       vornelik-encode --lua [--from ENC] [--to ENC] [--strings ENC]\n"
     "                       [--decode | --check [--format FMT]] [--in-place | -o FILE] [FILE|DIR...]\n"
     "                       [--lua-version 5.1|5.2|5.3|5.4|luajit]\n"
+    "       vornelik-encode --repair [--lua] [--to ENC] [--check | --in-place | -o FILE]\n"
+    "                       [FILE|DIR...]\n"
     "       vornelik-encode --lsp\n"
     "Writes each FILE (none, or -, means standard input) as a Lua string\n"
     "literal's contents: the Russian letters as \\192..\\255, other bytes outside\n"
@@ -57,6 +59,16 @@ const char HelpText[] =
     "                 or sarif (SARIF 2.1.0, for code scanning)\n"
     "  --in-place     with --lua: replace each FILE whose content changes,\n"
     "                 keeping its permissions\n"
+    "  --repair       put back what editors broke: each run of text beyond\n"
+    "                 ASCII (with --lua, in strings and comments; code is\n"
+    "                 kept) is judged by its own bytes as windows-1251, UTF-8,\n"
+    "                 UTF-8 read as windows-1251 and saved once or more, or\n"
+    "                 U+FFFD left where text was lost, and the whole is\n"
+    "                 written in one encoding, --to or that of most runs;\n"
+    "                 lost text and runs that read both ways are reported on\n"
+    "                 standard error and left; with --check, list each repair\n"
+    "                 as mixed-encoding, double-encoding, replaced-text or\n"
+    "                 ambiguous-encoding; also with --in-place\n"
     "  -o FILE        write to FILE, replaced only when everything succeeded\n"
     "  --verbose      say on standard error which encoding each input was\n"
     "                 read as, where --from auto judged it\n"
@@ -158,6 +170,21 @@ void CheckProjectFileOptions(const Arguments& parsed) {
         throw UsageError{std::string("option '") + (parsed.NoConfig ? "--no-config" : "--config") + "' needs --lua"};
 }
 
+// --repair reads each input whole and judges each run of it, with --lua or
+// as plain text; it neither escapes nor decodes.
+void CheckRepairCombination(const Arguments& parsed, const Flags& flags, bool fromGiven) {
+    if (flags.Decode) throw UsageError{"options '--repair' and '--decode' cannot be used together"};
+    if (fromGiven) throw UsageError{"option '--repair' judges each run's encoding itself; it takes no '--from'"};
+    if (parsed.OutputPath && (parsed.InPlace || flags.Check))
+        throw UsageError{std::string("option '-o' cannot be used with ") + (flags.Check ? "'--check'" : "'--in-place'")};
+    for (const std::string& input : parsed.Inputs) {
+        if (parsed.InPlace && input == "-") throw UsageError{"option '--in-place' needs files, not standard input"};
+        const bool many = parsed.Inputs.size() > 1 || (parsed.Lua && input != "-" && IsDirectory(input));
+        if (many && !parsed.InPlace && !flags.Check)
+            throw UsageError{"more than one input to repair needs '--in-place' or '--check'"};
+    }
+}
+
 // What the options allow together, said before any file is opened.
 void CheckCombination(const Arguments& parsed, const Flags& flags) {
     if (parsed.Lsp && flags.Other) throw UsageError{"option '--lsp' takes no other options and no files"};
@@ -213,6 +240,8 @@ std::variant<Arguments, int> ParseArguments(const std::vector<std::string>& args
             flags.Check = true;
         } else if (arg == "--in-place") {
             parsed.InPlace = true;
+        } else if (arg == "--repair") {
+            parsed.Repair = true;
         } else if (arg == "--verbose") {
             parsed.Verbose = true;
         } else if (auto fromName = OptionValue("--from", args, i)) {
@@ -239,7 +268,11 @@ std::variant<Arguments, int> ParseArguments(const std::vector<std::string>& args
         }
     }
     if (parsed.Inputs.empty()) parsed.Inputs.emplace_back("-");
-    CheckCombination(parsed, flags);
+    if (parsed.Repair && !parsed.Lsp) {
+        CheckRepairCombination(parsed, flags, from.has_value());
+    } else {
+        CheckCombination(parsed, flags);
+    }
 
     parsed.From = from;
     parsed.To = to;

@@ -26,6 +26,9 @@ struct Arguments {
     bool Verbose = false;
     ReportFormat Format = ReportFormat::Text;  // of a check's findings
     bool InPlace = false;
+    // Put back into one encoding what editors broke (with Lua, its strings'
+    // and comments' text); Script.Mode is Check to list the repairs instead.
+    bool Repair = false;
     std::optional<std::string> OutputPath;
     std::vector<std::string> Inputs;  // "-" is standard input
 

@@ -26,11 +26,15 @@ std::string_view RuleDescription(FindingKind kind) {
     case FindingKind::Syntax: return "What Lua rejects in a literal or a comment";
     case FindingKind::UnknownEscape: return "An escape that the host's Lua reads otherwise than its writer likely meant";
     case FindingKind::UnmatchedKeep: return "A keep comment without its other half";
+    case FindingKind::MixedEncoding: return "A run of text stored in the other encoding of a script that holds both";
+    case FindingKind::DoubleEncoding: return "Text that is UTF-8 read as windows-1251, once or more";
+    case FindingKind::ReplacedText: return "Text an editor could not read and replaced with U+FFFD";
+    case FindingKind::AmbiguousEncoding: return "Text that reads both ways in a script an editor has misread";
     }
     return "";
 }
 
-constexpr FindingKind LastKind = FindingKind::UnmatchedKeep;
+constexpr FindingKind LastKind = FindingKind::AmbiguousEncoding;
 
 // Every code once, in the order of the kinds; a result names its rule by index.
 json Rules() {

@@ -16,6 +16,7 @@
 #include "cli/FindingReport.h"
 #include "cli/Output.h"
 #include "cli/Reason.h"
+#include "cli/RepairRun.h"
 #include "cli/ScriptFiles.h"
 #include "cli/ScriptSetups.h"
 #include "codepage/Cp1251.h"
@@ -515,6 +516,11 @@ int Main(int argc, char** argv) {
         }
         const Arguments& arguments = std::get<Arguments>(parsed);
         if (arguments.Lsp) return lsp::RunLanguageServer();
+        if (arguments.Repair) {
+            const int status = RunRepair(arguments);
+            OpenStandardOutput()->Commit();  // a check's report lost on the way is a failure too
+            return status;
+        }
         if (!arguments.Lua) return RunText(arguments);
         const int status = ScriptRun(arguments).Run();
         OpenStandardOutput()->Commit();  // so is a check's report

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "lsp/EncodingRepairs.h"
 #include "lsp/LiteralText.h"
 #include "luasource/KeepEdit.h"
 
@@ -21,6 +22,7 @@ public:
             Add({"Escape every string in the file", ActionKind::FixAll, EscapeEdits(analysis_, text_), false, {}});
         if (KindWanted(ActionKind::DecodeAll, request_.Only))
             Add({"Decode every string in the file", ActionKind::DecodeAll, DecodeEdits(analysis_, text_), false, {}});
+        AddRepairActions(analysis_, text_, request_, actions_);
         return std::move(actions_);
     }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "lsp/CodeActions.h"
+#include "lsp/EncodingRepairs.h"
 #include "lsp/DiagnosticsMessage.h"
 #include "lsp/Hover.h"
 #include "lsp/InlayHints.h"
@@ -38,6 +39,7 @@ Json Capabilities(PositionEncoding encoding) {
     Json kinds = Json::array();
     for (std::string_view kind : {ActionKind::QuickFix, ActionKind::QuickFixKeep, ActionKind::Escape, ActionKind::Decode, ActionKind::Keep, ActionKind::FixAll, ActionKind::DecodeAll})
         kinds.push_back(kind);
+    kinds.push_back(ActionKind::RepairEncoding);
     return {
         {"positionEncoding", EncodingName(encoding)},
         {"textDocumentSync",

@@ -20,6 +20,10 @@ enum class FindingKind {
     WrongEncoding,   // UTF-8 read as windows-1251, or U+FFFD left where an editor could not read the text
     UnknownEscape,   // an escape that the host's Lua reads otherwise than its writer likely meant (\xCF in 5.1)
     UnmatchedKeep,   // a keep begin without its end, or an end without its begin
+    MixedEncoding,      // a run of text stored in the other encoding of a script that holds both
+    DoubleEncoding,     // UTF-8 that an editor read as windows-1251 and saved, once or more
+    ReplacedText,       // U+FFFD where an editor could not read windows-1251 as UTF-8: the text is lost
+    AmbiguousEncoding,  // a run that the repair could read two ways, so it leaves it
 };
 
 enum class Severity { Error, Warning };
@@ -39,6 +43,10 @@ constexpr std::string_view CodeOf(FindingKind kind) {
     case FindingKind::WrongEncoding: return "wrong-encoding";
     case FindingKind::UnknownEscape: return "unknown-escape";
     case FindingKind::UnmatchedKeep: return "unmatched-keep";
+    case FindingKind::MixedEncoding: return "mixed-encoding";
+    case FindingKind::DoubleEncoding: return "double-encoding";
+    case FindingKind::ReplacedText: return "replaced-text";
+    case FindingKind::AmbiguousEncoding: return "ambiguous-encoding";
     }
     return "syntax";
 }

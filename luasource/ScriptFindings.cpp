@@ -7,6 +7,7 @@
 #include "codepage/Ascii.h"
 #include "codepage/MisreadUtf8.h"
 #include "codepage/Unicode.h"
+#include "luasource/EncodingRepair.h"
 #include "luasource/ScriptRewriter.h"
 #include "luasource/internal/LiteralVisitor.h"
 #include "luasource/internal/ScriptMessages.h"
@@ -159,6 +160,46 @@ private:
     std::vector<std::pair<std::size_t, std::size_t>> kept_;  // the bytes of each kept literal
 };
 
+using Spans = std::vector<std::pair<std::size_t, std::size_t>>;
+
+bool Within(const Spans& literals, std::size_t offset) {
+    const auto after = std::upper_bound(literals.begin(), literals.end(), offset,
+                                        [](std::size_t at, const std::pair<std::size_t, std::size_t>& l) { return at < l.first; });
+    return after != literals.begin() && offset < std::prev(after)->second;
+}
+
+// A comment an editor read as windows-1251 and saved as UTF-8, which it now
+// shows misread: told as the repair tells it. A literal's misreading is its
+// own finding already, and U+FFFD is told where it stands.
+void AddMisreadComments(std::string_view script, const ScriptOptions& options, const Spans& literals,
+                        std::vector<Finding>& findings) {
+    if (options.Encodings.From != codepage::Encoding::Utf8 || codepage::IsAscii(script)) return;
+    bool added = false;
+    for (Finding& finding : RepairFindings(script, RepairScope::LuaScript, codepage::Encoding::Utf8)) {
+        if (finding.Kind != FindingKind::DoubleEncoding && finding.Kind != FindingKind::AmbiguousEncoding) continue;
+        if (Within(literals, finding.Where.Offset)) continue;
+        findings.push_back(std::move(finding));
+        added = true;
+    }
+    if (added) std::stable_sort(findings.begin(), findings.end(), Earlier);
+}
+
+// Whether the bytes hold what misread Cyrillic begins with: Р or С (the
+// letters a UTF-8 lead byte D0 or D1 is in windows-1251) followed by a
+// character that a second byte 80..BF is there, and which Cyrillic text
+// rarely puts after a capital: Ђ..Џ, ђ..џ, Ґ ґ, a sign of U+00A0..U+00BF, or
+// one of U+2010..U+2122.
+bool MayHoldMisreadText(std::string_view text) {
+    for (std::size_t at = text.find('\xD0'); at != std::string_view::npos && at + 3 < text.size(); at = text.find('\xD0', at + 1)) {
+        const auto second = static_cast<unsigned char>(text[at + 1]);
+        if (second != 0xA0 && second != 0xA1) continue;
+        const auto lead = static_cast<unsigned char>(text[at + 2]), next = static_cast<unsigned char>(text[at + 3]);
+        if ((lead == 0xD0 && next < 0x90) || (lead == 0xD1 && next >= 0x90) || lead == 0xC2 || lead == 0xD2 || lead == 0xE2)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::vector<Finding> FindingsOf(std::string_view script, const ScriptLiterals& view, const ScriptOptions& options) {
@@ -173,22 +214,32 @@ std::vector<Finding> FindingsOf(std::string_view script, const ScriptLiterals& v
         next = end;
     }
     judge.Outside(next, findings.end());
-    return judge.Take();
+    std::vector<Finding> list = judge.Take();
+    Spans literals;
+    for (const Literal& literal : view.Literals) literals.emplace_back(literal.Begin.Offset, literal.End.Offset);
+    AddMisreadComments(script, options, literals, list);
+    return list;
 }
 
 bool MayHoldMoreThanStreamed(std::string_view script, const ScriptOptions& options) {
     if (options.Encodings.From == codepage::Encoding::Utf8 && script.find(codepage::ReplacementUtf8) != std::string_view::npos)
         return true;
+    if (options.Encodings.From == codepage::Encoding::Utf8 && MayHoldMisreadText(script)) return true;
     return script.find(KeepCommentWords) != std::string_view::npos;
 }
 
 std::vector<Finding> CheckScript(std::string_view script, const ScriptOptions& options) {
     Judge judge(script, options);
-    std::vector<Finding> after = VisitLiterals(
-        script, options, [&](const Literal& literal, std::vector<Finding>& found) { judge.Literal(literal, found); });
+    Spans literals;
+    std::vector<Finding> after = VisitLiterals(script, options, [&](const Literal& literal, std::vector<Finding>& found) {
+        literals.emplace_back(literal.Begin.Offset, literal.End.Offset);
+        judge.Literal(literal, found);
+    });
     std::stable_sort(after.begin(), after.end(), Earlier);
     judge.Outside(after.begin(), after.end());
-    return judge.Take();
+    std::vector<Finding> list = judge.Take();
+    AddMisreadComments(script, options, literals, list);
+    return list;
 }
 
 }  // namespace luasource

@@ -21,7 +21,10 @@ namespace luasource {
 //   escaping that, in place of NeedsEscape;
 // - each U+FFFD, which an editor leaves where it could not read the text, is
 //   one WrongEncoding error, said in place of anything else about that
-//   character, and its literal is left as it is.
+//   character, and its literal is left as it is;
+// - in a UTF-8 script, a comment that is UTF-8 read as windows-1251 (once or
+//   more) is a DoubleEncoding finding, one that may be read either way
+//   where others are misread an AmbiguousEncoding one, as the repair tells them.
 // A NeedsEscape finding stands at the literal's first character that escaping
 // changes and ends where the literal ends; its fix is the literal escaped.
 std::vector<Finding> FindingsOf(std::string_view script, const ScriptLiterals& view, const ScriptOptions& options);
@@ -30,7 +33,8 @@ std::vector<Finding> FindingsOf(std::string_view script, const ScriptLiterals& v
 std::vector<Finding> CheckScript(std::string_view script, const ScriptOptions& options);
 
 // Whether the list of a script may hold a finding that the streaming
-// rewriter's check does not tell (a U+FFFD outside literals and code, a keep
+// rewriter's check does not tell (a U+FFFD outside literals and code, text
+// that looks misread as windows-1251 in a comment, a keep
 // comment, which pieces fed one by one do not honour; a decimal escape too
 // large for a byte the rewriter itself says it saw): only then must a script
 // that the streaming check passes whole be read again with CheckScript. A

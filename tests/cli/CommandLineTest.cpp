@@ -306,7 +306,7 @@ TEST_F(CommandLine, ReadsSplitInsideCharactersAndEscapes) {
 }
 
 // A check tells what the editor shows, also where the streaming check sees
-// nothing: an escape too large for a byte or refused, a U+FFFD in a comment, each whether
+// nothing: an escape too large for a byte or refused, a U+FFFD or misread text in a comment, each whether
 // the script is a file (read again) or a stream (kept), and cut where a read ends.
 TEST_F(CommandLine, CheckFindsWhatAScriptHoldsBeyondItsLiterals) {
     const std::string pad = "--" + std::string(65529, 'a') + "\n";  // the next line's backslash ends the first read
@@ -331,6 +331,11 @@ TEST_F(CommandLine, CheckFindsWhatAScriptHoldsBeyondItsLiterals) {
          "2:1: warning: '-- vornelik: keep end' without its begin [unmatched-keep]\n", warning},
         {"an escape the host refuses", "x = '\\q'", "1:6: error: Lua 5.4 refuses \\q: invalid escape sequence [syntax]\n", error},
         {"the same across a read", pad + "x='\\q'", "2:4: error: Lua 5.4 refuses \\q: invalid escape sequence [syntax]\n", error},
+        {"a misread comment", "x = 1 -- РџСЂРёРІРµС‚",
+         "1:10: warning: UTF-8 read as windows-1251 and saved once: \"РџСЂРёРІРµС‚\" is \"Привет\" [double-encoding]\n", warning},
+        {"the same across a read", pad + "--РџСЂРёРІРµС‚",
+         "2:3: warning: UTF-8 read as windows-1251 and saved once: \"РџСЂРёРІРµС‚\" is \"Привет\" [double-encoding]\n", warning},
+        {"a comment in Russian", pad + "-- Привет, Сергей! «Сбер» Ёж", "", "no warnings or errors in 1 script\n"},
         {"a clean script", pad + "x = '\\255' -- \\300", "", "no warnings or errors in 1 script\n"},
     };
     for (const Checked& row : rows) {

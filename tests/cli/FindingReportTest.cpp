@@ -264,7 +264,8 @@ TEST(FindingReport, SarifResultsAndRules) {
     std::vector<std::string> ids;
     for (const json& rule : rules) ids.push_back(rule["id"]);
     EXPECT_EQ(ids, (std::vector<std::string>{"needs-escape", "code-non-ascii", "byte-order-mark", "no-form", "wrong-encoding",
-                                             "syntax", "unknown-escape", "unmatched-keep"}));
+                                             "syntax", "unknown-escape", "unmatched-keep", "mixed-encoding",
+                                             "double-encoding", "replaced-text", "ambiguous-encoding"}));
     const json& results = run["results"];
     ASSERT_EQ(results.size(), 3u);
     for (const json& result : results) EXPECT_EQ(rules[result["ruleIndex"].get<std::size_t>()]["id"], result["ruleId"]);

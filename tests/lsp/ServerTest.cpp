@@ -98,7 +98,7 @@ TEST(Server, CapabilitiesAnnounced) {
     EXPECT_EQ(capabilities["inlayHintProvider"], true);
     EXPECT_EQ(capabilities["codeActionProvider"]["codeActionKinds"],
               Json::parse(R"(["quickfix","quickfix.vornelik.keep","refactor.rewrite.vornelik.escape","refactor.rewrite.vornelik.decode","refactor.rewrite.vornelik.keep",)"
-                          R"("source.fixAll.vornelik","source.vornelik.decodeAll"])"));
+                          R"("source.fixAll.vornelik","source.vornelik.decodeAll","source.vornelik.repairEncoding"])"));
     EXPECT_EQ(capabilities["documentFormattingProvider"], true);
     EXPECT_EQ(capabilities["documentRangeFormattingProvider"], true);
 }

@@ -54,7 +54,8 @@ check() {  # line, expected words
 
 check 'vornelik-encode --f' '--format --from'
 check 'vornelik-encode --fr' '--from'
-check 'vornelik-encode --' '--check --config --decode --format --from --help --in-place --lsp --lua --lua-version --no-config --strings --to --verbose --version'
+check 'vornelik-encode --' '--check --config --decode --format --from --help --in-place --lsp --lua --lua-version --no-config --repair --strings --to --verbose --version'
+check 'vornelik-encode --repair --lua ' 'my notes quest.lua scripts'
 check 'vornelik-encode --lsp ' ''
 check 'vornelik-encode --from ' 'auto cp1251 utf-8 windows-1251'
 check 'vornelik-encode --to ' 'cp1251 utf-8 windows-1251'

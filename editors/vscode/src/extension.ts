@@ -1,4 +1,4 @@
-// Starts vornelik-encode --lsp for Lua files and gives its two whole-file actions a command each.
+// Starts vornelik-encode --lsp for Lua files and gives its whole-file actions a command each.
 import * as vscode from 'vscode';
 import { ChildProcess } from 'child_process';
 import { CodeAction, CodeActionRequest, LanguageClient, LanguageClientOptions } from 'vscode-languageclient/node';
@@ -8,6 +8,7 @@ const Section = 'vornelik';
 const ServerPathSetting = 'vornelik.serverPath';
 const EscapeAllKind = 'source.fixAll.vornelik';
 const DecodeAllKind = 'source.vornelik.decodeAll';
+const RepairEncodingKind = 'source.vornelik.repairEncoding';
 
 let client: LanguageClient | undefined;
 
@@ -15,6 +16,7 @@ export async function activate(context: vscode.ExtensionContext): Promise<void> 
     context.subscriptions.push(
         vscode.commands.registerCommand('vornelik.escapeAll', () => applyWholeFileAction(EscapeAllKind)),
         vscode.commands.registerCommand('vornelik.decodeAll', () => applyWholeFileAction(DecodeAllKind)),
+        vscode.commands.registerCommand('vornelik.repairEncoding', () => applyWholeFileAction(RepairEncodingKind)),
         vscode.workspace.onDidChangeConfiguration(async (event) => {
             // The other settings reach the running server; a new program needs a new start.
             if (event.affectsConfiguration(ServerPathSetting)) {

@@ -264,7 +264,8 @@ for (const offered of [undefined, ['utf-8']]) {
           { only: ['source.fixAll.vornelik'], kinds: ['source.fixAll.vornelik'] },
           { only: ['source.fixAll'], kinds: ['source.fixAll.vornelik'] },
           { only: ['source.vornelik.decodeAll'], kinds: ['source.vornelik.decodeAll'] },
-          { only: ['source'], kinds: ['source.fixAll.vornelik', 'source.vornelik.decodeAll'] },
+          // The script holds a literal misread as windows-1251, which the file's repair puts right.
+          { only: ['source'], kinds: ['source.fixAll.vornelik', 'source.vornelik.decodeAll', 'source.vornelik.repairEncoding'] },
           { only: ['quickfix'], kinds: ['quickfix', 'quickfix.vornelik.keep'] },
           { only: ['quickfix.vornelik.keep'], kinds: ['quickfix.vornelik.keep'] },
           { only: ['refactor'], diagnostics: [], kinds: ['refactor.rewrite.vornelik.escape', 'refactor.rewrite.vornelik.keep'] },

@@ -38,7 +38,7 @@ test('the capabilities announce everything an editor needs to send', async () =>
     assert.ok(capabilities.documentRangeFormattingProvider);
     assert.deepEqual([...capabilities.codeActionProvider.codeActionKinds].sort(), [
       'quickfix', 'quickfix.vornelik.keep', 'refactor.rewrite.vornelik.decode', 'refactor.rewrite.vornelik.escape',
-      'refactor.rewrite.vornelik.keep', 'source.fixAll.vornelik', 'source.vornelik.decodeAll',
+      'refactor.rewrite.vornelik.keep', 'source.fixAll.vornelik', 'source.vornelik.decodeAll', 'source.vornelik.repairEncoding',
     ]);
     // A client that offers no encodings gets UTF-16, said or unsaid.
     assert.ok([undefined, 'utf-16'].includes(capabilities.positionEncoding));

@@ -1,0 +1,109 @@
+// --repair from outside: the output, the listed repairs, the file replaced in place only when it
+// changes, and the combinations refused before any file is touched.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "tests/support/Files.h"
+#include "tests/support/TemporaryFolder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+class Repair : public ::testing::Test {
+protected:
+    Result Run(const std::string& args, const std::string& input = "") {
+        WriteFile(dir_ / "stdin", input);
+        const std::string command =
+            "cd '" + dir_.string() + "' && '" VORNELIK_ENCODE "' " + args + " <stdin >stdout 2>stderr";
+        const int raw = std::system(command.c_str());
+        Result result;
+        result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        result.out = ReadFile(dir_ / "stdout");
+        result.err = ReadFile(dir_ / "stderr");
+        return result;
+    }
+
+    TemporaryFolder folder_{"vornelik-repair"};
+    const fs::path dir_ = folder_.Path();
+};
+
+// "Привет" read as windows-1251 and saved as UTF-8; "Пока" in windows-1251.
+const std::string Misread = "\xD0\xA0\xD1\x9F\xD0\xA1\xD0\x82\xD0\xA0\xD1\x91\xD0\xA0\xD0\x86\xD0\xA0\xC2\xB5\xD0\xA1\xE2\x80\x9A";
+const std::string Poka = "\xCF\xEE\xEA\xE0";
+const std::string Try = "Try 'vornelik-encode --help' for more information.\n";
+
+struct Row {
+    const char* Name;
+    std::string Args;
+    std::string Input;
+    int Status;
+    std::string Out;
+    std::string Err;
+};
+
+const Row Rows[] = {
+    {"a Lua script's literal and comment", "--repair --lua", "s = \"" + Misread + "\" -- " + Poka + "\nt = 'Мир'\n", 0,
+     "s = \"Привет\" -- Пока\nt = 'Мир'\n", ""},
+    {"written in windows-1251", "--repair --lua --to cp1251", "s = '" + Misread + "'\n", 0,
+     "s = '\xCF\xF0\xE8\xE2\xE5\xF2'\n", ""},
+    {"code is kept", "--repair --lua", Misread + " = 1\n", 0, Misread + " = 1\n", ""},
+    {"plain text, line by line", "--repair", "Привет\n" + Poka + "\nМир\n", 0, "Привет\nПока\nМир\n", ""},
+    {"a clean script is written as it was", "--repair --lua", "s = 'Привет'\n", 0, "s = 'Привет'\n", ""},
+    {"the check lists each repair", "--repair --lua --check", "s = \"" + Misread + "\" -- " + Poka + "\nt = 'Мир'\n", 1,
+     "<stdin>:1:6: warning: UTF-8 read as windows-1251 and saved once: \"" + Misread +
+         "\" is \"Привет\" [double-encoding]\n"
+         "<stdin>:1:23: warning: windows-1251 text in a script written in UTF-8: \"Пока\" [mixed-encoding]\n",
+     ""},
+    {"a clean check says nothing", "--repair --lua --check", "s = 'Привет'\n", 0, "", ""},
+    {"lost text is told and left", "--repair --lua", "s = '\xEF\xBF\xBD\xEF\xBF\xBD'\n", 0,
+     "s = '\xEF\xBF\xBD\xEF\xBF\xBD'\n",
+     "vornelik-encode: <stdin>:1:6: warning: text lost to U+FFFD where an editor read windows-1251 as UTF-8: "
+     "\"\xEF\xBF\xBD\xEF\xBF\xBD\"; the file's previous version holds it [replaced-text]\n"},
+    {"no --from", "--repair --from cp1251", "", 2, "",
+     "vornelik-encode: option '--repair' judges each run's encoding itself; it takes no '--from'\n" + Try},
+    {"no --decode", "--repair --decode", "", 2, "",
+     "vornelik-encode: options '--repair' and '--decode' cannot be used together\n" + Try},
+    {"in place needs files", "--repair --in-place", "", 2, "",
+     "vornelik-encode: option '--in-place' needs files, not standard input\n" + Try},
+};
+
+TEST_F(Repair, Rows) {
+    for (const Row& row : Rows) {
+        SCOPED_TRACE(row.Name);
+        const Result result = Run(row.Args, row.Input);
+        EXPECT_EQ(result.status, row.Status);
+        EXPECT_EQ(result.out, row.Out);
+        EXPECT_EQ(result.err, row.Err);
+    }
+}
+
+TEST_F(Repair, InPlaceReplacesOnlyWhatChanges) {
+    fs::create_directories(dir_ / "mod");
+    WriteFile(dir_ / "mod" / "broken.lua", "s = '" + Misread + "'\n");
+    WriteFile(dir_ / "mod" / "clean.lua", "s = 'Привет'\n");
+    const auto cleanTime = fs::last_write_time(dir_ / "mod" / "clean.lua");
+    const Result result = Run("--repair --lua --in-place mod");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(ReadFile(dir_ / "mod" / "broken.lua"), "s = 'Привет'\n");
+    EXPECT_EQ(ReadFile(dir_ / "mod" / "clean.lua"), "s = 'Привет'\n");
+    EXPECT_EQ(fs::last_write_time(dir_ / "mod" / "clean.lua"), cleanTime);
+    // A folder's scripts are checked one by one, each named.
+    WriteFile(dir_ / "mod" / "broken.lua", "s = '" + Misread + "'\n");
+    const Result check = Run("--repair --lua --check mod");
+    EXPECT_EQ(check.status, 1);
+    EXPECT_EQ(check.out.rfind("mod/broken.lua:1:6: warning: ", 0), 0U) << check.out;
+}
+
+}  // namespace
