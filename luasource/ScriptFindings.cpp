@@ -184,17 +184,21 @@ void AddMisreadComments(std::string_view script, const ScriptOptions& options, c
     if (added) std::stable_sort(findings.begin(), findings.end(), Earlier);
 }
 
-// Whether the bytes hold what misread Cyrillic begins with: Р or С (the
-// letters a UTF-8 lead byte D0 or D1 is in windows-1251) followed by a
-// character that a second byte 80..BF is there, and which Cyrillic text
-// rarely puts after a capital: Ђ..Џ, ђ..џ, Ґ ґ, a sign of U+00A0..U+00BF, or
-// one of U+2010..U+2122.
+// Whether the bytes may hold UTF-8 misread as windows-1251: a letter that a
+// UTF-8 lead byte is in windows-1251 (Р or С for a Cyrillic letter's, а..п
+// for a three-byte character's, р..ф for a four-byte one's) followed by a
+// character that a continuation byte 80..BF is there: Ђ..Џ, ђ..џ, Ґ ґ, a sign
+// of U+00A0..U+00BF, or one of U+2010..U+2122. Cyrillic text seldom puts
+// those after a letter (a closing » now and then, which costs only a look
+// at the whole script).
 bool MayHoldMisreadText(std::string_view text) {
-    for (std::size_t at = text.find('\xD0'); at != std::string_view::npos && at + 3 < text.size(); at = text.find('\xD0', at + 1)) {
-        const auto second = static_cast<unsigned char>(text[at + 1]);
-        if (second != 0xA0 && second != 0xA1) continue;
-        const auto lead = static_cast<unsigned char>(text[at + 2]), next = static_cast<unsigned char>(text[at + 3]);
-        if ((lead == 0xD0 && next < 0x90) || (lead == 0xD1 && next >= 0x90) || lead == 0xC2 || lead == 0xD2 || lead == 0xE2)
+    for (std::size_t at = 0; at + 3 < text.size(); ++at) {
+        const auto lead = static_cast<unsigned char>(text[at]), second = static_cast<unsigned char>(text[at + 1]);
+        const bool misreadLead = (lead == 0xD0 && (second == 0xA0 || second == 0xA1 || second >= 0xB0)) ||
+                                 (lead == 0xD1 && second >= 0x80 && second <= 0x84);
+        if (!misreadLead) continue;
+        const auto next = static_cast<unsigned char>(text[at + 2]), after = static_cast<unsigned char>(text[at + 3]);
+        if ((next == 0xD0 && after < 0x90) || (next == 0xD1 && after >= 0x90) || next == 0xC2 || next == 0xD2 || next == 0xE2)
             return true;
     }
     return false;
