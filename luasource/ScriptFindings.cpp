@@ -193,6 +193,8 @@ void AddMisreadComments(std::string_view script, const ScriptOptions& options, c
 // at the whole script).
 bool MayHoldMisreadText(std::string_view text) {
     for (std::size_t at = 0; at + 3 < text.size(); ++at) {
+        at += codepage::AsciiPrefix(text.substr(at));  // most of a script, eight bytes at a time
+        if (at + 3 >= text.size()) break;
         const auto lead = static_cast<unsigned char>(text[at]), second = static_cast<unsigned char>(text[at + 1]);
         const bool misreadLead = (lead == 0xD0 && (second == 0xA0 || second == 0xA1 || second >= 0xB0)) ||
                                  (lead == 0xD1 && second >= 0x80 && second <= 0x84);
