@@ -192,16 +192,22 @@ void AddMisreadComments(std::string_view script, const ScriptOptions& options, c
 // those after a letter (a closing » now and then, which costs only a look
 // at the whole script).
 bool MayHoldMisreadText(std::string_view text) {
-    for (std::size_t at = 0; at + 3 < text.size(); ++at) {
-        at += codepage::AsciiPrefix(text.substr(at));  // most of a script, eight bytes at a time
-        if (at + 3 >= text.size()) break;
+    for (std::size_t at = 0; at + 3 < text.size();) {
         const auto lead = static_cast<unsigned char>(text[at]), second = static_cast<unsigned char>(text[at + 1]);
+        if (lead < 0x80) {
+            at += 1 + codepage::AsciiPrefix(text.substr(at + 1));  // most of a script, eight bytes at a time
+            continue;
+        }
         const bool misreadLead = (lead == 0xD0 && (second == 0xA0 || second == 0xA1 || second >= 0xB0)) ||
                                  (lead == 0xD1 && second >= 0x80 && second <= 0x84);
-        if (!misreadLead) continue;
-        const auto next = static_cast<unsigned char>(text[at + 2]), after = static_cast<unsigned char>(text[at + 3]);
-        if ((next == 0xD0 && after < 0x90) || (next == 0xD1 && after >= 0x90) || next == 0xC2 || next == 0xD2 || next == 0xE2)
-            return true;
+        if (misreadLead) {
+            const auto next = static_cast<unsigned char>(text[at + 2]), after = static_cast<unsigned char>(text[at + 3]);
+            if ((next == 0xD0 && after < 0x90) || (next == 0xD1 && after >= 0x90) || next == 0xC2 || next == 0xD2 ||
+                next == 0xE2)
+                return true;
+        }
+        // A character at a time: misread text starts where a character does.
+        at += lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
     }
     return false;
 }
@@ -228,9 +234,11 @@ std::vector<Finding> FindingsOf(std::string_view script, const ScriptLiterals& v
 }
 
 bool MayHoldMoreThanStreamed(std::string_view script, const ScriptOptions& options) {
-    if (options.Encodings.From == codepage::Encoding::Utf8 && script.find(codepage::ReplacementUtf8) != std::string_view::npos)
+    // U+FFFD and misread text are beyond ASCII, where most of a script is not.
+    const std::string_view beyond = script.substr(codepage::AsciiPrefix(script));
+    if (options.Encodings.From == codepage::Encoding::Utf8 && !beyond.empty() &&
+        (beyond.find(codepage::ReplacementUtf8) != std::string_view::npos || MayHoldMisreadText(beyond)))
         return true;
-    if (options.Encodings.From == codepage::Encoding::Utf8 && MayHoldMisreadText(script)) return true;
     return script.find(KeepCommentWords) != std::string_view::npos;
 }
 

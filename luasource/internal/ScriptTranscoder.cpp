@@ -91,11 +91,18 @@ void ScriptTranscoder::Close(Region, std::string_view delimiter) { out_.Append(d
 // list. Any escape but the plain ones counts, which costs only a rare check
 // of the whole script.
 void ScriptTranscoder::Escape(std::string_view text) {
+    // The escapes every Lua reads alike, most of a script's: nothing to refuse or tell.
+    if (text.size() >= 2 && IsDigit(text[1])) {
+        if (text.size() == 4 && IsDigit(text[2]) && IsDigit(text[3]) && text.substr(1) > "255") escapeToJudge_ = true;
+        out_.Append(text);
+        return;
+    }
+    if (text.size() == 2 && std::string_view("abfnrtv\\\"'\n\r").find(text[1]) != std::string_view::npos) {
+        out_.Append(text);
+        return;
+    }
+    escapeToJudge_ = true;
     RefuseBadEscape(text);
-    if (text.size() >= 2 && !IsDigit(text[1]) && std::string_view("abfnrtv\\\"'\n\r").find(text[1]) == std::string_view::npos)
-        escapeToJudge_ = true;
-    if (text.size() == 4 && IsDigit(text[1]) && IsDigit(text[2]) && IsDigit(text[3]) && text.substr(1) > "255")
-        escapeToJudge_ = true;
     TellEscapeReadAsText(text);
     out_.Append(text);
 }
