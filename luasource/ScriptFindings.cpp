@@ -168,22 +168,6 @@ bool Within(const Spans& literals, std::size_t offset) {
     return after != literals.begin() && offset < std::prev(after)->second;
 }
 
-// A comment an editor read as windows-1251 and saved as UTF-8, which it now
-// shows misread: told as the repair tells it. A literal's misreading is its
-// own finding already, and U+FFFD is told where it stands.
-void AddMisreadComments(std::string_view script, const ScriptOptions& options, const Spans& literals,
-                        std::vector<Finding>& findings) {
-    if (options.Encodings.From != codepage::Encoding::Utf8 || codepage::IsAscii(script)) return;
-    bool added = false;
-    for (Finding& finding : RepairFindings(script, RepairScope::LuaScript, codepage::Encoding::Utf8)) {
-        if (finding.Kind != FindingKind::DoubleEncoding && finding.Kind != FindingKind::AmbiguousEncoding) continue;
-        if (Within(literals, finding.Where.Offset)) continue;
-        findings.push_back(std::move(finding));
-        added = true;
-    }
-    if (added) std::stable_sort(findings.begin(), findings.end(), Earlier);
-}
-
 // Whether the bytes may hold UTF-8 misread as windows-1251: a letter that a
 // UTF-8 lead byte is in windows-1251 (Р or С for a Cyrillic letter's, а..п
 // for a three-byte character's, р..ф for a four-byte one's) followed by a
@@ -211,6 +195,23 @@ bool MayHoldMisreadText(std::string_view text) {
     }
     return false;
 }
+
+// A comment an editor read as windows-1251 and saved as UTF-8, which it now
+// shows misread: told as the repair tells it. A literal's misreading is its
+// own finding already, and U+FFFD is told where it stands.
+void AddMisreadComments(std::string_view script, const ScriptOptions& options, const Spans& literals,
+                        std::vector<Finding>& findings) {
+    if (options.Encodings.From != codepage::Encoding::Utf8 || !MayHoldMisreadText(script)) return;
+    bool added = false;
+    for (Finding& finding : RepairFindings(script, RepairScope::LuaScript, codepage::Encoding::Utf8)) {
+        if (finding.Kind != FindingKind::DoubleEncoding && finding.Kind != FindingKind::AmbiguousEncoding) continue;
+        if (Within(literals, finding.Where.Offset)) continue;
+        findings.push_back(std::move(finding));
+        added = true;
+    }
+    if (added) std::stable_sort(findings.begin(), findings.end(), Earlier);
+}
+
 
 }  // namespace
 
