@@ -1,6 +1,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "cli/Output.h"
@@ -76,6 +77,12 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Output> OpenInPlaceFile(const std::string& path) { return std::make_unique<InPlaceFile>(path); }
+// Replacing a symbolic link would put a file in its place and leave the
+// file it points to as it was.
+std::unique_ptr<Output> OpenInPlaceFile(const std::string& path) {
+    std::error_code error;
+    if (std::filesystem::is_symlink(path, error)) throw OutputError(path + ": is a symbolic link; give the file it points to");
+    return std::make_unique<InPlaceFile>(path);
+}
 
 }  // namespace cli

@@ -128,30 +128,22 @@ private:
     }
 
     void RepairToOutput(const std::string& path) {
-        try {
-            std::unique_ptr<Output> output =
-                arguments_.OutputPath ? OpenReplacingFile(*arguments_.OutputPath) : OpenStandardOutput();
-            const std::optional<luasource::RepairedText> repaired = Repaired(path);
-            if (!repaired) return;
-            Warn(path, *repaired);
-            if (!repaired->Text.empty()) output->Write(repaired->Text);
-            output->Commit();
-        } catch (const OutputError& e) {
-            Complain(e.what());
-            failed_ = true;
-        }
+        RepairInto(path, [&] {
+            return arguments_.OutputPath ? OpenReplacingFile(*arguments_.OutputPath) : OpenStandardOutput();
+        });
     }
 
     // The file is replaced only when its content changes, keeping its permissions.
     void RepairInPlace(const std::string& path) {
-        std::error_code error;
-        if (std::filesystem::is_symlink(path, error)) {
-            Complain(path + ": is a symbolic link; give the file it points to");
-            failed_ = true;
-            return;
-        }
+        RepairInto(path, [&] { return OpenInPlaceFile(path); });
+    }
+
+    // The output is opened before the input is read, so that one that cannot
+    // be written costs no work; it is committed only when all went through.
+    template <typename Open>
+    void RepairInto(const std::string& path, const Open& open) {
         try {
-            std::unique_ptr<Output> output = OpenInPlaceFile(path);
+            std::unique_ptr<Output> output = open();
             const std::optional<luasource::RepairedText> repaired = Repaired(path);
             if (!repaired) return;
             Warn(path, *repaired);

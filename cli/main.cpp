@@ -433,12 +433,6 @@ private:
 
     // The file is replaced only when the whole script went through.
     void RewriteInPlace(const std::string& path, const ScriptSetup& setup) {
-        std::error_code error;
-        if (std::filesystem::is_symlink(path, error)) {
-            Complain(path + ": is a symbolic link; give the file it points to");
-            failed_ = true;
-            return;
-        }
         try {
             std::unique_ptr<Output> output = OpenInPlaceFile(path);
             Input input(path);

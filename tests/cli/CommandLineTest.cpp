@@ -151,6 +151,19 @@ const Row Rows[] = {
     {"--stdio needs --lsp", "--stdio", "", 2, "", "vornelik-encode: option '--stdio' needs --lsp\n" + Try},
 };
 
+// Replacing a symbolic link would leave the file it points to as it was: both ways of writing in place refuse it.
+TEST_F(CommandLine, InPlaceRefusesASymbolicLink) {
+    WriteFile(dir_ / "real.lua", "x = 'я'\n");
+    fs::create_symlink("real.lua", dir_ / "link.lua");
+    for (const char* args : {"--lua --in-place link.lua", "--repair --lua --in-place link.lua"}) {
+        SCOPED_TRACE(args);
+        const Result result = Run(args);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, "vornelik-encode: link.lua: is a symbolic link; give the file it points to\n");
+        EXPECT_EQ(ReadFile(dir_ / "real.lua"), "x = 'я'\n");
+    }
+}
+
 }  // namespace
 
 TEST_F(CommandLine, Rows) {
