@@ -23,24 +23,29 @@ trap 'rm -rf "$work"' EXIT
 "$old/bench/luasource/make_lua_script" "$megabytes" >"$work/script.lua"
 "$old_filter" --lua "$work/script.lua" >"$work/escaped.lua"
 
-# seconds PROGRAM ARGS...: how long the run took, its output thrown away. Wall
-# time, to the microsecond: time(1) rounds to hundredths, and the CPU times a
-# virtual machine reports for a child can be several times its wall time.
+# seconds INPUT PROGRAM ARGS...: how long the run took, INPUT on its standard
+# input (none if empty), its output thrown away. Wall time, to the microsecond:
+# time(1) rounds to hundredths, and the CPU times a virtual machine reports for
+# a child can be several times its wall time.
 seconds() {
   python3 -c 'import subprocess, sys, time
+stdin = open(sys.argv[1], "rb") if sys.argv[1] else subprocess.DEVNULL
 start = time.perf_counter()
-subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+subprocess.run(sys.argv[2:], stdin=stdin, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 print(f"{time.perf_counter() - start:.4f}")' "$@"
 }
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-row() {
-  local name=$1; shift
+# row NAME ARGS...: both programs on a named input; row_stdin NAME INPUT ARGS...: on standard input.
+row() { row_stdin "$1" "" "${@:2}"; }
+
+row_stdin() {
+  local name=$1 input=$2; shift 2
   local old_times=() new_times=()
   for _ in $(seq "$runs"); do
-    old_times+=("$(seconds "$old_filter" "$@")")
-    new_times+=("$(seconds "$new_filter" "$@")")
+    old_times+=("$(seconds "$input" "$old_filter" "$@")")
+    new_times+=("$(seconds "$input" "$new_filter" "$@")")
   done
   local o n
   o=$(printf '%s\n' "${old_times[@]}" | median)
@@ -54,6 +59,7 @@ row "text, --from utf-8" --from utf-8 "$work/text.utf-8"
 row "text, auto" "$work/text.utf-8"
 row "--decode" --decode "$work/escaped.lua"
 row "--lua" --lua --from utf-8 "$work/script.lua"
+row_stdin "--lua, standard input" "$work/script.lua" --lua --from utf-8
 row "--lua --check" --lua --check --from utf-8 "$work/escaped.lua"
 row "--lua --check, findings" --lua --check --from utf-8 "$work/script.lua"
 row "--lua --decode" --lua --decode --from utf-8 "$work/escaped.lua"

@@ -62,7 +62,8 @@ same() {
     compared=$((compared + 1))
     if [ $sa != $sb ] || ! cmp -s "$a.out" "$b.out" || ! cmp -s "$a.err" "$b.err"; then
       differ=$((differ + 1))
-      [ $differ -le 20 ] && echo "DIFFERS: $mode on $way $(basename "$file") (status $sa, $sb)" >&2
+      # Past the first twenty, only counted; a test that fails here would end the run under set -e.
+      if [ $differ -le 20 ]; then echo "DIFFERS: $mode on $way $(basename "$file") (status $sa, $sb)" >&2; fi
     fi
   done
 }

@@ -120,8 +120,12 @@ private:
         const std::size_t at = finding.Where.Offset;
         switch (finding.Kind) {
         case FindingKind::NeedsEscape:
+            // Over the whole literal, delimiters included: an editor pairs it
+            // with its literal by range, and its fix replaces all of it. The
+            // message still names the first character that escaping changes.
             if (literal == nullptr || silent) return;
-            finding.Length = literal->End.Offset - at;
+            finding.Where = literal->Begin;
+            finding.Length = literal->End.Offset - literal->Begin.Offset;
             finding.End = literal->End;
             finding.Fix = Replacement{literal->Begin, literal->End, literal->Escaped};
             break;

@@ -25,8 +25,9 @@ namespace luasource {
 // - in a UTF-8 script, a comment that is UTF-8 read as windows-1251 (once or
 //   more) is a DoubleEncoding finding, one that may be read either way
 //   where others are misread an AmbiguousEncoding one, as the repair tells them.
-// A NeedsEscape finding stands at the literal's first character that escaping
-// changes and ends where the literal ends; its fix is the literal escaped.
+// A NeedsEscape finding covers the whole literal, its delimiters included;
+// its message names the first character that escaping changes, and its fix is
+// the literal escaped.
 std::vector<Finding> FindingsOf(std::string_view script, const ScriptLiterals& view, const ScriptOptions& options);
 
 // A whole script read (without the decoding, which a check does not need) and judged as FindingsOf says.

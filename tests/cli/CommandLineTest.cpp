@@ -101,8 +101,9 @@ const Row Rows[] = {
     {"lua warning", "--lua", "ф = 1", 0, "ф = 1",
      "vornelik-encode: <stdin>:1:1: warning: non-ASCII character 'ф' (U+0444) outside strings and comments\n"},
     {"lua fault", "--lua", "x = 'я\n'", 1, "", "vornelik-encode: <stdin>:1:5: unfinished string (read as UTF-8)\n"},
-    {"lua check", "--lua --check", "x = 'я'\n", 1,
-     "<stdin>:1:6: warning: 'я' (U+044F) in a string literal would be escaped [needs-escape]\n",
+    // A literal to escape is told where it starts, by its first character to escape.
+    {"lua check", "--lua --check", "x = 'ab я'\n", 1,
+     "<stdin>:1:5: warning: 'я' (U+044F) in a string literal would be escaped [needs-escape]\n",
      "1 warning in 1 of 1 script\n"},
     {"lua check passes", "--lua --check", "x = '\\255'\n", 0, "", "no warnings or errors in 1 script\n"},
     // A kept literal's bytes go out as read, though the rest is transcoded; a keep comment follows its literal.
@@ -203,7 +204,7 @@ TEST_F(CommandLine, InputsReadAsWhatTheyAre) {
         // Its findings are told in UTF-8 all the same, as every message is.
         {"windows-1251 checked", "--lua --check in", "\xFF = '\xFF'", 1,
          "in:1:1: warning: non-ASCII character 'я' (U+044F) outside strings and comments [code-non-ascii]\n"
-         "in:1:6: warning: 'я' (U+044F) in a string literal would be escaped [needs-escape]\n",
+         "in:1:5: warning: 'я' (U+044F) in a string literal would be escaped [needs-escape]\n",
          "2 warnings in 1 of 1 script\n"},
         {"windows-1251 fault checked", "--lua --check in", "x = '\xFF\\\xFF'", 1,
          "in:1:7: error: invalid escape sequence: '\\' before 'я' (U+044F) [syntax]\n", "1 error in 1 of 1 script\n"},
@@ -253,8 +254,8 @@ TEST_F(CommandLine, MixedFolderKeepsEachEncoding) {
     const Result check = Run("--lua --check --verbose scripts");
     EXPECT_EQ(check.status, 1);
     EXPECT_EQ(check.out,
-              "scripts/a.lua:1:6: warning: 'я' (U+044F) in a string literal would be escaped [needs-escape]\n"
-              "scripts/b.lua:1:6: warning: 'я' (U+044F) in a string literal would be escaped [needs-escape]\n");
+              "scripts/a.lua:1:5: warning: 'я' (U+044F) in a string literal would be escaped [needs-escape]\n"
+              "scripts/b.lua:1:5: warning: 'я' (U+044F) in a string literal would be escaped [needs-escape]\n");
     EXPECT_EQ(check.err, "scripts/a.lua: read as UTF-8\nscripts/b.lua: read as windows-1251\nscripts/c.lua: read as UTF-8\n"
                          "2 warnings in 2 of 3 scripts\n");
 
@@ -421,7 +422,7 @@ TEST_F(CommandLine, LuaScriptsReplacedInPlace) {
     EXPECT_EQ(check.status, 1);
     EXPECT_EQ(check.out,
               "scripts/sub/bad.lua:1:5: error: unfinished string [syntax]\n"
-              "scripts/z.lua:1:6: warning: 'я' (U+044F) in a string literal would be escaped [needs-escape]\n");
+              "scripts/z.lua:1:5: warning: 'я' (U+044F) in a string literal would be escaped [needs-escape]\n");
     EXPECT_EQ(check.err, "1 warning, 1 error in 2 of 3 scripts\n");
 
     const Result result = Run("--lua --in-place scripts");
@@ -451,7 +452,7 @@ TEST_F(CommandLine, LuaScriptsReplacedInPlace) {
 TEST_F(CommandLine, CheckFormats) {
     fs::create_directories(dir_ / "scripts");
     WriteFile(dir_ / "scripts" / "a.lua", "x = 'я'\nж = 1\n");
-    WriteFile(dir_ / "scripts" / "b.lua", "x = '\xCF\xF0\xE8'\n");
+    WriteFile(dir_ / "scripts" / "b.lua", "x = 'ab \xCF\xF0\xE8'\n");
     WriteFile(dir_ / "scripts" / "c.lua", "x = 'a\n");
     WriteFile(dir_ / "scripts" / "d.lua", "x = 1\n");
     const std::string summary = "3 warnings, 1 error in 3 of 4 scripts\n";
@@ -460,9 +461,9 @@ TEST_F(CommandLine, CheckFormats) {
     const Result text = Run("--lua --check scripts");
     EXPECT_EQ(text.status, 1);
     EXPECT_EQ(text.out,
-              "scripts/a.lua:1:6: warning: 'я' (U+044F) in a string literal would be escaped [needs-escape]\n"
+              "scripts/a.lua:1:5: warning: 'я' (U+044F) in a string literal would be escaped [needs-escape]\n"
               "scripts/a.lua:2:1: warning: non-ASCII character 'ж' (U+0436) outside strings and comments [code-non-ascii]\n"
-              "scripts/b.lua:1:6: warning: 'П' (U+041F) in a string literal would be escaped [needs-escape]\n"
+              "scripts/b.lua:1:5: warning: 'П' (U+041F) in a string literal would be escaped [needs-escape]\n"
               "scripts/c.lua:1:5: error: unfinished string [syntax]\n");
     EXPECT_EQ(text.err, summary);
 
@@ -471,20 +472,24 @@ TEST_F(CommandLine, CheckFormats) {
     EXPECT_EQ(json.err, summary);
     const nlohmann::json found = nlohmann::json::parse(json.out);
     ASSERT_EQ(found.size(), 4u);
-    const std::string expected[][5] = {
-        {"scripts/a.lua", "1", "6", "warning", "needs-escape"},
-        {"scripts/a.lua", "2", "1", "warning", "code-non-ascii"},
-        {"scripts/b.lua", "1", "6", "warning", "needs-escape"},
-        {"scripts/c.lua", "1", "5", "error", "syntax"},
+    // A literal to escape covers the literal, its quotes included.
+    const std::string expected[][4] = {
+        {"scripts/a.lua", "1:5-1:8", "warning", "needs-escape"},
+        {"scripts/a.lua", "2:1-2:2", "warning", "code-non-ascii"},
+        {"scripts/b.lua", "1:5-1:13", "warning", "needs-escape"},
+        {"scripts/c.lua", "1:5-1:7", "error", "syntax"},
+    };
+    const auto place = [](const nlohmann::json& at, const char* line, const char* column) {
+        return std::to_string(at[line].get<int>()) + ":" + std::to_string(at[column].get<int>());
     };
     for (std::size_t i = 0; i < found.size(); ++i) {
         SCOPED_TRACE(i);
         const nlohmann::json& element = found[i];
         EXPECT_EQ(element["file"], expected[i][0]);
-        EXPECT_EQ(std::to_string(element["range"]["start"]["line"].get<int>()), expected[i][1]);
-        EXPECT_EQ(std::to_string(element["range"]["start"]["column"].get<int>()), expected[i][2]);
-        EXPECT_EQ(element["severity"], expected[i][3]);
-        EXPECT_EQ(element["code"], expected[i][4]);
+        EXPECT_EQ(place(element["range"]["start"], "line", "column") + "-" + place(element["range"]["end"], "line", "column"),
+                  expected[i][1]);
+        EXPECT_EQ(element["severity"], expected[i][2]);
+        EXPECT_EQ(element["code"], expected[i][3]);
     }
     EXPECT_EQ(found[2]["message"], "'П' (U+041F) in a string literal would be escaped");
     EXPECT_EQ(found[3]["message"], "unfinished string");
@@ -493,11 +498,11 @@ TEST_F(CommandLine, CheckFormats) {
     EXPECT_EQ(github.status, 1);
     EXPECT_EQ(github.err, summary);
     EXPECT_EQ(github.out,
-              "::warning file=scripts/a.lua,line=1,col=6,endLine=1,endColumn=8,title=vornelik needs-escape::"
+              "::warning file=scripts/a.lua,line=1,col=5,endLine=1,endColumn=8,title=vornelik needs-escape::"
               "'я' (U+044F) in a string literal would be escaped\n"
               "::warning file=scripts/a.lua,line=2,col=1,endLine=2,endColumn=2,title=vornelik code-non-ascii::"
               "non-ASCII character 'ж' (U+0436) outside strings and comments\n"
-              "::warning file=scripts/b.lua,line=1,col=6,endLine=1,endColumn=10,title=vornelik needs-escape::"
+              "::warning file=scripts/b.lua,line=1,col=5,endLine=1,endColumn=13,title=vornelik needs-escape::"
               "'П' (U+041F) in a string literal would be escaped\n"
               "::error file=scripts/c.lua,line=1,col=5,endLine=1,endColumn=7,title=vornelik syntax::unfinished string\n");
 
@@ -505,7 +510,13 @@ TEST_F(CommandLine, CheckFormats) {
     EXPECT_EQ(sarif.status, 1);
     EXPECT_EQ(sarif.err, summary);
     const nlohmann::json log = nlohmann::json::parse(sarif.out);
-    EXPECT_EQ(log["runs"][0]["results"].size(), 4u);
+    const nlohmann::json& results = log["runs"][0]["results"];
+    ASSERT_EQ(results.size(), 4u);
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        SCOPED_TRACE(i);
+        const nlohmann::json& region = results[i]["locations"][0]["physicalLocation"]["region"];
+        EXPECT_EQ(place(region, "startLine", "startColumn") + "-" + place(region, "endLine", "endColumn"), expected[i][1]);
+    }
     EXPECT_EQ(log["runs"][0]["tool"]["driver"]["version"], VORNELIK_VERSION);
 
     // A clean run still writes a whole document.

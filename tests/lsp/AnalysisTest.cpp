@@ -35,14 +35,14 @@ struct DiagnosticRow {
 };
 
 const DiagnosticRow DiagnosticRows[] = {
-    {"a literal to escape, from its first such character to its end", "x = \"ab Привет\"", Cp1251, {"needs-escape warning: Привет\""}},
-    {"a long bracket, to its closing bracket", "x = [==[\nДа]==]", Cp1251, {"needs-escape warning: Да]==]"}},
+    {"a literal to escape: all of it, its quotes included", "x = \"ab Привет\"", Cp1251, {"needs-escape warning: \"ab Привет\""}},
+    {"a long bracket, its brackets included", "x = [==[\nДа]==]", Cp1251, {"needs-escape warning: [==[\nДа]==]"}},
     {"escaped already", "x = '\\207\\240' .. [[abc]]", Cp1251, {}},
     {"Russian in comments", "-- Привет\n--[[ Да ]]", Cp1251, {}},
     {"an emoji has no windows-1251 form", "x = \"Да😀\"", Cp1251, {"no-form error: 😀"}},
     {"each character with no form", "x = \"ё😀中\" .. \"Я\" -- 😀", Cp1251,
-     {"no-form error: 😀", "no-form error: 中", "needs-escape warning: Я\""}},
-    {"an emoji has a UTF-8 form", "x = \"😀\"", Utf8Strings, {"needs-escape warning: 😀\""}},
+     {"no-form error: 😀", "no-form error: 中", "needs-escape warning: \"Я\""}},
+    {"an emoji has a UTF-8 form", "x = \"😀\"", Utf8Strings, {"needs-escape warning: \"😀\""}},
     {"U+FFFD in a literal, windows-1251", "x = \"a\uFFFDb\"", Cp1251, {"wrong-encoding error: \uFFFD"}},
     {"U+FFFD in a literal, UTF-8", "x = \"\uFFFD\"", Utf8Strings, {"wrong-encoding error: \uFFFD"}},
     {"U+FFFD in a comment and in code", "-- \uFFFD\nx = \uFFFD", Cp1251,
@@ -51,7 +51,7 @@ const DiagnosticRow DiagnosticRows[] = {
     {"the same with UTF-8 strings", "x = 'РџСЂРёРІРµС‚'", Utf8Strings, {"wrong-encoding warning: 'РџСЂРёРІРµС‚'"}},
     {"Cyrillic in code", "й = 1", Cp1251, {"code-non-ascii warning: й"}},
     {"an unfinished string, then the next line", "x = \"abc\ny = \"Да\"", Cp1251,
-     {"syntax error: \"abc", "needs-escape warning: Да\""}},
+     {"syntax error: \"abc", "needs-escape warning: \"Да\""}},
     {"an escape over 255", "x = \"Да\\300\"", Cp1251, {"syntax error: \\300"}},
     {"an unfinished long bracket", "x = [[Да\n", Cp1251, {"syntax error: [[Да\n"}},
     // The host's Lua: 5.1 reads \x as text and \q as q, the later ones refuse \q.

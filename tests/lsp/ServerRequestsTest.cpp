@@ -64,7 +64,7 @@ TEST(ServerRequests, DocumentsPublishTheirDiagnostics) {
     EXPECT_EQ(diagnostic["source"], "vornelik");
     EXPECT_EQ(diagnostic["code"], "needs-escape");
     EXPECT_EQ(diagnostic["severity"], 2);
-    EXPECT_EQ(diagnostic["range"], Range(0, 5, 0, 8));  // from the first character escaping changes
+    EXPECT_EQ(diagnostic["range"], Range(0, 4, 0, 8));  // the whole literal, its quotes included
     EXPECT_NE(diagnostic["message"].get<std::string>().find("U+0414"), std::string::npos);
 
     // Incremental changes, one after another in one notification: "y = 1" becomes "y = 'ё' .. 'Я'".
@@ -74,7 +74,7 @@ TEST(ServerRequests, DocumentsPublishTheirDiagnostics) {
     published = session.Published(Uri);
     EXPECT_EQ(published["version"], 8);
     EXPECT_EQ(Codes(published), (std::vector<std::string>{"needs-escape", "needs-escape", "needs-escape"}));
-    EXPECT_EQ(published["diagnostics"][2]["range"], Range(1, 12, 1, 14));
+    EXPECT_EQ(published["diagnostics"][2]["range"], Range(1, 11, 1, 14));
 
     session.Notify("textDocument/didChange", {{"textDocument", {{"uri", Uri}, {"version", 9}}}, {"contentChanges", Json::array({{{"text", "y = 1"}}})}});
     EXPECT_TRUE(session.Published(Uri)["diagnostics"].empty());
@@ -268,7 +268,7 @@ TEST(ServerRequests, QuickFixFoundByTheDiagnosticsData) {
     session.Initialize();
     Open(session, "--[[😀 ё]] x = 'Я' .. \"ok\"");
     Json diagnostic = session.Published(Uri)["diagnostics"][0];
-    ASSERT_EQ(diagnostic["range"], Range(0, 16, 0, 18));
+    ASSERT_EQ(diagnostic["range"], Range(0, 15, 0, 18));
     diagnostic["range"] = Range(0, 18, 0, 22);
     const Json request = {{"textDocument", Document()}, {"range", Range(0, 16, 0, 16)}, {"context", {{"diagnostics", Json::array({diagnostic})}}}};
     Json actions = session.Request("textDocument/codeAction", request)["result"];

@@ -25,20 +25,10 @@ std::string Rewritten(const std::string& script, const ScriptOptions& options) {
     return std::string(rewriter.Rewrite(script));
 }
 
-// "code LINE:COLUMN" for each finding of the list; the streaming check tells the same places.
+// "code LINE:COLUMN" for each finding of the list.
 std::vector<std::string> Found(const std::string& script, const ScriptOptions& options) {
     std::vector<std::string> found;
     for (const luasource::Finding& f : luasource::CheckScript(script, options))
-        found.push_back(std::string(luasource::CodeOf(f.Kind)) + " " + std::to_string(f.Where.Line) + ":" +
-                        std::to_string(f.Where.Column));
-    return found;
-}
-
-std::vector<std::string> StreamedCheck(const std::string& script, const ScriptOptions& options) {
-    luasource::ScriptRewriter rewriter(options);
-    rewriter.Rewrite(script);
-    std::vector<std::string> found;
-    for (const luasource::Finding& f : rewriter.TakeFindings())
         found.push_back(std::string(luasource::CodeOf(f.Kind)) + " " + std::to_string(f.Where.Line) + ":" +
                         std::to_string(f.Where.Column));
     return found;
@@ -55,28 +45,28 @@ struct Row {
 const Row Rows[] = {
     {"a keep comment ends the line", "a = \"Я\\207\" -- vornelik: keep\nb = \"Я\\207\"",
      "a = \"Я\\207\" -- vornelik: keep\nb = \"\\223\\207\"", "a = \"Я\\207\" -- vornelik: keep\nb = \"ЯП\"",
-     {"needs-escape 2:6"}},
+     {"needs-escape 2:5"}},
     {"spaces after the words, and none before them", "a = 'Я'--vornelik: keep  \r\nb = 'Я'",
-     "a = 'Я'--vornelik: keep  \r\nb = '\\223'", "a = 'Я'--vornelik: keep  \r\nb = 'Я'", {"needs-escape 2:6"}},
+     "a = 'Я'--vornelik: keep  \r\nb = '\\223'", "a = 'Я'--vornelik: keep  \r\nb = 'Я'", {"needs-escape 2:5"}},
     {"a literal over lines is kept by its last line", "a = [[\nЯ]] -- vornelik: keep\nb = 'Я\\\nЯ' -- vornelik: keep",
      "a = [[\nЯ]] -- vornelik: keep\nb = 'Я\\\nЯ' -- vornelik: keep", "a = [[\nЯ]] -- vornelik: keep\nb = 'Я\\\nЯ' -- vornelik: keep",
      {}},
     {"a literal before the kept line is not kept", "a = [[Я\n]]\nb = 'Я' -- vornelik: keep",
-     "a = \"\\223\\\n\"\nb = 'Я' -- vornelik: keep", "a = [[Я\n]]\nb = 'Я' -- vornelik: keep", {"needs-escape 1:7"}},
+     "a = \"\\223\\\n\"\nb = 'Я' -- vornelik: keep", "a = [[Я\n]]\nb = 'Я' -- vornelik: keep", {"needs-escape 1:5"}},
     {"a block between begin and end", "-- vornelik: keep begin\na = 'Я'\n\t-- vornelik: keep end \nb = 'Я'",
      "-- vornelik: keep begin\na = 'Я'\n\t-- vornelik: keep end \nb = '\\223'",
-     "-- vornelik: keep begin\na = 'Я'\n\t-- vornelik: keep end \nb = 'Я'", {"needs-escape 4:6"}},
+     "-- vornelik: keep begin\na = 'Я'\n\t-- vornelik: keep end \nb = 'Я'", {"needs-escape 4:5"}},
     {"the words in a long comment keep nothing", "a = 'Я' --[[ vornelik: keep ]]\n--[==[\n-- vornelik: keep begin\n]==] b = 'Я'",
      "a = '\\223' --[[ vornelik: keep ]]\n--[==[\n-- vornelik: keep begin\n]==] b = '\\223'",
-     "a = 'Я' --[[ vornelik: keep ]]\n--[==[\n-- vornelik: keep begin\n]==] b = 'Я'", {"needs-escape 1:6", "needs-escape 4:11"}},
+     "a = 'Я' --[[ vornelik: keep ]]\n--[==[\n-- vornelik: keep begin\n]==] b = 'Я'", {"needs-escape 1:5", "needs-escape 4:10"}},
     {"the words inside a string keep nothing", "a = 'Я' .. '-- vornelik: keep'", "a = '\\223' .. '-- vornelik: keep'",
-     "a = 'Я' .. '-- vornelik: keep'", {"needs-escape 1:6"}},
+     "a = 'Я' .. '-- vornelik: keep'", {"needs-escape 1:5"}},
     {"a marker after code is none", "x = 1 -- vornelik: keep begin\na = 'Я'", "x = 1 -- vornelik: keep begin\na = '\\223'",
-     "x = 1 -- vornelik: keep begin\na = 'Я'", {"needs-escape 2:6"}},
+     "x = 1 -- vornelik: keep begin\na = 'Я'", {"needs-escape 2:5"}},
     {"an end without a begin, a begin without an end", "-- vornelik: keep end\na = 'Я'\n-- vornelik: keep begin\nb = 'Я\\300'",
      "-- vornelik: keep end\na = '\\223'\n-- vornelik: keep begin\nb = 'Я\\300'",
      "-- vornelik: keep end\na = 'Я'\n-- vornelik: keep begin\nb = 'Я\\300'",
-     {"unmatched-keep 1:1", "needs-escape 2:6", "unmatched-keep 3:1"}},
+     {"unmatched-keep 1:1", "needs-escape 2:5", "unmatched-keep 3:1"}},
     {"a kept literal's faults are its own", "a = 'Я\\q\\300' -- vornelik: keep\nb = 'Я", "a = 'Я\\q\\300' -- vornelik: keep\nb = 'Я",
      "a = 'Я\\q\\300' -- vornelik: keep\nb = 'Я", {"syntax 2:5"}},
 };
@@ -97,13 +87,24 @@ TEST(KeepComments, EveryModeInEitherEncoding) {
     }
 }
 
-// The streaming check, over a whole script, tells the same as the list where nothing stops it.
+// The streaming check, over a whole script, tells the same as the list where
+// nothing stops it, each finding within the list's: the list covers a literal
+// to escape whole, the check stands at its first character to escape.
 TEST(KeepComments, TheStreamingCheckAgrees) {
     for (const Row& row : Rows) {
         SCOPED_TRACE(row.Name);
         if (row.Name == std::string("a kept literal's faults are its own")) continue;
         const ScriptOptions options = Options(Encoding::Utf8, ScriptMode::Check);
-        EXPECT_EQ(StreamedCheck(row.Script, options), Found(row.Script, options));
+        luasource::ScriptRewriter rewriter(options);
+        rewriter.Rewrite(row.Script);
+        const std::vector<luasource::Finding> streamed = rewriter.TakeFindings();
+        const std::vector<luasource::Finding> list = luasource::CheckScript(row.Script, options);
+        ASSERT_EQ(streamed.size(), list.size());
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            EXPECT_EQ(streamed[i].Kind, list[i].Kind);
+            EXPECT_GE(streamed[i].Where.Offset, list[i].Where.Offset);
+            EXPECT_LE(streamed[i].Where.Offset + streamed[i].Length, list[i].Where.Offset + list[i].Length);
+        }
     }
 }
 

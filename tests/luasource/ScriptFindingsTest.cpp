@@ -53,15 +53,15 @@ struct Row {
 // Columns count characters in UTF-8 and bytes in windows-1251, the same for
 // these scripts; messages are UTF-8 in both, and the fixes are ASCII.
 const Row Rows[] = {
-    {"a literal to escape: from its first changed character to its end", "x = \"ab Привет\"", Encoding::Cp1251,
-     {"needs-escape warning 1:9-1:16 'П' (U+041F) in a string literal would be escaped"
+    {"a literal to escape: the whole literal, named by its first changed character", "x = \"ab Привет\"", Encoding::Cp1251,
+     {"needs-escape warning 1:5-1:16 'П' (U+041F) in a string literal would be escaped"
       " => 1:5-1:16 \"ab \\207\\240\\232\\226\\229\\242\""}},
     {"the same for UTF-8 strings", "x = 'Да'", Encoding::Utf8,
-     {"needs-escape warning 1:6-1:9 'Д' (U+0414) in a string literal would be escaped => 1:5-1:9 '\\208\\148\\208\\176'"}},
+     {"needs-escape warning 1:5-1:9 'Д' (U+0414) in a string literal would be escaped => 1:5-1:9 '\\208\\148\\208\\176'"}},
     {"a long bracket across lines becomes a quoted string", "x = [==[\nab\nЯ]==]", Encoding::Cp1251,
-     {"needs-escape warning 3:1-3:6 'Я' (U+042F) in a string literal would be escaped => 1:5-3:6 \n\"ab\\\n\\223\""}},
+     {"needs-escape warning 1:5-3:6 'Я' (U+042F) in a string literal would be escaped => 1:5-3:6 \n\"ab\\\n\\223\""}},
     {"a control byte in a literal", "x = 'a\x01'", Encoding::Utf8,
-     {"needs-escape warning 1:7-1:9 U+0001 in a string literal would be escaped => 1:5-1:9 'a\\001'"}},
+     {"needs-escape warning 1:5-1:9 U+0001 in a string literal would be escaped => 1:5-1:9 'a\\001'"}},
     {"Cyrillic in code, once for a run", "йц = 1 -- й", Encoding::Cp1251,
      {"code-non-ascii warning 1:1-1:2 non-ASCII character 'й' (U+0439) outside strings and comments"}},
     {"UTF-8 read as windows-1251: the literal read as UTF-8 and escaped", "x = \"РџСЂРёРІРµС‚\" -- ok", Encoding::Cp1251,
@@ -71,10 +71,10 @@ const Row Rows[] = {
      {"wrong-encoding warning 1:5-1:9 UTF-8 read as windows-1251: U+0420 U+045F are the UTF-8 bytes of U+041F"
       " => 1:5-1:9 '\\208\\159'"}},
     {"windows-1251 letters that are no UTF-8 are plain Russian", "x = 'Рыба'", Encoding::Cp1251,
-     {"needs-escape warning 1:6-1:11 'Р' (U+0420) in a string literal would be escaped => 1:5-1:11 '\\208\\251\\225\\224'"}},
+     {"needs-escape warning 1:5-1:11 'Р' (U+0420) in a string literal would be escaped => 1:5-1:11 '\\208\\251\\225\\224'"}},
     {"an unfinished string, and the next line read", "x = 'ab\ny = 'Я'", Encoding::Cp1251,
      {"syntax error 1:5-1:8 unfinished string",
-      "needs-escape warning 2:6-2:8 'Я' (U+042F) in a string literal would be escaped => 2:5-2:8 '\\223'"}},
+      "needs-escape warning 2:5-2:8 'Я' (U+042F) in a string literal would be escaped => 2:5-2:8 '\\223'"}},
     {"a fault in a literal is its only finding", "x = 'Я\\300' .. 'б\\я'", Encoding::Cp1251,
      {"syntax error 1:7-1:11 decimal escape too large",
       "syntax error 1:18-1:20 invalid escape sequence: '\\' before 'я' (U+044F)"}},
@@ -84,7 +84,7 @@ const Row Rows[] = {
      {"no-form error 1:8-1:9 '😀' (U+1F600) has no windows-1251 form",
       "no-form error 1:15-1:16 '中' (U+4E2D) has no windows-1251 form"}, true},
     {"which UTF-8 strings escape", "x = '😀'", Encoding::Utf8,
-     {"needs-escape warning 1:6-1:8 '😀' (U+1F600) in a string literal would be escaped => 1:5-1:8 '\\240\\159\\152\\128'"},
+     {"needs-escape warning 1:5-1:8 '😀' (U+1F600) in a string literal would be escaped => 1:5-1:8 '\\240\\159\\152\\128'"},
      true},
     {"U+FFFD in a literal, in code and in a comment: said as what it is", "x = 'Я\uFFFD'\n\uFFFD = 1 -- \uFFFD",
      Encoding::Cp1251,

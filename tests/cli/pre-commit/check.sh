@@ -28,7 +28,7 @@ try() { pre-commit try-repo "$work/hooks" "$1" --files "$2" >"$work/out" 2>&1 &&
 [ "$(try vornelik-escape clean.lua)" = 0 ] || fail "escape fails a clean script: $(cat "$work/out")"
 
 [ "$(try vornelik-check cyrillic.lua)" != 0 ] || fail "check passes a Cyrillic literal"
-grep -q "cyrillic.lua:1:6: warning: .* \[needs-escape\]" "$work/out" || fail "check does not say where: $(cat "$work/out")"
+grep -q "cyrillic.lua:1:5: warning: .* \[needs-escape\]" "$work/out" || fail "check does not say where: $(cat "$work/out")"
 [ "$(try vornelik-escape cyrillic.lua)" != 0 ] || fail "escape passes a script it changed"
 [ "$(cat cyrillic.lua)" = "x = '\\223'" ] || fail "escape left $(cat cyrillic.lua)"
 [ "$(try vornelik-check cyrillic.lua)" = 0 ] || fail "check fails the escaped script: $(cat "$work/out")"

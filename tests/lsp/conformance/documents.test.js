@@ -11,18 +11,17 @@ const { ServerSession } = require('./ServerSession');
 
 const Severity = { Error: 1, Warning: 2 };
 
-// Each expected diagnostic names the text its range covers exactly (`covers`:
-// a literal to escape from its first character that escaping changes to its end)
+// Each expected diagnostic names the text its range covers exactly (`covers`)
 // or a text its range lies within (`within`, for a place the issue leaves
 // open); `nth` picks a later occurrence of that text.
 const Rows = [
   { name: 'a Russian literal', text: 'local s = "Привет"\n',
-    expect: [{ code: 'needs-escape', severity: Severity.Warning, covers: 'Привет"' }] },
+    expect: [{ code: 'needs-escape', severity: Severity.Warning, covers: '"Привет"' }] },
   { name: 'a long bracket, its brackets included', text: 'print([[\nГотово!]])\n',
-    expect: [{ code: 'needs-escape', severity: Severity.Warning, covers: 'Готово!]]' }] },
+    expect: [{ code: 'needs-escape', severity: Severity.Warning, covers: '[[\nГотово!]]' }] },
   { name: 'single quotes and a level-2 bracket', text: "a = 'Я' .. [==[ё]]]==]\n",
-    expect: [{ code: 'needs-escape', severity: Severity.Warning, covers: "Я'" },
-      { code: 'needs-escape', severity: Severity.Warning, covers: 'ё]]]==]' }] },
+    expect: [{ code: 'needs-escape', severity: Severity.Warning, covers: "'Я'" },
+      { code: 'needs-escape', severity: Severity.Warning, covers: '[==[ё]]]==]' }] },
   { name: 'escapes, ASCII and comments are quiet', text: 's = "\\207\\240" -- Привет\n--[[ Пока ]] t = \'ok\' .. [[x]]\n', expect: [] },
   { name: 'no form in windows-1251: only the character, with its code point',
     text: 's = "a😀b"\n',
@@ -34,31 +33,31 @@ const Rows = [
   { name: 'UTF-8 read as windows-1251', text: 's = "РџСЂРёРІРµС‚, world"\n',
     expect: [{ code: 'wrong-encoding', severity: Severity.Warning, covers: '"РџСЂРёРІРµС‚, world"' }] },
   { name: 'windows-1251 bytes that are not UTF-8 are plain Russian', text: 's = "Рыба"\n',
-    expect: [{ code: 'needs-escape', severity: Severity.Warning, covers: 'Рыба"' }] },
+    expect: [{ code: 'needs-escape', severity: Severity.Warning, covers: '"Рыба"' }] },
   { name: 'Cyrillic in code', text: 'local Ж = 1\n',
     expect: [{ code: 'code-non-ascii', severity: Severity.Warning, covers: 'Ж', message: 'U+0416' }] },
   { name: 'an unfinished string hides nothing after its line', text: 's = "abc\nt = "Я"\n',
     expect: [{ code: 'syntax', severity: Severity.Error, within: 's = "abc\n' },
-      { code: 'needs-escape', severity: Severity.Warning, covers: 'Я"' }] },
+      { code: 'needs-escape', severity: Severity.Warning, covers: '"Я"' }] },
   { name: 'an escape over 255', text: 's = "Ж\\256" .. "Я"\n',
     expect: [{ code: 'syntax', severity: Severity.Error, within: '"Ж\\256"' },
-      { code: 'needs-escape', severity: Severity.Warning, covers: 'Я"' }] },
+      { code: 'needs-escape', severity: Severity.Warning, covers: '"Я"' }] },
   { name: 'an unfinished long bracket', text: 's = "Я"\nt = [==[abc]]\n',
-    expect: [{ code: 'needs-escape', severity: Severity.Warning, covers: 'Я"' },
+    expect: [{ code: 'needs-escape', severity: Severity.Warning, covers: '"Я"' },
       { code: 'syntax', severity: Severity.Error, within: '[==[abc]]\n' }] },
   { name: 'every kind of line end, LF CR being two here',
     text: 'a = "Я"\r\nb = "😀"\rc = "Ж"\n\rd = "ё"\ne = 1 -- ж\r\n\r\nf = [[\r\nЮ]]',
-    expect: [{ code: 'needs-escape', severity: Severity.Warning, covers: 'Я"' },
+    expect: [{ code: 'needs-escape', severity: Severity.Warning, covers: '"Я"' },
       { code: 'no-form', severity: Severity.Error, covers: '😀' },
-      { code: 'needs-escape', severity: Severity.Warning, covers: 'Ж"' },
-      { code: 'needs-escape', severity: Severity.Warning, covers: 'ё"' },
-      { code: 'needs-escape', severity: Severity.Warning, covers: 'Ю]]' }] },
+      { code: 'needs-escape', severity: Severity.Warning, covers: '"Ж"' },
+      { code: 'needs-escape', severity: Severity.Warning, covers: '"ё"' },
+      { code: 'needs-escape', severity: Severity.Warning, covers: '[[\r\nЮ]]' }] },
   { name: 'columns after characters of every width', text: 'x = "ё😀中" .. "Я" -- 😀\n',
     expect: [{ code: 'no-form', severity: Severity.Error, covers: '😀' },
       { code: 'no-form', severity: Severity.Error, covers: '中' },
-      { code: 'needs-escape', severity: Severity.Warning, covers: 'Я"' }] },
+      { code: 'needs-escape', severity: Severity.Warning, covers: '"Я"' }] },
   { name: 'UTF-8 strings: an emoji is escaped, not missing', settings: { strings: 'utf-8' }, text: 's = "a😀b"\n',
-    expect: [{ code: 'needs-escape', severity: Severity.Warning, covers: '😀b"' }] },
+    expect: [{ code: 'needs-escape', severity: Severity.Warning, covers: '"a😀b"' }] },
 ];
 
 function span(text, piece, nth = 0) {
@@ -154,10 +153,10 @@ for (const offered of [undefined, ['utf-8']]) {
       assert.deepEqual((await session.open(uri, text)).diagnostics, []);
       const steps = [
         { name: 'a letter typed into the literal', at: () => text.indexOf('b'), length: 1, insert: 'Я',
-          expect: [{ code: 'needs-escape', severity: Severity.Warning, covers: 'Я"' }] },
+          expect: [{ code: 'needs-escape', severity: Severity.Warning, covers: '"aЯ"' }] },
         { name: 'a line above, with Cyrillic in code and CR LF', at: () => 0, length: 0, insert: 'Ж = 1\r\n',
           expect: [{ code: 'code-non-ascii', severity: Severity.Warning, covers: 'Ж' },
-            { code: 'needs-escape', severity: Severity.Warning, covers: 'Я"' }] },
+            { code: 'needs-escape', severity: Severity.Warning, covers: '"aЯ"' }] },
         { name: 'the letter replaced by its escape', at: () => text.indexOf('Я'), length: 1, insert: '\\223',
           expect: [{ code: 'code-non-ascii', severity: Severity.Warning, covers: 'Ж' }] },
       ];
@@ -181,7 +180,7 @@ for (const offered of [undefined, ['utf-8']]) {
           { textDocument: { uri, version: ++version }, contentChanges: both }));
         text = second.after;
         assertDiagnostics(session, text, published, [{ code: 'code-non-ascii', severity: Severity.Warning, covers: 'Ж' },
-          { code: 'needs-escape', severity: Severity.Warning, covers: 'Ё"' }], 'two changes at once');
+          { code: 'needs-escape', severity: Severity.Warning, covers: '"aЁ"' }], 'two changes at once');
       }
       session.notify('textDocument/didSave', { textDocument: { uri } });
       const hover = await session.request('textDocument/hover',
@@ -217,7 +216,7 @@ test("the editor's text is the truth: the file on disk is never read", async () 
 test('settings: defaults, initialization options, and a change re-publishing every open document', async (t) => {
   const emoji = 's = "😀"\n';
   const missing = [{ code: 'no-form', severity: Severity.Error, covers: '😀' }];
-  const escaped = [{ code: 'needs-escape', severity: Severity.Warning, covers: '😀"' }];
+  const escaped = [{ code: 'needs-escape', severity: Severity.Warning, covers: '"😀"' }];
   const starts = [
     { name: 'no options at all', options: {}, expect: missing },
     { name: 'null options', options: { initializationOptions: null }, expect: missing },

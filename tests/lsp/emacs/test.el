@@ -85,9 +85,9 @@ lets later ones through at once."
 
     ;; Diagnostics, in characters as Emacs counts them.
     (let ((expected `(("code-non-ascii" 2 ,(vornelik-region "Ж"))
-                      ("needs-escape" 2 ,(vornelik-region "Привет\""))
-                      ("needs-escape" 2 ,(vornelik-region "Я'"))
-                      ("needs-escape" 2 ,(vornelik-region "Пока]]"))))
+                      ("needs-escape" 2 ,(vornelik-region "\"Привет\""))
+                      ("needs-escape" 2 ,(vornelik-region "'Я'"))
+                      ("needs-escape" 2 ,(vornelik-region "[[\nПока]]"))))
           (found (vornelik-wait-diagnostics 4)))
       (vornelik-check (= (length found) (length expected)) "one diagnostic for each fault" found)
       (cl-loop for (code severity region) in expected

@@ -61,10 +61,10 @@ local function main()
 
   local expected = {
     { code = 'code-non-ascii', line = 0, piece = 'Ж' },
-    -- A literal to escape, from its first character that escaping changes to its end.
-    { code = 'needs-escape', line = 0, piece = 'Привет"' },
-    { code = 'needs-escape', line = 1, piece = "Я'" },
-    { code = 'needs-escape', line = 4, piece = 'Пока]]' },
+    -- A literal to escape: all of it, its quotes or brackets included.
+    { code = 'needs-escape', line = 0, piece = '"Привет"' },
+    { code = 'needs-escape', line = 1, piece = "'Я'" },
+    { code = 'needs-escape', line = 3, col = 4, end_line = 4, end_col = #'Пока]]' },
   }
   local diagnostics = wait_for_diagnostics(#expected)
   check(#diagnostics == #expected, 'one diagnostic for each fault', diagnostics)
