@@ -65,8 +65,8 @@ const Row Rows[] = {
      "<stdin>:1:6: warning: UTF-8 read as windows-1251 and saved once: \"" + Misread +
          "\" is \"Привет\" [double-encoding]\n"
          "<stdin>:1:23: warning: windows-1251 text in a script written in UTF-8: \"Пока\" [mixed-encoding]\n",
-     ""},
-    {"a clean check says nothing", "--repair --lua --check", "s = 'Привет'\n", 0, "", ""},
+     "2 warnings in 1 of 1 script\n"},
+    {"a clean check says so", "--repair --lua --check", "s = 'Привет'\n", 0, "", "no warnings or errors in 1 script\n"},
     {"lost text is told and left", "--repair --lua", "s = '\xEF\xBF\xBD\xEF\xBF\xBD'\n", 0,
      "s = '\xEF\xBF\xBD\xEF\xBF\xBD'\n",
      "vornelik-encode: <stdin>:1:6: warning: text lost to U+FFFD where an editor read windows-1251 as UTF-8: "
