@@ -29,7 +29,9 @@ public:
 class ScriptCommand {
 public:
     explicit ScriptCommand(const Arguments& arguments)
-        : arguments_(arguments), report_(MakeFindingReport(arguments.Format)), summary_(arguments.Lua ? "script" : "file") {}
+        : arguments_(arguments),
+          report_(MakeFindingReport(arguments.Format)),
+          summary_(arguments.Lua ? "script" : "file") {}
 
     int Run() {
         // Every script's project file is read before any script is touched:
