@@ -207,18 +207,6 @@ bool StreamAsChosen(Input& input, const EncodingChoice& choice, Converter& conve
     return Stream({input, guessing.Choice(), arguments.Verbose}, guessing, output, buffer, heard);
 }
 
-// A file read again whole from its start; nothing after reporting a failure.
-std::optional<std::string> ReadAgain(Input& input) {
-    std::string text;
-    if (std::fseek(input.File(), 0, SEEK_SET) == 0) {
-        char piece[ChunkSize / 4];
-        for (std::size_t count; (count = std::fread(piece, 1, sizeof piece, input.File())) > 0;) text.append(piece, count);
-        if (!std::ferror(input.File())) return text;
-    }
-    Complain(Reason(input.Name()));
-    return std::nullopt;
-}
-
 int RunText(const Arguments& arguments) {
     std::unique_ptr<Output> output =
         arguments.OutputPath ? OpenReplacingFile(*arguments.OutputPath) : OpenStandardOutput();
@@ -241,91 +229,34 @@ public:
     void Commit() override {}
 };
 
-// A check: the script goes through the streaming checker as it is read.
-// Only where that checker tells anything, or the script may hold what it does
-// not look for, is the whole script judged literal by literal into the list
-// that the editor server shows, read again from its file or kept from its
-// stream; a clean script, the common case, costs no more than the streaming check.
+// A check: the script goes through luasource's check as it is read, which
+// tells the list that the editor server shows as it is found.
 class CheckedScript {
 public:
-    CheckedScript(const luasource::ScriptOptions& options, bool keep) : options_(options), streamed_(options), keep_(keep) {}
+    explicit CheckedScript(const luasource::ScriptOptions& options)
+        : options_(options), check_(options, [this](luasource::Finding finding) { findings_.push_back(std::move(finding)); }) {}
 
     std::string_view Feed(std::string_view piece) {
-        if (keep_) text_.append(piece);
-        Stream([&] { streamed_.Feed(piece); });
-        LookBeyond(piece);
+        check_.Feed(piece);
         return {};
     }
     std::string_view Finish() {
-        Stream([&] { streamed_.Finish(); });
+        check_.Finish();
         return {};
     }
     void ReadAs(codepage::Encoding from, codepage::Encoding to) {
         options_.Encodings.From = from;
         options_.Encodings.To = to;
-        streamed_.ReadAs(from, to);
+        check_.ReadAs(from, to);
     }
     // What the findings' messages and fixes are written in, once the script is read.
     codepage::Encoding WrittenIn() const { return options_.Encodings.To; }
-
-    // Whether the whole script must be judged, and so read again if it was not kept.
-    bool Judged() const { return told_ || beyond_; }
-    bool Kept() const { return keep_; }
-    void Take(std::string text) { text_ = std::move(text); }
-    std::vector<luasource::Finding> Findings() const {
-        if (!Judged()) return {};
-        return luasource::CheckScript(text_, options_);
-    }
+    std::vector<luasource::Finding> TakeFindings() { return std::exchange(findings_, {}); }
 
 private:
-    template <typename Step>
-    void Stream(const Step& step) {
-        if (told_) return;
-        try {
-            step();
-            told_ = !streamed_.TakeFindings().empty() || streamed_.SawEscapeToJudge();
-        } catch (const codepage::TextFault&) {
-            told_ = true;
-        }
-    }
-
-    // With the last bytes of the piece before, for what a cut splits.
-    void LookBeyond(std::string_view piece) {
-        if (Judged()) return;
-        const std::string joint = tail_ + std::string(piece.substr(0, Overlap));
-        beyond_ = luasource::MayHoldMoreThanStreamed(joint, options_) || luasource::MayHoldMoreThanStreamed(piece, options_);
-        tail_ += piece.substr(piece.size() < Overlap ? 0 : piece.size() - Overlap);
-        if (tail_.size() > Overlap) tail_.erase(0, tail_.size() - Overlap);
-    }
-
-    static constexpr std::size_t Overlap = luasource::MoreThanStreamedOverlap;
-
     luasource::ScriptOptions options_;
-    luasource::ScriptRewriter streamed_;
-    bool keep_;  // a stream, which cannot be read again
-    std::string text_;
-    std::string tail_;
-    bool told_ = false;    // the streaming checker found something, or stopped at a fault
-    bool beyond_ = false;  // the script may hold what the streaming checker does not look for
-};
-
-// A script gathered whole and rewritten once it is all in, in place of a
-// rewriter fed piece by piece: a keep comment may follow the literal it keeps.
-class WholeScript {
-public:
-    explicit WholeScript(const luasource::ScriptOptions& options) : rewriter_(options) {}
-
-    std::string_view Feed(std::string_view piece) {
-        text_.append(piece);
-        return {};
-    }
-    std::string_view Finish() { return rewriter_.Rewrite(text_); }
-    void ReadAs(codepage::Encoding from, codepage::Encoding to) { rewriter_.ReadAs(from, to); }
-    std::vector<luasource::Finding> TakeFindings() { return rewriter_.TakeFindings(); }
-
-private:
-    luasource::ScriptRewriter rewriter_;
-    std::string text_;
+    luasource::ScriptCheck check_;
+    std::vector<luasource::Finding> findings_;
 };
 
 // The Lua mode: each script on its own, so that one that fails leaves the
@@ -419,14 +350,6 @@ private:
             std::fprintf(stderr, "%s: settings of %s\n", input.Name().c_str(), setup.File->Path.string().c_str());
         const luasource::ScriptOptions options = ScriptFor(setup.Script, *choice);
         if (options.Mode == luasource::ScriptMode::Check) return Check(input, *choice, options, output);
-        // A keep comment may follow its literal: a script that has one is
-        // rewritten whole. A file is looked through first; a stream cannot be.
-        const std::optional<bool> keeps = input.CanReadTwice() ? Mentions(input, luasource::KeepCommentWords) : true;
-        if (!keeps) return false;
-        if (*keeps) {
-            WholeScript script(options);
-            return StreamAsChosen(input, *choice, script, arguments_, output, buffer_, [&] { Tell(input, script.TakeFindings()); });
-        }
         luasource::ScriptRewriter rewriter(options);
         return StreamAsChosen(input, *choice, rewriter, arguments_, output, buffer_, [&] { Tell(input, rewriter.TakeFindings()); });
     }
@@ -448,41 +371,16 @@ private:
         }
     }
 
-    // Whether a file holds the words, read through and back to its start;
-    // nothing after reporting a failure to read.
-    std::optional<bool> Mentions(Input& input, std::string_view words) {
-        bool found = false;
-        std::string carried;  // the end of the piece before, for words cut by a read
-        for (;;) {
-            const std::size_t count = std::fread(buffer_.data(), 1, buffer_.size(), input.File());
-            const std::string_view piece(buffer_.data(), count);
-            found = found || (carried + std::string(piece.substr(0, words.size()))).find(words) != std::string::npos ||
-                    piece.find(words) != std::string_view::npos;
-            carried = std::string(piece.substr(piece.size() < words.size() ? 0 : piece.size() - words.size()));
-            if (found || count < buffer_.size()) break;
-        }
-        if (std::ferror(input.File()) || std::fseek(input.File(), 0, SEEK_SET) != 0) {
-            Complain(Reason(input.Name()));
-            return std::nullopt;
-        }
-        return found;
-    }
-
     // A check's findings are its output, every one of them, faults included.
     bool Check(Input& input, const EncodingChoice& choice, const luasource::ScriptOptions& options, Output& output) {
-        CheckedScript script(options, !input.CanReadTwice());
-        if (!StreamAsChosen(input, choice, script, arguments_, output, buffer_, [] {})) return false;
-        if (script.Judged() && !script.Kept()) {
-            std::optional<std::string> text = ReadAgain(input);
-            if (!text) return false;
-            script.Take(std::move(*text));
-        }
-        for (const luasource::Finding& finding : script.Findings()) {
-            WriteOut(report_->Add({input.Name(), finding, script.WrittenIn()}));
-            summary_.Count(finding.Level);
-            failed_ = true;
-        }
-        return true;
+        CheckedScript script(options);
+        return StreamAsChosen(input, choice, script, arguments_, output, buffer_, [&] {
+            for (const luasource::Finding& finding : script.TakeFindings()) {
+                WriteOut(report_->Add({input.Name(), finding, script.WrittenIn()}));
+                summary_.Count(finding.Level);
+                failed_ = true;
+            }
+        });
     }
 
     // An encoding's or a decoding's findings are warnings.

@@ -53,7 +53,7 @@ struct ScriptLiterals {
 // it writes in Encode (or Decode) mode, a kept literal being its bytes as they
 // stand; the findings are those of its Check mode, and where it stops, its
 // fault is the first fault found here. These are the rewrite's findings; the
-// list that is reported is made from them by FindingsOf (ScriptFindings.h).
+// list that is reported is made from them as ReadScript says (ScriptFindings.h).
 ScriptLiterals ReadLiterals(std::string_view script, const ScriptOptions& options);
 
 }  // namespace luasource

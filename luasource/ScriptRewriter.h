@@ -13,8 +13,7 @@ namespace luasource {
 
 class ScriptTranscoder;
 
-// The words every keep comment holds: a script without them keeps nothing,
-// and may as well be fed piece by piece.
+// The words every keep comment holds.
 inline constexpr std::string_view KeepCommentWords = "vornelik: keep";
 
 // Encode: in each string literal, every character whose bytes in Strings are
@@ -26,9 +25,10 @@ inline constexpr std::string_view KeepCommentWords = "vornelik: keep";
 // only transcoded, so every token keeps its line. In every mode, a literal
 // that a keep comment names ("-- vornelik: keep" at the end of its last
 // line, or a block between "-- vornelik: keep begin" and "-- vornelik: keep
-// end") goes out as it was read, byte for byte, with no finding; Rewrite
-// honours them, as it sees the whole script, and Feed does not. Each mode is a class of its
-// own (ScriptEscaper, ScriptDecoder, ScriptChecker); this picks one by the Mode.
+// end") goes out as it was read, byte for byte, with no finding: what a
+// piece wrote from a literal's opening waits until its line ends. Each mode
+// is a class of its own (ScriptEscaper, ScriptDecoder, ScriptChecker); this
+// picks one by the Mode.
 //
 // Throws codepage::TextFault at the first fault (invalid UTF-8, a
 // character with no form, an unfinished string or comment); the output of

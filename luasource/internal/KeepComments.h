@@ -1,12 +1,12 @@
-// KeepComments: the literals that a script's keep comments ask to be left as written.
+// KeepComments: the keep comments of a script, judged line by line as the lexer reads it.
 #pragma once
 
 #include <cstddef>
+#include <optional>
+#include <string>
 #include <string_view>
-#include <vector>
 
 #include "luasource/Finding.h"
-#include "luasource/LuaVersion.h"
 #include "luasource/ScriptRewriter.h"
 
 namespace luasource {
@@ -20,15 +20,97 @@ namespace luasource {
 // an escape cannot be taken back; it is told, as is an end without a begin.
 // The words count only as a short comment: not inside a string, not in a
 // long comment.
-struct Keeps {
-    std::vector<std::size_t> Literals;  // the offsets where kept literals begin, in order
-    std::vector<Finding> Unmatched;     // UnmatchedKeep, with its place, level and end
+//
+// Told each event of the lexer as it comes (the comments' text, anything
+// else, each line's end), this says at each line's end whether the line
+// keeps the literals that end on it. A block is known from the line after
+// its begin, before any literal it keeps opens. It holds no more of a line
+// than the few bytes a marker can be.
+class KeepLines {
+public:
+    explicit KeepLines(bool utf8) : utf8_(utf8) {}
+
+    // A piece of comment text; at: the place of its first byte, asked for
+    // only where a new comment starts.
+    template <class PlaceOf>
+    void Comment(std::string_view text, const PlaceOf& at) {
+        if (!inComment_) {
+            inComment_ = true;
+            commentAt_ = at();
+            StartComment(text);
+        }
+        Add(text);
+    }
+    // Anything but comment text on the line; blank: spaces only.
+    void Other(bool blank) {
+        inComment_ = false;
+        continued_ = false;
+        if (!blank) lineHasCode_ = true;
+    }
+    // Code text, which may hold line breaks where it is all ASCII: each
+    // line it ends is ended by lineEnded(keeps).
+    template <class LineEnded>
+    void Code(std::string_view text, const LineEnded& lineEnded);
+
+    // The line ends: whether it keeps the literals that end on it, and a
+    // marker without its match, if the line had one. A break inside a long
+    // comment continues it: what follows is no short comment.
+    struct LineEnd {
+        bool Keeps = false;
+        std::optional<Finding> Unmatched;
+    };
+    LineEnd EndLine(bool inLongComment);
+    // A string or comment left open by the end of the text or of its line.
+    void Unfinished() { inComment_ = false; }
+
+    // Whether a literal that opens now is kept by a block.
+    bool InBlock() const { return blockOpen_; }
+    // A begin left without its end, told at the end of the script.
+    std::optional<Finding> Finish();
+
+private:
+    void StartComment(std::string_view first);
+    void Add(std::string_view text);
+    std::optional<Finding> Judge(std::string_view words);
+    Finding Unmatched(std::string message) const;
+
+    bool utf8_;
+    bool lineHasCode_ = false;
+    bool inComment_ = false;
+    bool continued_ = false;  // the line's comment text goes on a long comment
+    // The comment that ends the line, so far: its words past the dashes and
+    // the blanks before them, as long as they may still be a marker's.
+    std::string words_;
+    std::size_t commentLength_ = 0;
+    std::size_t dashes_ = 0;
+    std::size_t blanks_ = 0;  // after the words so far, which one space may join to more
+    bool oneSpace_ = false;
+    bool longComment_ = false;
+    bool noMarker_ = false;
+    bool keeps_ = false;  // the line ends in the keep words
+    SourcePlace commentAt_;
+    bool blockOpen_ = false;
+    SourcePlace blockAt_;
+    std::size_t blockLength_ = 0;
 };
 
-inline constexpr std::string_view KeepWords = KeepCommentWords;
-
-// utf8: columns count characters, as the script's encoding says; version:
-// the Lua whose escapes decide where each literal ends.
-Keeps FindKeeps(std::string_view script, bool utf8, LuaVersion version);
+template <class LineEnded>
+void KeepLines::Code(std::string_view text, const LineEnded& lineEnded) {
+    const auto isBreak = [](char c) { return c == '\n' || c == '\r'; };
+    const auto blank = [](std::string_view line) {
+        for (char c : line)
+            if (c != ' ' && c != '\t' && c != '\f' && c != '\v') return false;
+        return true;
+    };
+    std::size_t first = 0;
+    while (first < text.size() && !isBreak(text[first])) ++first;
+    if (first > 0) Other(blank(text.substr(0, first)));
+    if (first == text.size()) return;
+    // The lines between the first break and the last hold code alone: they keep nothing.
+    lineEnded(EndLine(false));
+    std::size_t last = text.size();
+    while (!isBreak(text[last - 1])) --last;
+    if (last < text.size()) Other(blank(text.substr(last)));
+}
 
 }  // namespace luasource

@@ -1,0 +1,598 @@
+#include "luasource/internal/ScriptReader.h"
+
+#include <algorithm>
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+#include "codepage/Ascii.h"
+#include "codepage/Cp1251.h"
+#include "codepage/TextFault.h"
+#include "codepage/Unicode.h"
+#include "codepage/Utf8Walk.h"
+#include "luasource/internal/KeepComments.h"
+#include "luasource/internal/LiteralValue.h"
+#include "luasource/internal/LuaCharacters.h"
+#include "luasource/internal/LuaLexer.h"
+#include "luasource/internal/ScriptChecker.h"
+#include "luasource/internal/ScriptDecoder.h"
+#include "luasource/internal/ScriptMessages.h"
+#include "luasource/internal/SourcePlaces.h"
+
+namespace luasource {
+
+namespace {
+
+// A mode of the rewriter told the events of a lexer that another sink
+// reads with, going on past each fault as the filter does not: a fault in
+// code or a comment is told and the reading goes on after its bytes; one in
+// a literal is told and the rest of that literal is left to the lexer alone.
+// It keeps, of each literal, what it wrote of it and whether it stopped.
+template <class Mode>
+class Recorder : public Mode {
+public:
+    Recorder(const ScriptOptions& options, const LuaLexer& lexer) : Mode(options, &lexer) {}
+
+    LexerSink& Events() { return *this; }
+    // The findings so far, for the reader to take.
+    std::vector<Finding>& Findings() {
+        KeepFindings();
+        return findings_;
+    }
+    void ReadAs(codepage::Encoding from, codepage::Encoding to) { Mode::ReadAs(from, to); }
+
+    // Of the literal that ended last.
+    bool Stopped() const { return stopped_; }
+    bool Told() const { return told_; }
+    std::string_view LiteralWritten() { return Mode::Written(); }
+
+private:
+    using Fault = typename Mode::Fault;
+    static constexpr bool Escaping() { return std::is_base_of_v<ScriptEscaper, Mode>; }
+
+    void Text(Region where, std::string_view text) override {
+        if (where == Region::ShortString || where == Region::LongString) {
+            InLiteral(text, [&] { Mode::Text(where, text); });
+            return;
+        }
+        while (!text.empty() && !Guarded([&] { Mode::Text(where, text); })) {
+            const Fault& fault = Mode::LastFault();
+            const auto at = static_cast<std::size_t>(fault.At - text.data());
+            text.remove_prefix(std::min(text.size(), at + std::max<std::size_t>(fault.Length, 1)));
+        }
+        Mode::DropWritten();
+    }
+    void LineBreak(Region where, std::string_view text) override {
+        Mode::LineBreak(where, text);
+        if (!open_) Mode::DropWritten();
+    }
+    void Escape(std::string_view text) override {
+        InLiteral(text, [&] { Mode::Escape(text); });
+    }
+
+    // A piece of the open literal. After a fault there the rewriter is done
+    // with it, but an editor marks every character that cannot be written, so
+    // the rest of the literal is still searched for those.
+    template <class Rewrite>
+    void InLiteral(std::string_view text, const Rewrite& rewrite) {
+        if (stopped_) {
+            TellEveryNoForm(text);
+            return;
+        }
+        if (Guarded(rewrite)) return;
+        // From the byte after the fault's first: a character inside an invalid
+        // escape still has no form, and the fault's own is told already.
+        const char* const at = Mode::LastFault().At;
+        if (at >= text.data() && at < text.data() + text.size())
+            TellEveryNoForm(text.substr(static_cast<std::size_t>(at - text.data()) + 1));
+    }
+
+    // Only UTF-8 read into windows-1251 strings can hold a character with no form.
+    void TellEveryNoForm(std::string_view text) {
+        const codepage::Encodings& encodings = this->options_.Encodings;
+        if (!Escaping() || encodings.From != codepage::Encoding::Utf8 || encodings.Strings != codepage::Encoding::Cp1251) return;
+        // Invalid UTF-8 is told where the rewriter met it, or not at all.
+        codepage::ForEachUtf8(text, codepage::InvalidUtf8::EachByte, [&](codepage::Utf8Step step, std::string_view bytes) {
+            if (step.Valid && step.Code >= 0x80 && codepage::Cp1251FromUnicode(step.Code) < 0)
+                Push({FindingKind::NoForm, PlaceAt(bytes.data()), step.Length, NoForm(step.Code), true}, bytes);
+        });
+    }
+
+    // The code before the literal is written and dropped: only literals are kept.
+    void Open(Region where, std::string_view delimiter) override {
+        KeepFindings();
+        Mode::DropWritten();
+        stopped_ = false;
+        told_ = false;
+        open_ = true;
+        Mode::Open(where, delimiter);
+    }
+
+    // What a stopped literal still sends goes to the rewriter only to be
+    // dropped with it, so a second fault there is not one to tell.
+    void Close(Region where, std::string_view delimiter) override {
+        try {
+            Mode::Close(where, delimiter);
+        } catch (const codepage::TextFault& error) {
+            if (!stopped_) Tell(error);
+        }
+        KeepFindings();
+        open_ = false;
+    }
+
+    void Unfinished(std::string_view message, codepage::TextPlace start, std::size_t startOffset,
+                    const char* stop) override {
+        KeepFindings();
+        const std::size_t stopOffset = Mode::Lexer().OffsetOf(stop);
+        findings_.push_back({.Kind = FindingKind::Syntax, .Where = {start, startOffset}, .Length = stopOffset - startOffset,
+                             .Message = std::string(message), .End = PlaceAt(stop)});
+        if (!open_) return;
+        stopped_ = true;
+        open_ = false;
+        Mode::DropOpenLiteral();
+    }
+
+    template <class Rewrite>
+    bool Guarded(const Rewrite& rewrite) {
+        try {
+            rewrite();
+            return true;
+        } catch (const codepage::TextFault& error) {
+            Tell(error);
+            return false;
+        }
+    }
+
+    void Tell(const codepage::TextFault& error) {
+        KeepFindings();
+        if (open_) stopped_ = true;
+        const Fault& fault = Mode::LastFault();
+        Push({fault.Kind, PlaceAt(fault.At), fault.Length, error.Reason}, {fault.At, fault.Length});
+    }
+
+    void KeepFindings() {
+        for (Finding& finding : Mode::TakeFindings()) {
+            if (finding.Kind == FindingKind::NeedsEscape) told_ = true;
+            findings_.push_back(std::move(finding));
+        }
+    }
+
+    // A mode's finding has its bytes in the text being read, so its end is known now.
+    void Report(FindingKind kind, const char* at, std::size_t length, std::string message) override {
+        const std::size_t before = this->Found().size();
+        Mode::Report(kind, at, length, std::move(message));
+        if (this->Found().size() > before) this->Found().back().End = PlaceAt(at + length);
+    }
+
+    void Push(Finding finding, std::string_view bytes) {
+        finding.End = PlaceAt(bytes.data() + bytes.size());
+        findings_.push_back(std::move(finding));
+    }
+
+    SourcePlace PlaceAt(const char* p) const { return {Mode::Lexer().PlaceOf(p), Mode::Lexer().OffsetOf(p)}; }
+
+    std::vector<Finding> findings_;
+    bool open_ = false;
+    bool stopped_ = false;  // at a fault in the open literal
+    bool told_ = false;     // that escaping changes the open literal
+};
+
+// The first bytes of U+FFFD at the end of a text, which the next may finish.
+std::size_t ReplacementPrefixAtEnd(std::string_view text) {
+    constexpr std::string_view bytes = codepage::ReplacementUtf8;
+    for (std::size_t k = std::min<std::size_t>(2, text.size()); k > 0; --k)
+        if (text.substr(text.size() - k) == bytes.substr(0, k)) return k;
+    return 0;
+}
+
+bool SameFinding(const Finding& a, const Finding& b) {
+    return a.Where.Offset == b.Where.Offset && a.Kind == b.Kind && a.Message == b.Message;
+}
+
+bool Earlier(const Finding& a, const Finding& b) { return a.Where.Offset < b.Where.Offset; }
+
+}  // namespace
+
+// Whether the bytes may hold UTF-8 misread as windows-1251: a letter that a
+// UTF-8 lead byte is in windows-1251 (Р or С for a Cyrillic letter's, а..п
+// for a three-byte character's, р..ф for a four-byte one's) followed by a
+// character that a continuation byte 80..BF is there: Ђ..Џ, ђ..џ, Ґ ґ, a sign
+// of U+00A0..U+00BF, or one of U+2010..U+2122. Cyrillic text seldom puts
+// those after a letter (a closing » now and then, which costs only a look
+// at the whole script).
+bool MayHoldMisreadText(std::string_view text) {
+    for (std::size_t at = 0; at + 3 < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[at]), second = static_cast<unsigned char>(text[at + 1]);
+        if (lead < 0x80) {
+            at += 1 + codepage::AsciiPrefix(text.substr(at + 1));  // most of a script, eight bytes at a time
+            continue;
+        }
+        const bool misreadLead = (lead == 0xD0 && (second == 0xA0 || second == 0xA1 || second >= 0xB0)) ||
+                                 (lead == 0xD1 && second >= 0x80 && second <= 0x84);
+        if (misreadLead) {
+            const auto next = static_cast<unsigned char>(text[at + 2]), after = static_cast<unsigned char>(text[at + 3]);
+            if ((next == 0xD0 && after < 0x90) || (next == 0xD1 && after >= 0x90) || next == 0xC2 || next == 0xD2 ||
+                next == 0xE2)
+                return true;
+        }
+        // A character at a time: misread text starts where a character does.
+        at += lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    }
+    return false;
+}
+
+
+// The sink of the one lexer: each event goes to the keep comments, the
+// escaping rewrite and, if asked, the decoding one, and the reading gathers
+// the literals, the U+FFFD and the runs of text of the open stretch.
+class ScriptReading : public LexerSink {
+public:
+    ScriptReading(const ScriptOptions& options, bool decode, ReadingSink& sink)
+        : options_(options), sink_(sink), lexer_(*this, Utf8(), options.Version), escaping_(options, lexer_),
+          lines_(Utf8()) {
+        if (decode) decoding_.emplace(options, lexer_);
+    }
+
+    void Feed(std::string_view piece) {
+        lexer_.Feed(piece);
+    }
+    void Finish() {
+        lexer_.Finish();
+        End();
+    }
+    void Read(std::string_view whole) {
+        lexer_.Read(whole);
+        End();
+    }
+    void ReadAs(codepage::Encoding from, codepage::Encoding to) {
+        options_.Encodings.From = from;
+        options_.Encodings.To = to;
+        lexer_.CountUtf8(from == codepage::Encoding::Utf8);
+        escaping_.ReadAs(from, to);
+        if (decoding_) decoding_->ReadAs(from, to);
+        lines_ = KeepLines(Utf8());
+    }
+
+protected:
+    void Text(Region where, std::string_view text) override {
+        Look(text);
+        if (where == Region::Code) {
+            CloseRun();
+            longComment_ = false;
+            Each([&](LexerSink& mode) { mode.Text(where, text); });
+            lines_.Code(text, [&](const KeepLines::LineEnd& end) { LineEnded(end, true); });
+            return;
+        }
+        if (where == Region::Comment) {
+            lines_.Comment(text, [&] { return Place(text.data()); });
+            Take(text, true);
+            Each([&](LexerSink& mode) { mode.Text(where, text); });
+            return;
+        }
+        Take(text, false);
+        if (Literal()) Literal()->AsWritten.append(text);
+        if (!keeping_) Each([&](LexerSink& mode) { mode.Text(where, text); });
+    }
+    void LineBreak(Region where, std::string_view text) override {
+        Look(text);
+        CloseRun();
+        if (Literal()) Literal()->AsWritten.append(text);
+        if (!keeping_) Each([&](LexerSink& mode) { mode.LineBreak(where, text); });
+        longComment_ = where == Region::Comment;
+        LineEnded(lines_.EndLine(where == Region::Comment), where == Region::Code);
+    }
+    void Open(Region where, std::string_view delimiter) override {
+        Look(delimiter);
+        Join(delimiter);
+        lines_.Other(false);
+        longComment_ = false;
+        ReadLiteral& literal = stretch_.Literals.emplace_back();
+        literal.Literal.Kind = where == Region::LongString ? LiteralKind::LongBracket : LiteralKind::Quoted;
+        literal.Literal.Open = delimiter;
+        literal.Literal.Begin = Place(delimiter.data());
+        literal.AsWritten.assign(delimiter);
+        open_ = true;
+        keeping_ = lines_.InBlock();
+        literal.Literal.Kept = keeping_;
+        if (!keeping_) Each([&](LexerSink& mode) { mode.Open(where, delimiter); });
+    }
+    void Close(Region where, std::string_view delimiter) override {
+        Look(delimiter);
+        Join(delimiter);
+        lines_.Other(false);
+        Literal()->AsWritten.append(delimiter);
+        if (!keeping_) Each([&](LexerSink& mode) { mode.Close(where, delimiter); });
+        EndLiteral(delimiter, delimiter.data() + delimiter.size(), false);
+    }
+    void SkippedBreak(std::string_view text) override {
+        Look(text);
+        CloseRun();
+        lines_.Other(false);
+        Literal()->AsWritten.append(text);
+        if (!keeping_) Each([&](LexerSink& mode) { mode.SkippedBreak(text); });
+        LineEnded(lines_.EndLine(false), false);
+    }
+    void Escape(std::string_view text) override {
+        Look(text);
+        lines_.Other(false);
+        const bool breaks = text.find_first_of("\r\n") != std::string_view::npos;
+        if (breaks) CloseRun();
+        else Take(text, false);
+        Literal()->AsWritten.append(text);
+        if (!keeping_) Each([&](LexerSink& mode) { mode.Escape(text); });
+        if (!breaks) return;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (!IsLineBreak(text[i])) continue;
+            i += LineBreakLength(text.substr(i)) - 1;
+            LineEnded(lines_.EndLine(false), false);
+        }
+    }
+    void ByteOrderMark(std::string_view text) override {
+        CloseRun();
+        Each([&](LexerSink& mode) { mode.ByteOrderMark(text); });
+    }
+    void Unfinished(std::string_view message, codepage::TextPlace start, std::size_t startOffset, const char* stop) override {
+        CloseRun();
+        lines_.Unfinished();
+        if (!open_) {
+            longComment_ = false;
+            Each([&](LexerSink& mode) { mode.Unfinished(message, start, startOffset, stop); });
+            return;
+        }
+        // A kept literal left open is still told, as the rewrite does not.
+        if (keeping_) {
+            escaping_.Findings().push_back({.Kind = FindingKind::Syntax, .Where = {start, startOffset},
+                                            .Length = lexer_.OffsetOf(stop) - startOffset, .Message = std::string(message),
+                                            .End = Place(stop)});
+        } else {
+            Each([&](LexerSink& mode) { mode.Unfinished(message, start, startOffset, stop); });
+        }
+        EndLiteral({}, stop, true);
+    }
+
+private:
+    bool Utf8() const { return options_.Encodings.From == codepage::Encoding::Utf8; }
+    SourcePlace Place(const char* p) const { return {lexer_.PlaceOf(p), lexer_.OffsetOf(p)}; }
+    ReadLiteral* Literal() { return open_ ? &stretch_.Literals.back() : nullptr; }
+
+    template <class Event>
+    void Each(const Event& event) {
+        event(escaping_.Events());
+        if (decoding_) event(decoding_->Events());
+    }
+
+    void EndLiteral(std::string_view close, const char* end, bool unfinished) {
+        open_ = false;
+        ReadLiteral& read = stretch_.Literals.back();
+        luasource::Literal& literal = read.Literal;
+        literal.Close = close;
+        literal.End = Place(end);
+        unfinished_.push_back(unfinished);
+        if (std::exchange(keeping_, false)) {
+            Settle(read, true, unfinished);
+            return;
+        }
+        const bool stopped = escaping_.Stopped();
+        literal.Escaped = stopped ? read.AsWritten : std::string(escaping_.LiteralWritten());
+        literal.Faulty = stopped;
+        literal.NeedsEscape = escaping_.Told() && !stopped;
+        if (decoding_) {
+            literal.Decoded = decoding_->Stopped() ? read.AsWritten : std::string(decoding_->LiteralWritten());
+            literal.Faulty = literal.Faulty || decoding_->Stopped();
+        }
+        ReadValue(literal, read.AsWritten);
+    }
+
+    // A literal kept by its line: as it was read, with none of what the
+    // rewrites found in it; only what every Lua says of it stays.
+    void Settle(ReadLiteral& read, bool byBlock, bool unfinished) {
+        luasource::Literal& literal = read.Literal;
+        literal.Kept = true;
+        literal.NeedsEscape = false;
+        literal.Escaped = read.AsWritten;
+        if (decoding_) literal.Decoded = read.AsWritten;
+        literal.Faulty = unfinished;
+        if (!byBlock) {
+            Drop(escaping_.Findings(), literal, unfinished);
+            if (decoding_) Drop(decoding_->Findings(), literal, unfinished);
+        }
+        ReadValue(literal, read.AsWritten);
+    }
+
+    // The rewrites' findings in a kept literal go, save that it is left open.
+    static void Drop(std::vector<Finding>& findings, const luasource::Literal& literal, bool unfinished) {
+        std::erase_if(findings, [&](const Finding& f) {
+            const bool inside = f.Where.Offset >= literal.Begin.Offset && f.Where.Offset < literal.End.Offset;
+            return inside && !(unfinished && f.Kind == FindingKind::Syntax && f.Where.Offset == literal.Begin.Offset &&
+                               f.Length == literal.End.Offset - literal.Begin.Offset);
+        });
+    }
+
+    // The value, and the escapes too large for a byte as findings.
+    void ReadValue(luasource::Literal& literal, std::string_view text) {
+        LiteralValueRead value = ReadLiteralValue(text, literal.Open.size(), literal.Close.size(), options_.Encodings.From,
+                                                  options_.Encodings.Strings, options_.Version);
+        literal.Value = std::move(value.Bytes);
+        for (const TextSpan& escape : value.TooLarge) {
+            literal.Faulty = true;
+            Refuse(literal, text, escape, DecimalEscapeTooLarge());
+        }
+        // The rewriter writes the rest of such a literal and leaves the escape
+        // to the host's Lua, as the view's edits must too.
+        for (LiteralValueRead::Refusal& refusal : value.Refused) Refuse(literal, text, refusal.Escape, std::move(refusal.Reason));
+    }
+
+    void Refuse(const luasource::Literal& literal, std::string_view text, TextSpan escape, std::string reason) {
+        const SourcePlace where = Advance(literal.Begin, text.substr(0, escape.Offset), Utf8());
+        escaping_.Findings().push_back({.Kind = FindingKind::Syntax, .Where = where, .Length = escape.Length,
+                                        .Message = std::move(reason),
+                                        .End = Advance(where, text.substr(escape.Offset, escape.Length), Utf8())});
+    }
+
+    // The literals that ended on the line are kept or not; where nothing is
+    // open past the line's end, the stretch is done.
+    void LineEnded(const KeepLines::LineEnd& end, bool atCode) {
+        if (end.Unmatched) escaping_.Findings().push_back(*end.Unmatched);
+        for (; settled_ < stretch_.Literals.size() - (open_ ? 1 : 0); ++settled_) {
+            ReadLiteral& read = stretch_.Literals[settled_];
+            if (read.Literal.Kept) continue;  // by a block, settled as it ended
+            if (end.Keeps) Settle(read, false, unfinished_[settled_]);
+        }
+        EndRunLine();
+        if (!atCode || open_ || longComment_) return;
+        TellStretch();
+    }
+
+    void TellStretch() {
+        std::vector<Finding>& found = stretch_.Findings;
+        found = std::move(escaping_.Findings());
+        escaping_.Findings().clear();
+        if (decoding_) {
+            // Decoding meets the same faults, save where it writes a character
+            // that escaping would not (into windows-1251).
+            const std::size_t told = found.size();
+            for (Finding& finding : decoding_->Findings()) {
+                const auto first = found.begin(), last = first + static_cast<std::ptrdiff_t>(told);
+                if (std::none_of(first, last, [&](const Finding& f) { return SameFinding(f, finding); }))
+                    found.push_back(std::move(finding));
+            }
+            decoding_->Findings().clear();
+        }
+        std::stable_sort(found.begin(), found.end(), Earlier);
+        stretch_.InBlock = lines_.InBlock();
+        sink_.Stretch(stretch_);
+        stretch_.Literals.clear();
+        stretch_.Findings.clear();
+        stretch_.Replacements.clear();
+        stretch_.Runs.clear();
+        stretch_.UnmatchedBegin.reset();  // what may hold misread text stays so
+        settled_ = 0;
+        unfinished_.clear();
+    }
+
+    void End() {
+        LineEnded(lines_.EndLine(false), true);
+        stretch_.UnmatchedBegin = lines_.Finish();
+        open_ = false;
+        longComment_ = false;
+        TellStretch();
+    }
+
+    // Each U+FFFD of a UTF-8 script, wherever it stands, and one that a cut between pieces splits.
+    void Look(std::string_view text) {
+        if (!Utf8()) return;
+        LookForMisread(text);
+        constexpr std::string_view bytes = codepage::ReplacementUtf8;
+        if (carried_ > 0) {
+            const std::size_t rest = bytes.size() - carried_;
+            if (text.substr(0, rest) == bytes.substr(carried_)) Replacement(carriedAt_, text.data() + rest);
+            carried_ = 0;
+        }
+        for (std::size_t at = text.find(bytes); at != std::string_view::npos; at = text.find(bytes, at + bytes.size()))
+            Replacement(Place(text.data() + at), text.data() + at + bytes.size());
+        if (const std::size_t k = ReplacementPrefixAtEnd(text)) {
+            carried_ = k;
+            carriedAt_ = Place(text.data() + text.size() - k);
+        }
+    }
+    // The look for misread text, with the last bytes of the text before for what a cut splits.
+    void LookForMisread(std::string_view text) {
+        if (stretch_.MayHoldMisread || text.empty()) return;
+        if (codepage::AsciiPrefix(text) == text.size() && tail_.empty()) return;
+        const std::string joint = tail_ + std::string(text.substr(0, 3));
+        stretch_.MayHoldMisread = MayHoldMisreadText(joint) || MayHoldMisreadText(text);
+        tail_.assign(text.size() < 3 ? joint.substr(joint.size() < 3 ? 0 : joint.size() - 3) : std::string(text.substr(text.size() - 3)));
+        if (codepage::AsciiPrefix(tail_) == tail_.size()) tail_.clear();
+    }
+    void Replacement(SourcePlace at, const char* end) {
+        stretch_.Replacements.push_back({.Kind = FindingKind::WrongEncoding, .Where = at, .Length = codepage::ReplacementUtf8.size(),
+                                         .Message = ReplacementCharacterMessage(), .Level = Severity::Error, .End = Place(end)});
+    }
+
+    // The runs of text, as TextRuns finds them, of a UTF-8 script: a run
+    // goes on across pieces of string and comment text that follow each
+    // other with no line break and no code between (a delimiter or an
+    // escape joins them).
+    void CloseRun() {
+        if (!runOpen_) return;
+        runOpen_ = false;
+        lineRuns_.push_back(std::move(run_));
+        run_ = {};
+    }
+    void Join(std::string_view text) {
+        if (!Utf8()) return;
+        const std::size_t from = lexer_.OffsetOf(text.data());
+        if (from != runEnd_) CloseRun();
+        runEnd_ = from + text.size();
+        if (runOpen_) pendingAscii_.append(text);
+    }
+    void Take(std::string_view text, bool comment) {
+        if (!Utf8() || text.empty()) return;
+        const std::size_t from = lexer_.OffsetOf(text.data());
+        if (from != runEnd_) CloseRun();
+        runEnd_ = from + text.size();
+        std::size_t first = 0;
+        while (first < text.size() && static_cast<unsigned char>(text[first]) < 0x80) ++first;
+        if (first == text.size()) {
+            if (runOpen_) pendingAscii_.append(text);
+            return;
+        }
+        std::size_t last = text.size();
+        while (static_cast<unsigned char>(text[last - 1]) < 0x80) --last;
+        if (!runOpen_) {
+            runOpen_ = true;
+            run_.Begin = Place(text.data() + first);
+            run_.Comment = comment;
+            pendingAscii_.clear();
+        } else {
+            run_.Bytes.append(pendingAscii_);
+            run_.Bytes.append(text.substr(0, first));
+        }
+        run_.Bytes.append(text.substr(first, last - first));
+        run_.End = Place(text.data() + last);
+        pendingAscii_.assign(text.substr(last));
+    }
+    void EndRunLine() {
+        CloseRun();
+        runEnd_ = static_cast<std::size_t>(-1);
+        for (ReadStretch::Run& run : lineRuns_) {
+            run.Line = line_;
+            stretch_.Runs.push_back(std::move(run));
+        }
+        lineRuns_.clear();
+        ++line_;
+    }
+
+    ScriptOptions options_;
+    ReadingSink& sink_;
+    LuaLexer lexer_;
+    Recorder<ScriptChecker> escaping_;
+    std::optional<Recorder<ScriptDecoder>> decoding_;
+    KeepLines lines_;
+    ReadStretch stretch_;
+    std::size_t settled_ = 0;       // the literals of the stretch before it are settled
+    std::vector<bool> unfinished_;  // for each ended literal of the stretch, whether it was left open
+    bool open_ = false;         // the last literal of the stretch is open
+    bool keeping_ = false;      // the open literal is in a block
+    bool longComment_ = false;  // the line ends inside a long comment
+    std::string tail_;          // the last bytes of the last text, where they are beyond ASCII
+    std::size_t carried_ = 0;   // the first bytes of a U+FFFD at the end of the last text
+    SourcePlace carriedAt_;
+    // The run of text open, the runs of the line so far.
+    ReadStretch::Run run_;
+    bool runOpen_ = false;
+    std::size_t runEnd_ = static_cast<std::size_t>(-1);
+    std::string pendingAscii_;  // after the open run's last byte beyond ASCII
+    std::vector<ReadStretch::Run> lineRuns_;
+    std::size_t line_ = 0;
+};
+
+ScriptReader::ScriptReader(const ScriptOptions& options, bool decode, ReadingSink& sink)
+    : reading_(std::make_unique<ScriptReading>(options, decode, sink)) {}
+ScriptReader::~ScriptReader() = default;
+void ScriptReader::Feed(std::string_view piece) { reading_->Feed(piece); }
+void ScriptReader::Finish() { reading_->Finish(); }
+void ScriptReader::Read(std::string_view whole) { reading_->Read(whole); }
+void ScriptReader::ReadAs(codepage::Encoding from, codepage::Encoding to) { reading_->ReadAs(from, to); }
+
+}  // namespace luasource
