@@ -78,6 +78,9 @@ private:
     std::string_view Pass(std::string_view ascii) {
         const std::string_view written = converter_.Feed(ascii);
         if (!to_ && !wroteBeyondAscii_) wroteBeyondAscii_ = !codepage::IsAscii(written);
+        // A converter that holds output back for a later piece has written it all the same.
+        if constexpr (requires(const Converter& c) { c.HoldsBeyondAscii(); })
+            if (!to_ && !wroteBeyondAscii_) wroteBeyondAscii_ = converter_.HoldsBeyondAscii();
         return written;
     }
 

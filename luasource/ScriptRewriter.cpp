@@ -34,6 +34,8 @@ std::vector<Finding> ScriptRewriter::TakeFindings() { return mode_->TakeFindings
 
 bool ScriptRewriter::SawEscapeToJudge() const { return mode_->SawEscapeToJudge(); }
 
+bool ScriptRewriter::HoldsBeyondAscii() const { return mode_->HoldsBeyondAscii(); }
+
 void ScriptRewriter::ReadAs(codepage::Encoding from, codepage::Encoding to) { mode_->ReadAs(from, to); }
 
 }  // namespace luasource

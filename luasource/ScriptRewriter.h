@@ -51,6 +51,10 @@ public:
     // lacks it), went by in a string so far, in Encode or Check mode: the
     // literal view tells whether it is one.
     bool SawEscapeToJudge() const;
+    // Whether output that waits for its line's end (a literal that a keep
+    // comment may yet keep) holds anything beyond ASCII: a stream judged by
+    // its first character must know it was written so, as if it went out.
+    bool HoldsBeyondAscii() const;
     // For a script whose encoding is judged by its first character beyond
     // ASCII: until then it is read as From and written as To, which for ASCII
     // is all the same; this sets both, before that character is fed.

@@ -141,6 +141,7 @@ protected:
     void Shifted(std::size_t bytes, std::size_t findings) override {
         for (std::size_t i = 0; i < count_; ++i) {
             held_[i].OutFrom -= bytes;
+            held_[i].OutTo -= held_[i].Ended ? bytes : 0;
             held_[i].FoundFrom -= findings;
             held_[i].FoundTo -= held_[i].Ended ? findings : 0;
             held_[i].FaultFound -= held_[i].Fault ? findings : 0;

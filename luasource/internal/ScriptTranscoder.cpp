@@ -64,6 +64,8 @@ std::string_view ScriptTranscoder::Emitted() {
     return Shown(written.substr(0, gone_));
 }
 
+bool ScriptTranscoder::HoldsBeyondAscii() const { return !IsAscii(carried_); }
+
 void ScriptTranscoder::DropWritten() {
     if (!out_.View().empty()) lastOut_ = out_.View().back();
     out_.Clear();

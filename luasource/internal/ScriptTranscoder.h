@@ -48,6 +48,8 @@ public:
     std::vector<Finding> TakeFindings();
     // Whether an escape that only the literal view judges went by in a string so far.
     bool SawEscapeToJudge() const { return escapeToJudge_; }
+    // Whether what waits for a later piece holds anything beyond ASCII.
+    bool HoldsBeyondAscii() const;
     void ReadAs(codepage::Encoding from, codepage::Encoding to);
 
 protected:
