@@ -5,6 +5,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "codepage/Ascii.h"
+#include "codepage/Unicode.h"
 #include "encoder/DecimalEscape.h"
 #include "luasource/internal/LuaCharacters.h"
 #include "luasource/internal/LuaEscapes.h"
@@ -118,11 +120,13 @@ std::size_t LuaLexer::Lex(std::string_view text, bool last) {
         i = next;
     }
     // The next text starts after what was used: carry its line's columns over.
+    // The last text stays the one places are asked of, to its end.
     PlaceToken();
+    if (last) return i;
     const char* const end = p_ + i;
     columnsBefore_ =
         lineStart_ != nullptr ? CountColumns(lineStart_, end, utf8_) : columnsBefore_ + CountColumns(p_, end, utf8_);
-    if (!last) offset_ += i;
+    offset_ += i;
     return i;
 }
 
@@ -395,14 +399,22 @@ std::size_t LuaLexer::LexBreak(std::size_t i, Region where) {
 
 std::size_t LuaLexer::BreakLength(std::size_t i) const { return LineBreakLength({p_ + i, n_ - i}); }
 
-// Where text up to 'to' can end without cutting a character in two. When
-// the character before the one cut off is itself cut short, by that one's
-// lead, the text is already at fault, and the fault names the lead: it goes
-// on whole, so that the error is the one an unsplit text gives.
+// Where text cut by the end of the piece at 'to' can end so that every
+// character in it, and every fault, reads as it would with what follows: a
+// character cut in two waits for its last bytes, and so does bytes that
+// are no character where the next byte may still belong to them (a fault
+// takes the byte that makes it one). Faults shift what follows them, so the
+// characters are followed from the text's start.
 std::size_t LuaLexer::WholeCharactersEnd(std::size_t from, std::size_t to) const {
     if (!utf8_) return to;
-    const std::size_t cut = UnfinishedStart(p_, from, to);
-    return cut != to && UnfinishedStart(p_, from, cut) != cut ? to : cut;
+    for (std::size_t at = from;;) {
+        at += codepage::AsciiPrefix({p_ + at, to - at});
+        if (at == to) return to;
+        char32_t code = 0;
+        const int length = codepage::DecodeUtf8(reinterpret_cast<const unsigned char*>(p_ + at), to - at, code);
+        if (length == 0) return at;
+        at += static_cast<std::size_t>(length > 0 ? length : -length);
+    }
 }
 
 std::size_t LuaLexer::EqualsAfter(std::size_t i) const {
@@ -415,9 +427,10 @@ std::size_t LuaLexer::EqualsAfter(std::size_t i) const {
 // break) goes with that byte, so that the fault the sink meets names it,
 // wherever the reads fell; the sink stops there.
 std::size_t LuaLexer::EmitText(Region where, std::size_t from, std::size_t to) {
-    if (to == n_ && !last_) to = WholeCharactersEnd(from, to);
+    const bool pieceEnds = to == n_ && !last_;
+    if (pieceEnds) to = WholeCharactersEnd(from, to);
     if (to == from) return NeedMore;
-    const bool cutShort = utf8_ && to < n_ && UnfinishedStart(p_, from, to) != to;
+    const bool cutShort = utf8_ && !pieceEnds && to < n_ && UnfinishedStart(p_, from, to) != to;
     sink_.Text(where, {p_ + from, to - from + (cutShort ? 1 : 0)});
     return to;
 }

@@ -255,79 +255,86 @@ public:
 
 protected:
     void Text(Region where, std::string_view text) override {
-        Look(text);
+        const std::string_view fresh = Fresh(text);
+        Look(fresh);
         if (where == Region::Code) {
             CloseRun();
             longComment_ = false;
             Each([&](LexerSink& mode) { mode.Text(where, text); });
-            lines_.Code(text, [&](const KeepLines::LineEnd& end) { LineEnded(end, true); });
+            lines_.Code(fresh, [&](const KeepLines::LineEnd& end) { LineEnded(end, true); });
             return;
         }
         if (where == Region::Comment) {
-            lines_.Comment(text, [&] { return Place(text.data()); });
-            Take(text, true);
+            if (!fresh.empty()) lines_.Comment(fresh, [&] { return Place(fresh.data()); });
+            Take(fresh, true);
             Each([&](LexerSink& mode) { mode.Text(where, text); });
             return;
         }
-        Take(text, false);
-        if (Literal()) Literal()->AsWritten.append(text);
+        Take(fresh, false);
+        if (Literal()) Literal()->AsWritten.append(fresh);
         if (!keeping_) Each([&](LexerSink& mode) { mode.Text(where, text); });
     }
     void LineBreak(Region where, std::string_view text) override {
-        Look(text);
+        const std::string_view fresh = Fresh(text);
+        Look(fresh);
         CloseRun();
-        if (Literal()) Literal()->AsWritten.append(text);
+        if (Literal()) Literal()->AsWritten.append(fresh);
         if (!keeping_) Each([&](LexerSink& mode) { mode.LineBreak(where, text); });
         longComment_ = where == Region::Comment;
         LineEnded(lines_.EndLine(where == Region::Comment), where == Region::Code);
     }
     void Open(Region where, std::string_view delimiter) override {
-        Look(delimiter);
-        Join(delimiter);
+        const std::string_view fresh = Fresh(delimiter);
+        Look(fresh);
+        Join(fresh);
         lines_.Other(false);
         longComment_ = false;
         ReadLiteral& literal = stretch_.Literals.emplace_back();
         literal.Literal.Kind = where == Region::LongString ? LiteralKind::LongBracket : LiteralKind::Quoted;
         literal.Literal.Open = delimiter;
         literal.Literal.Begin = Place(delimiter.data());
-        literal.AsWritten.assign(delimiter);
+        literal.AsWritten.assign(fresh);
         open_ = true;
         keeping_ = lines_.InBlock();
         literal.Literal.Kept = keeping_;
         if (!keeping_) Each([&](LexerSink& mode) { mode.Open(where, delimiter); });
     }
     void Close(Region where, std::string_view delimiter) override {
-        Look(delimiter);
-        Join(delimiter);
+        const std::string_view fresh = Fresh(delimiter);
+        Look(fresh);
+        Join(fresh);
         lines_.Other(false);
-        Literal()->AsWritten.append(delimiter);
+        Literal()->AsWritten.append(fresh);
         if (!keeping_) Each([&](LexerSink& mode) { mode.Close(where, delimiter); });
         EndLiteral(delimiter, delimiter.data() + delimiter.size(), false);
     }
     void SkippedBreak(std::string_view text) override {
-        Look(text);
+        const std::string_view fresh = Fresh(text);
+        Look(fresh);
         CloseRun();
         lines_.Other(false);
-        Literal()->AsWritten.append(text);
+        Literal()->AsWritten.append(fresh);
         if (!keeping_) Each([&](LexerSink& mode) { mode.SkippedBreak(text); });
         LineEnded(lines_.EndLine(false), false);
     }
     void Escape(std::string_view text) override {
-        Look(text);
+        const std::string_view fresh = Fresh(text);
+        Look(fresh);
         lines_.Other(false);
-        const bool breaks = text.find_first_of("\r\n") != std::string_view::npos;
+        const bool breaks = fresh.find_first_of("\r\n") != std::string_view::npos;
         if (breaks) CloseRun();
-        else Take(text, false);
-        Literal()->AsWritten.append(text);
+        else Take(fresh, false);
+        Literal()->AsWritten.append(fresh);
         if (!keeping_) Each([&](LexerSink& mode) { mode.Escape(text); });
         if (!breaks) return;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            if (!IsLineBreak(text[i])) continue;
-            i += LineBreakLength(text.substr(i)) - 1;
+        for (std::size_t i = 0; i < fresh.size(); ++i) {
+            if (!IsLineBreak(fresh[i])) continue;
+            i += LineBreakLength(fresh.substr(i)) - 1;
             LineEnded(lines_.EndLine(false), false);
         }
     }
     void ByteOrderMark(std::string_view text) override {
+        Fresh(text);
         CloseRun();
         Each([&](LexerSink& mode) { mode.ByteOrderMark(text); });
     }
@@ -352,6 +359,17 @@ protected:
 
 private:
     bool Utf8() const { return options_.Encodings.From == codepage::Encoding::Utf8; }
+
+    // A UTF-8 character cut short by the byte after it comes with that
+    // byte, which the next event brings again: the reading's own account
+    // of the bytes (a literal as written, the runs, the keep comments) takes
+    // each byte once. The rewrites are told the events as they come.
+    std::string_view Fresh(std::string_view text) {
+        const std::size_t from = lexer_.OffsetOf(text.data());
+        const std::size_t seen = readTo_ > from ? std::min(readTo_ - from, text.size()) : 0;
+        readTo_ = std::max(readTo_, from + text.size());
+        return text.substr(seen);
+    }
     SourcePlace Place(const char* p) const { return {lexer_.PlaceOf(p), lexer_.OffsetOf(p)}; }
     ReadLiteral* Literal() { return open_ ? &stretch_.Literals.back() : nullptr; }
 
@@ -575,6 +593,7 @@ private:
     bool open_ = false;         // the last literal of the stretch is open
     bool keeping_ = false;      // the open literal is in a block
     bool longComment_ = false;  // the line ends inside a long comment
+    std::size_t readTo_ = 0;    // the bytes of the script the reading has taken
     std::string tail_;          // the last bytes of the last text, where they are beyond ASCII
     std::size_t carried_ = 0;   // the first bytes of a U+FFFD at the end of the last text
     SourcePlace carriedAt_;
