@@ -37,6 +37,9 @@ struct Literal {
     bool Faulty = false;
     // Named by a keep comment: written as it stands in every mode, with no finding.
     bool Kept = false;
+    // Its last line ends in code, no comment after the literals on it (a
+    // long one may close there): a keep comment can go at its end.
+    bool LineTakesComment = false;
 };
 
 struct ScriptLiterals {

@@ -10,25 +10,15 @@ constexpr std::size_t LongestMarker = 48;
 
 constexpr bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\v'; }
 
-// "--[[" or "--[==[": what Lua reads as a long comment.
-bool OpensLongComment(std::string_view comment) {
-    if (comment.size() < 4 || comment[2] != '[') return false;
-    std::size_t i = 3;
-    while (i < comment.size() && comment[i] == '=') ++i;
-    return i < comment.size() && comment[i] == '[';
-}
-
 }  // namespace
 
-void KeepLines::StartComment(std::string_view first) {
+void KeepLines::StartComment() {
     words_.clear();
     commentLength_ = 0;
     dashes_ = 0;
     blanks_ = 0;
     oneSpace_ = false;
     noMarker_ = false;
-    // The lexer gives a long comment's opening bracket whole, in its first piece.
-    longComment_ = OpensLongComment(first);
 }
 
 // The words as Trimmed would leave them, kept only while they may be a
@@ -68,6 +58,7 @@ KeepLines::LineEnd KeepLines::EndLine(bool inLongComment) {
     LineEnd end;
     if (inComment_ && !continued_ && !noMarker_ && !longComment_) end.Unmatched = Judge(words_);
     end.Keeps = keeps_;
+    end.TakesComment = !inLongComment && !(inComment_ && !longComment_);
     keeps_ = false;
     lineHasCode_ = false;
     continued_ = inLongComment;

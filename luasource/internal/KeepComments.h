@@ -30,14 +30,21 @@ class KeepLines {
 public:
     explicit KeepLines(bool utf8) : utf8_(utf8) {}
 
+    // A comment starts, as the lexer says, long or to the end of its line.
+    void Opens(bool longComment) {
+        opening_ = true;
+        longComment_ = longComment;
+    }
     // A piece of comment text; at: the place of its first byte, asked for
-    // only where a new comment starts.
+    // only where the comment starts.
     template <class PlaceOf>
     void Comment(std::string_view text, const PlaceOf& at) {
-        if (!inComment_) {
+        if (opening_) {
+            opening_ = false;
             inComment_ = true;
+            continued_ = false;
             commentAt_ = at();
-            StartComment(text);
+            StartComment();
         }
         Add(text);
     }
@@ -58,6 +65,8 @@ public:
     struct LineEnd {
         bool Keeps = false;
         std::optional<Finding> Unmatched;
+        // No comment ends the line (a long one may close on it): one could go at its end.
+        bool TakesComment = false;
     };
     LineEnd EndLine(bool inLongComment);
     // A string or comment left open by the end of the text or of its line.
@@ -69,7 +78,7 @@ public:
     std::optional<Finding> Finish();
 
 private:
-    void StartComment(std::string_view first);
+    void StartComment();
     void Add(std::string_view text);
     std::optional<Finding> Judge(std::string_view words);
     Finding Unmatched(std::string message) const;
@@ -86,6 +95,7 @@ private:
     std::size_t blanks_ = 0;  // after the words so far, which one space may join to more
     bool oneSpace_ = false;
     bool longComment_ = false;
+    bool opening_ = false;
     bool noMarker_ = false;
     bool keeps_ = false;  // the line ends in the keep words
     SourcePlace commentAt_;

@@ -114,6 +114,7 @@ protected:
             LineEnded(lines_.EndLine(false));
         }
     }
+    void CommentOpens(bool longComment) override { lines_.Opens(longComment); }
     void ByteOrderMark(std::string_view text) override {
         if (!failed_) Guard([&] { Mode::ByteOrderMark(text); });
     }

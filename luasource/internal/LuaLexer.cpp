@@ -247,11 +247,13 @@ std::size_t LuaLexer::LexDashes(std::size_t i) {
         if (end != i + 2) {
             BeginToken(i, "long comment");
             level_ = end - i - 4;
+            sink_.CommentOpens(true);
             sink_.Text(Region::Comment, {p_ + i, end - i});
             state_ = State::LongComment;
             return end;
         }
     }
+    sink_.CommentOpens(false);
     state_ = State::LineComment;
     return i;
 }

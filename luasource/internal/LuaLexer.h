@@ -30,6 +30,9 @@ public:
     // A whole backslash sequence of a short string, and the space that \z skips;
     // the only piece that may hold line breaks.
     virtual void Escape(std::string_view text) = 0;
+    // A comment starts, long (--[==[) or to the end of its line; its text,
+    // dashes and brackets included, follows as Text.
+    virtual void CommentOpens(bool /*longComment*/) {}
     // The bytes of a UTF-8 byte-order mark at the very start, in any encoding.
     virtual void ByteOrderMark(std::string_view text) = 0;
     // A string, long string or long comment that a line break or the end of

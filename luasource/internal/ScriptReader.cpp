@@ -333,6 +333,7 @@ protected:
             LineEnded(lines_.EndLine(false), false);
         }
     }
+    void CommentOpens(bool longComment) override { lines_.Opens(longComment); }
     void ByteOrderMark(std::string_view text) override {
         Fresh(text);
         CloseRun();
@@ -453,6 +454,7 @@ private:
         if (end.Unmatched) escaping_.Findings().push_back(*end.Unmatched);
         for (; settled_ < stretch_.Literals.size() - (open_ ? 1 : 0); ++settled_) {
             ReadLiteral& read = stretch_.Literals[settled_];
+            read.Literal.LineTakesComment = atCode && end.TakesComment;
             if (read.Literal.Kept) continue;  // by a block, settled as it ended
             if (end.Keeps) Settle(read, false, unfinished_[settled_]);
         }
