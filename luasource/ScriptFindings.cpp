@@ -66,6 +66,35 @@ std::vector<Finding> RepairOfLine(const std::vector<const ReadStretch::Run*>& li
     return findings;
 }
 
+// Whether a run may read as anything but the UTF-8 it is, a cheap look
+// before the repair's own reading: a run of valid UTF-8 with a Cyrillic
+// letter is certainly text, and undone from windows-1251 it is UTF-8 again
+// only where a letter is followed by a character that windows-1251 stores
+// as 80..BF (no ASCII, no letter А..я), which any such pair here stands for.
+// U+FFFD, invalid bytes, and text without a Cyrillic letter (Latin, Greek,
+// signs), which may read both ways, are read by the repair.
+bool MayReadOtherwise(std::string_view run) {
+    bool cyrillic = false;
+    bool afterBeyondAscii = false;
+    for (std::size_t i = 0; i < run.size();) {
+        const auto lead = static_cast<unsigned char>(run[i]);
+        if (lead < 0x80) {
+            afterBeyondAscii = false;
+            ++i;
+            continue;
+        }
+        char32_t code = 0;
+        const int length = codepage::DecodeUtf8(reinterpret_cast<const unsigned char*>(run.data() + i), run.size() - i, code);
+        if (length <= 0 || code == 0xFFFD) return true;
+        const bool letter = code >= 0x410 && code <= 0x44F;
+        if (afterBeyondAscii && !letter) return true;
+        cyrillic = cyrillic || letter;
+        afterBeyondAscii = true;
+        i += static_cast<std::size_t>(length);
+    }
+    return !cyrillic;
+}
+
 // Comments an editor read as windows-1251 and saved as UTF-8, which it now
 // shows misread, told as the repair tells them: a literal's misreading is
 // its own finding already, and U+FFFD is told where it stands. What only a
@@ -92,6 +121,10 @@ private:
                    std::vector<bool>& waits) {
         bool told = false;
         for (std::size_t i = first; i < last; ++i) {
+            if (!MayReadOtherwise(stretch.Runs[i].Bytes)) {
+                utf8_ = true;  // a run that tells it is UTF-8, and is no finding
+                continue;
+            }
             const codepage::RunReading reading = codepage::ReadRun(stretch.Runs[i].Bytes);
             const bool telling = reading.Shape != codepage::RunShape::Ascii && reading.Shape != codepage::RunShape::Ambiguous;
             misread_ = misread_ || reading.Shape == codepage::RunShape::Misread || reading.Shape == codepage::RunShape::Replaced;

@@ -13,9 +13,6 @@ namespace luasource {
 
 class ScriptTranscoder;
 
-// The words every keep comment holds.
-inline constexpr std::string_view KeepCommentWords = "vornelik: keep";
-
 // Encode: in each string literal, every character whose bytes in Strings are
 // not printable ASCII, and every raw control byte but tab, becomes \ddd of
 // each byte; a long-bracket string that needs it becomes a quoted string with
@@ -46,11 +43,6 @@ public:
     std::string_view Rewrite(std::string_view script);
     // The findings since the last call, in the order of the script.
     std::vector<Finding> TakeFindings();
-    // Whether an escape that Lua may refuse, and which the rewrite leaves as
-    // it stands (a decimal past 255, \q from 5.2 on, \u{} where the host
-    // lacks it), went by in a string so far, in Encode or Check mode: the
-    // literal view tells whether it is one.
-    bool SawEscapeToJudge() const;
     // Whether output that waits for its line's end (a literal that a keep
     // comment may yet keep) holds anything beyond ASCII: a stream judged by
     // its first character must know it was written so, as if it went out.

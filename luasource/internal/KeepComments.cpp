@@ -5,6 +5,9 @@ namespace luasource {
 
 namespace {
 
+// The words every keep comment holds.
+constexpr std::string_view KeepCommentWords = "vornelik: keep";
+
 // Every marker is this short; a longer comment is one only by its blanks.
 constexpr std::size_t LongestMarker = 48;
 

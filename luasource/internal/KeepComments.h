@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "luasource/Finding.h"
-#include "luasource/ScriptRewriter.h"
 
 namespace luasource {
 

@@ -1,6 +1,7 @@
 #include "luasource/internal/ScriptReader.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -43,6 +44,8 @@ public:
 
     // Of the literal that ended last.
     bool Stopped() const { return stopped_; }
+    // Whether it held an escape that only its value tells of (one too large, one its Lua refuses).
+    bool EscapeToJudge() const { return escapeToJudge_; }
     bool Told() const { return told_; }
     std::string_view LiteralWritten() { return Mode::Written(); }
 
@@ -105,6 +108,7 @@ private:
         stopped_ = false;
         told_ = false;
         open_ = true;
+        Mode::TakeEscapeToJudge();
         Mode::Open(where, delimiter);
     }
 
@@ -118,6 +122,7 @@ private:
         }
         KeepFindings();
         open_ = false;
+        escapeToJudge_ = Mode::TakeEscapeToJudge();
     }
 
     void Unfinished(std::string_view message, codepage::TextPlace start, std::size_t startOffset,
@@ -129,6 +134,7 @@ private:
         if (!open_) return;
         stopped_ = true;
         open_ = false;
+        escapeToJudge_ = Mode::TakeEscapeToJudge();
         Mode::DropOpenLiteral();
     }
 
@@ -175,6 +181,7 @@ private:
     bool open_ = false;
     bool stopped_ = false;  // at a fault in the open literal
     bool told_ = false;     // that escaping changes the open literal
+    bool escapeToJudge_ = false;
 };
 
 // The first bytes of U+FFFD at the end of a text, which the next may finish.
@@ -221,6 +228,9 @@ bool MayHoldMisreadText(std::string_view text) {
     return false;
 }
 
+
+// The literals (or runs) a stretch of clean lines gathers before it goes on.
+constexpr std::size_t StretchLiterals = 64;
 
 // The sink of the one lexer: each event goes to the keep comments, the
 // escaping rewrite and, if asked, the decoding one, and the reading gathers
@@ -321,7 +331,9 @@ protected:
         const std::string_view fresh = Fresh(text);
         Look(fresh);
         lines_.Other(false);
-        const bool breaks = fresh.find_first_of("\r\n") != std::string_view::npos;
+        // A backslash and a line break, or the space that \z skips, which may hold breaks.
+        const bool breaks = !fresh.empty() && (fresh[0] == '\\' ? fresh.size() > 1 && IsLineBreak(fresh[1])
+                                                                 : fresh.find_first_of("\r\n") != std::string_view::npos);
         if (breaks) CloseRun();
         else Take(fresh, false);
         Literal()->AsWritten.append(fresh);
@@ -392,14 +404,16 @@ private:
             return;
         }
         const bool stopped = escaping_.Stopped();
-        literal.Escaped = stopped ? read.AsWritten : std::string(escaping_.LiteralWritten());
         literal.Faulty = stopped;
         literal.NeedsEscape = escaping_.Told() && !stopped;
+        // A check needs a literal's escaped text only for the fix of one that needs it, and its
+        // value only for what the value tells: the common clean literal costs neither.
+        if (decoding_ || literal.NeedsEscape) literal.Escaped = stopped ? read.AsWritten : std::string(escaping_.LiteralWritten());
         if (decoding_) {
             literal.Decoded = decoding_->Stopped() ? read.AsWritten : std::string(decoding_->LiteralWritten());
             literal.Faulty = literal.Faulty || decoding_->Stopped();
         }
-        ReadValue(literal, read.AsWritten);
+        if (decoding_ || stopped || escaping_.EscapeToJudge()) ReadValue(literal, read.AsWritten);
     }
 
     // A literal kept by its line: as it was read, with none of what the
@@ -460,6 +474,11 @@ private:
         }
         EndRunLine();
         if (!atCode || open_ || longComment_) return;
+        // Lines of clean code go on together for a while, which costs less;
+        // what was found goes on at its line's end.
+        if (stretch_.Literals.size() < StretchLiterals && stretch_.Runs.size() < StretchLiterals &&
+            stretch_.Replacements.empty() && escaping_.Findings().empty() && (!decoding_ || decoding_->Findings().empty()))
+            return;
         TellStretch();
     }
 
@@ -500,15 +519,18 @@ private:
 
     // Each U+FFFD of a UTF-8 script, wherever it stands, and one that a cut between pieces splits.
     void Look(std::string_view text) {
-        if (!Utf8()) return;
-        LookForMisread(text);
+        if (!Utf8() || text.empty()) return;
+        // Most text is ASCII, where there is nothing to look for.
+        const std::size_t ascii = codepage::AsciiPrefix(text);
+        if (ascii == text.size() && carried_ == 0 && tailSize_ == 0) return;
+        LookForMisread(text, ascii);
         constexpr std::string_view bytes = codepage::ReplacementUtf8;
         if (carried_ > 0) {
             const std::size_t rest = bytes.size() - carried_;
             if (text.substr(0, rest) == bytes.substr(carried_)) Replacement(carriedAt_, text.data() + rest);
             carried_ = 0;
         }
-        for (std::size_t at = text.find(bytes); at != std::string_view::npos; at = text.find(bytes, at + bytes.size()))
+        for (std::size_t at = text.find(bytes, ascii); at != std::string_view::npos; at = text.find(bytes, at + bytes.size()))
             Replacement(Place(text.data() + at), text.data() + at + bytes.size());
         if (const std::size_t k = ReplacementPrefixAtEnd(text)) {
             carried_ = k;
@@ -516,13 +538,20 @@ private:
         }
     }
     // The look for misread text, with the last bytes of the text before for what a cut splits.
-    void LookForMisread(std::string_view text) {
-        if (stretch_.MayHoldMisread || text.empty()) return;
-        if (codepage::AsciiPrefix(text) == text.size() && tail_.empty()) return;
-        const std::string joint = tail_ + std::string(text.substr(0, 3));
-        stretch_.MayHoldMisread = MayHoldMisreadText(joint) || MayHoldMisreadText(text);
-        tail_.assign(text.size() < 3 ? joint.substr(joint.size() < 3 ? 0 : joint.size() - 3) : std::string(text.substr(text.size() - 3)));
-        if (codepage::AsciiPrefix(tail_) == tail_.size()) tail_.clear();
+    void LookForMisread(std::string_view text, std::size_t ascii) {
+        if (stretch_.MayHoldMisread) return;
+        if (tailSize_ > 0) {
+            char joint[6];
+            std::memcpy(joint, tail_, tailSize_);
+            const std::size_t head = std::min<std::size_t>(3, text.size());
+            std::memcpy(joint + tailSize_, text.data(), head);
+            stretch_.MayHoldMisread = MayHoldMisreadText({joint, tailSize_ + head});
+        }
+        stretch_.MayHoldMisread = stretch_.MayHoldMisread || MayHoldMisreadText(text.substr(ascii));
+        // A text that ends in ASCII leaves nothing to join to the next.
+        const std::size_t keep = std::min<std::size_t>(3, text.size());
+        tailSize_ = static_cast<unsigned char>(text.back()) >= 0x80 ? keep : 0;
+        std::memcpy(tail_, text.data() + text.size() - tailSize_, tailSize_);
     }
     void Replacement(SourcePlace at, const char* end) {
         stretch_.Replacements.push_back({.Kind = FindingKind::WrongEncoding, .Where = at, .Length = codepage::ReplacementUtf8.size(),
@@ -596,7 +625,8 @@ private:
     bool keeping_ = false;      // the open literal is in a block
     bool longComment_ = false;  // the line ends inside a long comment
     std::size_t readTo_ = 0;    // the bytes of the script the reading has taken
-    std::string tail_;          // the last bytes of the last text, where they are beyond ASCII
+    char tail_[3] = {};           // the last bytes of the last text, where it ends beyond ASCII
+    std::size_t tailSize_ = 0;
     std::size_t carried_ = 0;   // the first bytes of a U+FFFD at the end of the last text
     SourcePlace carriedAt_;
     // The run of text open, the runs of the line so far.

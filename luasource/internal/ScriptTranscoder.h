@@ -112,6 +112,8 @@ protected:
     char LastWritten() const { return out_.View().empty() ? lastOut_ : out_.View().back(); }
 
     const Fault& LastFault() const { return fault_; }
+    // Whether an escape to judge went by since the last call.
+    bool TakeEscapeToJudge() { return std::exchange(escapeToJudge_, false); }
     const LuaLexer& Lexer() const { return *places_; }
     // What was written since the last call, which then drops it.
     std::string_view Written() { return out_.View(); }
