@@ -36,7 +36,10 @@ void KeepLines::Add(std::string_view text) {
             continue;
         }
         if (words_.empty()) {
-            if (c != ' ' && c != '\t') words_.push_back(c);
+            if (c == ' ' || c == '\t') continue;
+            // Every marker's words start so: most comments are known for none at their first letter.
+            noMarker_ = c != KeepCommentWords[0];
+            words_.push_back(c);
             continue;
         }
         if (IsBlank(c)) {

@@ -113,7 +113,8 @@ void KeepLines::Code(std::string_view text, const LineEnded& lineEnded) {
     };
     std::size_t first = 0;
     while (first < text.size() && !isBreak(text[first])) ++first;
-    if (first > 0) Other(blank(text.substr(0, first)));
+    // Code already on the line makes the rest of it no matter.
+    if (first > 0) Other(lineHasCode_ || blank(text.substr(0, first)));
     if (first == text.size()) return;
     // The lines between the first break and the last hold code alone: they keep nothing.
     lineEnded(EndLine(false));

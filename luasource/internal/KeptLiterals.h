@@ -1,6 +1,7 @@
 // KeptLiterals: a mode of the rewrite that leaves the literals its keep comments name as written.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -57,8 +58,9 @@ protected:
         Held& literal = HoldOne();
         literal.OutFrom = this->out_.View().size();
         literal.FoundFrom = this->Found().size();
-        literal.AsWritten.assign(delimiter);
+        literal.AsWritten.clear();
         open_ = true;
+        Holds(delimiter);
         Guard([&] { Mode::Open(where, delimiter); });
     }
     void Close(Region where, std::string_view delimiter) override {
@@ -164,6 +166,7 @@ protected:
         count_ = 0;
         open_ = false;
         failed_ = false;
+        spanFrom_ = spanTo_ = nullptr;
         Mode::Faulted();
     }
 
@@ -188,14 +191,36 @@ private:
     }
     Held& Last() { return held_[count_ - 1]; }
 
-    // Whether the open literal is held, and so takes these bytes as written too.
+    // Whether the open literal is held, and so takes these bytes as written
+    // too: they are taken as one span of the piece, where a character cut
+    // short by the byte after it, which comes again, counts once.
     bool Holds(std::string_view text) {
         if (!open_) return false;
-        Last().AsWritten.append(text);
+        const std::size_t from = this->Lexer().OffsetOf(text.data());
+        if (spanFrom_ == nullptr) {
+            // A byte the last piece took already, that the lexer held back and sends again.
+            spanFrom_ = text.data() + (takenTo_ > from ? std::min(takenTo_ - from, text.size()) : 0);
+            spanTo_ = spanFrom_;
+        }
+        if (text.data() + text.size() > spanTo_) {
+            spanTo_ = text.data() + text.size();
+            spanToOffset_ = from + text.size();
+        }
         return true;
+    }
+    void TakeSpan() {
+        if (spanFrom_ == nullptr) return;
+        Last().AsWritten.append(spanFrom_, static_cast<std::size_t>(spanTo_ - spanFrom_));
+        spanFrom_ = spanTo_ = nullptr;
+        takenTo_ = spanToOffset_;
+    }
+    void PieceRead() override {
+        if (open_) TakeSpan();
+        Mode::PieceRead();
     }
 
     void EndHeld() {
+        TakeSpan();
         open_ = false;
         Held& literal = Last();
         literal.Ended = true;
@@ -292,6 +317,10 @@ private:
     KeepLines lines_;
     bool keeping_ = false;  // the open literal is in a block
     bool open_ = false;     // the open literal is held
+    const char* spanFrom_ = nullptr;  // its bytes in the piece being read, not yet taken
+    const char* spanTo_ = nullptr;
+    std::size_t spanToOffset_ = 0;
+    std::size_t takenTo_ = 0;  // the script's bytes that spans have taken
     // The literals that wait for their line's end: those that ended on it,
     // and the open one; count_ of held_, whose room is kept.
     std::vector<Held> held_;

@@ -245,13 +245,16 @@ public:
 
     void Feed(std::string_view piece) {
         lexer_.Feed(piece);
+        TakeSpan();
     }
     void Finish() {
         lexer_.Finish();
+        TakeSpan();
         End();
     }
     void Read(std::string_view whole) {
         lexer_.Read(whole);
+        TakeSpan();
         End();
     }
     void ReadAs(codepage::Encoding from, codepage::Encoding to) {
@@ -281,14 +284,14 @@ protected:
             return;
         }
         Take(fresh, false);
-        if (Literal()) Literal()->AsWritten.append(fresh);
+        Span(text);
         if (!keeping_) Each([&](LexerSink& mode) { mode.Text(where, text); });
     }
     void LineBreak(Region where, std::string_view text) override {
         const std::string_view fresh = Fresh(text);
         Look(fresh);
         CloseRun();
-        if (Literal()) Literal()->AsWritten.append(fresh);
+        Span(text);
         if (!keeping_) Each([&](LexerSink& mode) { mode.LineBreak(where, text); });
         longComment_ = where == Region::Comment;
         LineEnded(lines_.EndLine(where == Region::Comment), where == Region::Code);
@@ -303,8 +306,9 @@ protected:
         literal.Literal.Kind = where == Region::LongString ? LiteralKind::LongBracket : LiteralKind::Quoted;
         literal.Literal.Open = delimiter;
         literal.Literal.Begin = Place(delimiter.data());
-        literal.AsWritten.assign(fresh);
+        literal.AsWritten.clear();
         open_ = true;
+        Span(delimiter);
         keeping_ = lines_.InBlock();
         literal.Literal.Kept = keeping_;
         if (!keeping_) Each([&](LexerSink& mode) { mode.Open(where, delimiter); });
@@ -314,7 +318,8 @@ protected:
         Look(fresh);
         Join(fresh);
         lines_.Other(false);
-        Literal()->AsWritten.append(fresh);
+        Span(delimiter);
+        TakeSpan();
         if (!keeping_) Each([&](LexerSink& mode) { mode.Close(where, delimiter); });
         EndLiteral(delimiter, delimiter.data() + delimiter.size(), false);
     }
@@ -323,7 +328,7 @@ protected:
         Look(fresh);
         CloseRun();
         lines_.Other(false);
-        Literal()->AsWritten.append(fresh);
+        Span(text);
         if (!keeping_) Each([&](LexerSink& mode) { mode.SkippedBreak(text); });
         LineEnded(lines_.EndLine(false), false);
     }
@@ -336,7 +341,7 @@ protected:
                                                                  : fresh.find_first_of("\r\n") != std::string_view::npos);
         if (breaks) CloseRun();
         else Take(fresh, false);
-        Literal()->AsWritten.append(fresh);
+        Span(text);
         if (!keeping_) Each([&](LexerSink& mode) { mode.Escape(text); });
         if (!breaks) return;
         for (std::size_t i = 0; i < fresh.size(); ++i) {
@@ -361,10 +366,12 @@ protected:
         }
         // A kept literal left open is still told, as the rewrite does not.
         if (keeping_) {
+            TakeSpan();
             escaping_.Findings().push_back({.Kind = FindingKind::Syntax, .Where = {start, startOffset},
                                             .Length = lexer_.OffsetOf(stop) - startOffset, .Message = std::string(message),
                                             .End = Place(stop)});
         } else {
+            TakeSpan();
             Each([&](LexerSink& mode) { mode.Unfinished(message, start, startOffset, stop); });
         }
         EndLiteral({}, stop, true);
@@ -384,7 +391,28 @@ private:
         return text.substr(seen);
     }
     SourcePlace Place(const char* p) const { return {lexer_.PlaceOf(p), lexer_.OffsetOf(p)}; }
-    ReadLiteral* Literal() { return open_ ? &stretch_.Literals.back() : nullptr; }
+    // The open literal's bytes as written, taken as one span of the piece
+    // being read (where a byte that comes again counts once), and kept when
+    // the literal ends or the piece goes.
+    void Span(std::string_view text) {
+        if (!open_) return;
+        const std::size_t from = lexer_.OffsetOf(text.data());
+        if (spanFrom_ == nullptr) {
+            // A byte the last piece took already, that the lexer held back and sends again.
+            spanFrom_ = text.data() + (takenTo_ > from ? std::min(takenTo_ - from, text.size()) : 0);
+            spanTo_ = spanFrom_;
+        }
+        if (text.data() + text.size() > spanTo_) {
+            spanTo_ = text.data() + text.size();
+            spanToOffset_ = from + text.size();
+        }
+    }
+    void TakeSpan() {
+        if (spanFrom_ == nullptr) return;
+        stretch_.Literals.back().AsWritten.append(spanFrom_, static_cast<std::size_t>(spanTo_ - spanFrom_));
+        spanFrom_ = spanTo_ = nullptr;
+        takenTo_ = spanToOffset_;
+    }
 
     template <class Event>
     void Each(const Event& event) {
@@ -625,6 +653,10 @@ private:
     bool keeping_ = false;      // the open literal is in a block
     bool longComment_ = false;  // the line ends inside a long comment
     std::size_t readTo_ = 0;    // the bytes of the script the reading has taken
+    const char* spanFrom_ = nullptr;
+    const char* spanTo_ = nullptr;
+    std::size_t spanToOffset_ = 0;
+    std::size_t takenTo_ = 0;  // the script's bytes that spans have taken
     char tail_[3] = {};           // the last bytes of the last text, where it ends beyond ASCII
     std::size_t tailSize_ = 0;
     std::size_t carried_ = 0;   // the first bytes of a U+FFFD at the end of the last text

@@ -29,6 +29,7 @@ std::string_view ScriptTranscoder::Feed(std::string_view piece) {
 std::string_view ScriptTranscoder::Finish() {
     return Run([&] {
         lexer_.Finish();
+        PieceRead();
         Ended();
     });
 }
@@ -36,6 +37,7 @@ std::string_view ScriptTranscoder::Finish() {
 std::string_view ScriptTranscoder::Rewrite(std::string_view script) {
     return Run([&] {
         lexer_.Read(script);
+        PieceRead();
         Ended();
     });
 }
@@ -49,6 +51,7 @@ std::string_view ScriptTranscoder::Run(const Lex& lex) {
     Shifted(std::exchange(gone_, 0), 0);
     try {
         lex();
+        PieceRead();
     } catch (const codepage::TextFault&) {
         Faulted();
         throw;

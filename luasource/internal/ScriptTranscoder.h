@@ -89,6 +89,8 @@ protected:
     // held is settled (and may still throw, at the end).
     virtual void Ended() {}
     virtual void Faulted() {}
+    // The lexer is done with a piece: what it told of it is still in memory, for the last time.
+    virtual void PieceRead() {}
     // A finding made elsewhere, with its place, told with those of the rewrite.
     void Tell(Finding finding) { findings_.push_back(std::move(finding)); }
     // The findings not taken yet, for a mode that takes some back.
