@@ -1,6 +1,7 @@
 #include "luasource/internal/LuaLexer.h"
 
 #include <bit>
+#include <utility>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -93,6 +94,8 @@ void LuaLexer::EndOfText() {
 }
 
 std::size_t LuaLexer::Lex(std::string_view text, bool last) {
+    columnsBefore_ = nextColumnsBefore_;
+    offset_ += std::exchange(used_, 0);
     p_ = text.data();
     n_ = text.size();
     last_ = last;
@@ -121,12 +124,13 @@ std::size_t LuaLexer::Lex(std::string_view text, bool last) {
     }
     // The next text starts after what was used: carry its line's columns over.
     // The last text stays the one places are asked of, to its end.
+    // Until then places may still be asked of this text: the next call moves on.
     PlaceToken();
     if (last) return i;
     const char* const end = p_ + i;
-    columnsBefore_ =
+    nextColumnsBefore_ =
         lineStart_ != nullptr ? CountColumns(lineStart_, end, utf8_) : columnsBefore_ + CountColumns(p_, end, utf8_);
-    offset_ += i;
+    used_ = i;
     return i;
 }
 

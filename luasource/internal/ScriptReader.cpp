@@ -246,6 +246,7 @@ public:
     void Feed(std::string_view piece) {
         lexer_.Feed(piece);
         TakeSpan();
+        PlaceWhatWaits();
     }
     void Finish() {
         lexer_.Finish();
@@ -288,6 +289,7 @@ protected:
         if (!keeping_) Each([&](LexerSink& mode) { mode.Text(where, text); });
     }
     void LineBreak(Region where, std::string_view text) override {
+        PlaceBegin();
         const std::string_view fresh = Fresh(text);
         Look(fresh);
         CloseRun();
@@ -302,15 +304,26 @@ protected:
         Join(fresh);
         lines_.Other(false);
         longComment_ = false;
-        ReadLiteral& literal = stretch_.Literals.emplace_back();
-        literal.Literal.Kind = where == Region::LongString ? LiteralKind::LongBracket : LiteralKind::Quoted;
-        literal.Literal.Open = delimiter;
-        literal.Literal.Begin = Place(delimiter.data());
-        literal.AsWritten.clear();
+        // The open literal is read into one of its own, whose room stays from literal to literal.
+        luasource::Literal& literal = current_.Literal;
+        literal.Kind = where == Region::LongString ? LiteralKind::LongBracket : LiteralKind::Quoted;
+        literal.Open.assign(delimiter);
+        literal.Close.clear();
+        literal.Begin = {};
+        literal.Begin.Offset = lexer_.OffsetOf(delimiter.data());
+        literal.End = {};
+        literal.Value.clear();
+        literal.Escaped.clear();
+        literal.Decoded.clear();
+        literal.NeedsEscape = literal.Faulty = literal.LineTakesComment = false;
+        current_.AsWritten.clear();
+        openAt_ = delimiter.data();
+        beginPlaced_ = false;
         open_ = true;
         Span(delimiter);
         keeping_ = lines_.InBlock();
-        literal.Literal.Kept = keeping_;
+        literal.Kept = keeping_;
+        foundAtOpen_ = escaping_.Findings().size();
         if (!keeping_) Each([&](LexerSink& mode) { mode.Open(where, delimiter); });
     }
     void Close(Region where, std::string_view delimiter) override {
@@ -324,6 +337,7 @@ protected:
         EndLiteral(delimiter, delimiter.data() + delimiter.size(), false);
     }
     void SkippedBreak(std::string_view text) override {
+        PlaceBegin();
         const std::string_view fresh = Fresh(text);
         Look(fresh);
         CloseRun();
@@ -333,6 +347,19 @@ protected:
         LineEnded(lines_.EndLine(false), false);
     }
     void Escape(std::string_view text) override {
+        // Most escapes are a backslash and ASCII that ends no line, inside a
+        // literal whose line is already told of code: only the literal takes them.
+        if (text.size() >= 2 && static_cast<unsigned char>(text[1]) < 0x80 && !IsLineBreak(text[1]) && text[0] == '\\' &&
+            !runOpen_ && carried_ == 0 && tailSize_ == 0 && spanFrom_ != nullptr) {
+            const char* const end = text.data() + text.size();
+            if (end > spanTo_) {
+                spanToOffset_ += static_cast<std::size_t>(end - spanTo_);
+                spanTo_ = end;
+            }
+            readTo_ = std::max(readTo_, spanToOffset_);
+            if (!keeping_) Each([&](LexerSink& mode) { mode.Escape(text); });
+            return;
+        }
         const std::string_view fresh = Fresh(text);
         Look(fresh);
         lines_.Other(false);
@@ -344,6 +371,7 @@ protected:
         Span(text);
         if (!keeping_) Each([&](LexerSink& mode) { mode.Escape(text); });
         if (!breaks) return;
+        PlaceBegin();
         for (std::size_t i = 0; i < fresh.size(); ++i) {
             if (!IsLineBreak(fresh[i])) continue;
             i += LineBreakLength(fresh.substr(i)) - 1;
@@ -357,6 +385,7 @@ protected:
         Each([&](LexerSink& mode) { mode.ByteOrderMark(text); });
     }
     void Unfinished(std::string_view message, codepage::TextPlace start, std::size_t startOffset, const char* stop) override {
+        PlaceBegin();
         CloseRun();
         lines_.Unfinished();
         if (!open_) {
@@ -409,7 +438,7 @@ private:
     }
     void TakeSpan() {
         if (spanFrom_ == nullptr) return;
-        stretch_.Literals.back().AsWritten.append(spanFrom_, static_cast<std::size_t>(spanTo_ - spanFrom_));
+        current_.AsWritten.append(spanFrom_, static_cast<std::size_t>(spanTo_ - spanFrom_));
         spanFrom_ = spanTo_ = nullptr;
         takenTo_ = spanToOffset_;
     }
@@ -422,13 +451,14 @@ private:
 
     void EndLiteral(std::string_view close, const char* end, bool unfinished) {
         open_ = false;
-        ReadLiteral& read = stretch_.Literals.back();
+        ReadLiteral& read = current_;
         luasource::Literal& literal = read.Literal;
         literal.Close = close;
-        literal.End = Place(end);
-        unfinished_.push_back(unfinished);
+        literal.End.Offset = lexer_.OffsetOf(end);
         if (std::exchange(keeping_, false)) {
+            PlaceLiteral(literal, end);
             Settle(read, true, unfinished);
+            Keep(unfinished);
             return;
         }
         const bool stopped = escaping_.Stopped();
@@ -441,8 +471,35 @@ private:
             literal.Decoded = decoding_->Stopped() ? read.AsWritten : std::string(decoding_->LiteralWritten());
             literal.Faulty = literal.Faulty || decoding_->Stopped();
         }
-        if (decoding_ || stopped || escaping_.EscapeToJudge()) ReadValue(literal, read.AsWritten);
+        const bool judgeValue = decoding_ || stopped || escaping_.EscapeToJudge();
+        // Its places matter to what is told of it: a fix, its misreading, a finding of its value.
+        const bool told = judgeValue || literal.NeedsEscape || unfinished || !codepage::IsAscii(read.AsWritten);
+        if (told) PlaceLiteral(literal, end);
+        if (judgeValue) ReadValue(literal, read.AsWritten);
+        // A check has nothing to say of a literal of ASCII with no finding in
+        // it, kept or not: only the editor's reading keeps every one.
+        if (decoding_ || told || escaping_.Findings().size() != foundAtOpen_) Keep(unfinished);
     }
+    void Keep(bool unfinished) {
+        stretch_.Literals.push_back(std::move(current_));
+        unfinished_.push_back(unfinished);
+    }
+
+    // A literal's places are counted only where they matter, while its bytes
+    // are still in the piece: its start at the latest when its line or the piece ends.
+    void PlaceBegin() {
+        if (open_) PlaceOpening();
+    }
+    void PlaceOpening() {
+        if (beginPlaced_) return;
+        current_.Literal.Begin = Place(openAt_);
+        beginPlaced_ = true;
+    }
+    void PlaceLiteral(luasource::Literal& literal, const char* end) {
+        PlaceOpening();
+        literal.End = Place(end);
+    }
+    void PlaceWhatWaits() { PlaceBegin(); }
 
     // A literal kept by its line: as it was read, with none of what the
     // rewrites found in it; only what every Lua says of it stays.
@@ -494,7 +551,7 @@ private:
     // open past the line's end, the stretch is done.
     void LineEnded(const KeepLines::LineEnd& end, bool atCode) {
         if (end.Unmatched) escaping_.Findings().push_back(*end.Unmatched);
-        for (; settled_ < stretch_.Literals.size() - (open_ ? 1 : 0); ++settled_) {
+        for (; settled_ < stretch_.Literals.size(); ++settled_) {
             ReadLiteral& read = stretch_.Literals[settled_];
             read.Literal.LineTakesComment = atCode && end.TakesComment;
             if (read.Literal.Kept) continue;  // by a block, settled as it ended
@@ -605,6 +662,8 @@ private:
     }
     void Take(std::string_view text, bool comment) {
         if (!Utf8() || text.empty()) return;
+        // ASCII that no open run waits for is no run's.
+        if (!runOpen_ && static_cast<unsigned char>(text[0]) < 0x80 && codepage::IsAscii(text)) return;
         const std::size_t from = lexer_.OffsetOf(text.data());
         if (from != runEnd_) CloseRun();
         runEnd_ = from + text.size();
@@ -626,6 +685,7 @@ private:
             run_.Bytes.append(text.substr(0, first));
         }
         run_.Bytes.append(text.substr(first, last - first));
+        // Placed now: code that closes the run may come with the lines after it.
         run_.End = Place(text.data() + last);
         pendingAscii_.assign(text.substr(last));
     }
@@ -647,6 +707,8 @@ private:
     std::optional<Recorder<ScriptDecoder>> decoding_;
     KeepLines lines_;
     ReadStretch stretch_;
+    ReadLiteral current_;           // the literal open, or ended last
+    std::size_t foundAtOpen_ = 0;   // the escaping rewrite's findings as it opened
     std::size_t settled_ = 0;       // the literals of the stretch before it are settled
     std::vector<bool> unfinished_;  // for each ended literal of the stretch, whether it was left open
     bool open_ = false;         // the last literal of the stretch is open
@@ -656,6 +718,8 @@ private:
     const char* spanFrom_ = nullptr;
     const char* spanTo_ = nullptr;
     std::size_t spanToOffset_ = 0;
+    const char* openAt_ = nullptr;  // the open literal's first byte, until its place is counted
+    bool beginPlaced_ = true;
     std::size_t takenTo_ = 0;  // the script's bytes that spans have taken
     char tail_[3] = {};           // the last bytes of the last text, where it ends beyond ASCII
     std::size_t tailSize_ = 0;

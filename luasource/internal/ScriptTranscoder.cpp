@@ -75,6 +75,7 @@ void ScriptTranscoder::DropWritten() {
 }
 
 std::vector<Finding> ScriptTranscoder::TakeFindings() {
+    if (findings_.empty()) return {};
     const std::size_t held = FindingsHeldFrom();
     if (held >= findings_.size()) {
         Shifted(0, findings_.size());
