@@ -111,15 +111,23 @@ void KeepLines::Code(std::string_view text, const LineEnded& lineEnded) {
             if (c != ' ' && c != '\t' && c != '\f' && c != '\v') return false;
         return true;
     };
-    std::size_t first = 0;
-    while (first < text.size() && !isBreak(text[first])) ++first;
-    // Code already on the line makes the rest of it no matter.
-    if (first > 0) Other(lineHasCode_ || blank(text.substr(0, first)));
-    if (first == text.size()) return;
+    // From the end, to the last line's start: most code texts end a line or more after they start.
+    std::size_t last = text.size();
+    while (last > 0 && !isBreak(text[last - 1])) --last;
+    if (last == 0) {
+        Other(lineHasCode_ || blank(text));
+        return;
+    }
+    // The text before its first break ends this line; code already on it makes that part no matter.
+    if (!isBreak(text[0])) {
+        std::size_t first = 0;
+        if (!lineHasCode_) {
+            while (!isBreak(text[first])) ++first;
+        }
+        Other(lineHasCode_ || blank(text.substr(0, first)));
+    }
     // The lines between the first break and the last hold code alone: they keep nothing.
     lineEnded(EndLine(false));
-    std::size_t last = text.size();
-    while (!isBreak(text[last - 1])) --last;
     if (last < text.size()) Other(blank(text.substr(last)));
 }
 

@@ -13,6 +13,7 @@
 #include "codepage/TextFault.h"
 #include "codepage/TextPlace.h"
 #include "luasource/internal/KeepComments.h"
+#include "luasource/internal/LuaCharacters.h"
 #include "luasource/internal/OutputBuffer.h"
 #include "luasource/internal/LuaLexer.h"
 #include "luasource/ScriptOptions.h"
@@ -107,6 +108,19 @@ protected:
         LineEnded(lines_.EndLine(false));
     }
     void Escape(std::string_view text) override {
+        // Most escapes are a backslash and ASCII that ends no line, in a held
+        // literal whose span is open: the line has code already.
+        if (open_ && Last().SpanFrom != nullptr && text.size() >= 2 && text[0] == '\\' &&
+            static_cast<unsigned char>(text[1]) < 0x80 && !IsLineBreak(text[1])) {
+            Held& literal = Last();
+            const char* const end = text.data() + text.size();
+            if (end > literal.SpanTo) {
+                literal.SpanToOffset += static_cast<std::size_t>(end - literal.SpanTo);
+                literal.SpanTo = end;
+            }
+            if (!Last().Fault) Guard([&] { Mode::Escape(text); });
+            return;
+        }
         lines_.Other(false);
         if (keeping_) this->out_.Append(text);
         else if (Holds(text) && !Last().Fault) Guard([&] { Mode::Escape(text); });
@@ -166,7 +180,6 @@ protected:
         count_ = 0;
         open_ = false;
         failed_ = false;
-        spanFrom_ = spanTo_ = nullptr;
         Mode::Faulted();
     }
 
@@ -177,7 +190,10 @@ private:
         std::size_t FoundFrom = 0;  // its findings, likewise
         std::size_t FoundTo = 0;
         bool Ended = false;
-        std::string AsWritten;
+        std::string AsWritten;  // from the pieces before, and the span of this one
+        const char* SpanFrom = nullptr;
+        const char* SpanTo = nullptr;
+        std::size_t SpanToOffset = 0;
         std::optional<codepage::TextFault> Fault;  // where the mode stopped in it
         std::size_t FaultFound = 0;                 // the findings before that fault
     };
@@ -187,40 +203,42 @@ private:
         Held& literal = held_[count_++];
         literal.Ended = false;
         literal.Fault.reset();
+        literal.SpanFrom = literal.SpanTo = nullptr;
         return literal;
     }
     Held& Last() { return held_[count_ - 1]; }
 
     // Whether the open literal is held, and so takes these bytes as written
-    // too: they are taken as one span of the piece, where a character cut
-    // short by the byte after it, which comes again, counts once.
+    // too: they are one span of the piece, where a character cut short by
+    // the byte after it, which comes again, counts once. A span is copied
+    // only if its literal still waits when the piece goes.
     bool Holds(std::string_view text) {
         if (!open_) return false;
+        Held& literal = Last();
         const std::size_t from = this->Lexer().OffsetOf(text.data());
-        if (spanFrom_ == nullptr) {
+        if (literal.SpanFrom == nullptr) {
             // A byte the last piece took already, that the lexer held back and sends again.
-            spanFrom_ = text.data() + (takenTo_ > from ? std::min(takenTo_ - from, text.size()) : 0);
-            spanTo_ = spanFrom_;
+            literal.SpanFrom = text.data() + (takenTo_ > from ? std::min(takenTo_ - from, text.size()) : 0);
+            literal.SpanTo = literal.SpanFrom;
         }
-        if (text.data() + text.size() > spanTo_) {
-            spanTo_ = text.data() + text.size();
-            spanToOffset_ = from + text.size();
+        if (text.data() + text.size() > literal.SpanTo) {
+            literal.SpanTo = text.data() + text.size();
+            literal.SpanToOffset = from + text.size();
         }
         return true;
     }
-    void TakeSpan() {
-        if (spanFrom_ == nullptr) return;
-        Last().AsWritten.append(spanFrom_, static_cast<std::size_t>(spanTo_ - spanFrom_));
-        spanFrom_ = spanTo_ = nullptr;
-        takenTo_ = spanToOffset_;
+    void TakeSpan(Held& literal) {
+        if (literal.SpanFrom == nullptr) return;
+        literal.AsWritten.append(literal.SpanFrom, static_cast<std::size_t>(literal.SpanTo - literal.SpanFrom));
+        literal.SpanFrom = literal.SpanTo = nullptr;
     }
     void PieceRead() override {
-        if (open_) TakeSpan();
+        for (std::size_t i = 0; i < count_; ++i) TakeSpan(held_[i]);
         Mode::PieceRead();
     }
 
     void EndHeld() {
-        TakeSpan();
+        if (Last().SpanFrom != nullptr) takenTo_ = Last().SpanToOffset;
         open_ = false;
         Held& literal = Last();
         literal.Ended = true;
@@ -274,6 +292,8 @@ private:
         for (std::size_t i = 0; i < ended; ++i) {
             tail.append(out.View().substr(from, held_[i].OutFrom - from));
             tail.append(held_[i].AsWritten);
+            if (held_[i].SpanFrom != nullptr)
+                tail.append(held_[i].SpanFrom, static_cast<std::size_t>(held_[i].SpanTo - held_[i].SpanFrom));
             from = held_[i].OutTo;
         }
         tail.append(out.View().substr(from));
@@ -317,9 +337,6 @@ private:
     KeepLines lines_;
     bool keeping_ = false;  // the open literal is in a block
     bool open_ = false;     // the open literal is held
-    const char* spanFrom_ = nullptr;  // its bytes in the piece being read, not yet taken
-    const char* spanTo_ = nullptr;
-    std::size_t spanToOffset_ = 0;
     std::size_t takenTo_ = 0;  // the script's bytes that spans have taken
     // The literals that wait for their line's end: those that ended on it,
     // and the open one; count_ of held_, whose room is kept.
