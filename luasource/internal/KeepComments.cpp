@@ -60,16 +60,9 @@ void KeepLines::Add(std::string_view text) {
     }
 }
 
-KeepLines::LineEnd KeepLines::EndLine(bool inLongComment) {
-    LineEnd end;
-    if (inComment_ && !continued_ && !noMarker_ && !longComment_) end.Unmatched = Judge(words_);
-    end.Keeps = keeps_;
-    end.TakesComment = !inLongComment && !(inComment_ && !longComment_);
-    keeps_ = false;
-    lineHasCode_ = false;
-    continued_ = inLongComment;
-    inComment_ = inLongComment;
-    return end;
+bool KeepLines::JudgeLine() {
+    unmatched_ = Judge(words_);
+    return unmatched_.has_value();
 }
 
 std::optional<Finding> KeepLines::Judge(std::string_view words) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "luasource/Finding.h"
 
@@ -63,11 +64,22 @@ public:
     // comment continues it: what follows is no short comment.
     struct LineEnd {
         bool Keeps = false;
-        std::optional<Finding> Unmatched;
         // No comment ends the line (a long one may close on it): one could go at its end.
         bool TakesComment = false;
+        // A marker without its match, told by TakeUnmatched.
+        bool Unmatched = false;
     };
-    LineEnd EndLine(bool inLongComment);
+    LineEnd EndLine(bool inLongComment) {
+        LineEnd end;
+        if (inComment_ && !continued_ && !noMarker_ && !longComment_) end.Unmatched = JudgeLine();
+        end.Keeps = std::exchange(keeps_, false);
+        end.TakesComment = !inLongComment && !(inComment_ && !longComment_);
+        lineHasCode_ = false;
+        continued_ = inLongComment;
+        inComment_ = inLongComment;
+        return end;
+    }
+    Finding TakeUnmatched() { return std::move(*std::exchange(unmatched_, std::nullopt)); }
     // A string or comment left open by the end of the text or of its line.
     void Unfinished() { inComment_ = false; }
 
@@ -79,6 +91,7 @@ public:
 private:
     void StartComment();
     void Add(std::string_view text);
+    bool JudgeLine();
     std::optional<Finding> Judge(std::string_view words);
     Finding Unmatched(std::string message) const;
 
@@ -98,6 +111,7 @@ private:
     bool noMarker_ = false;
     bool keeps_ = false;  // the line ends in the keep words
     SourcePlace commentAt_;
+    std::optional<Finding> unmatched_;
     bool blockOpen_ = false;
     SourcePlace blockAt_;
     std::size_t blockLength_ = 0;

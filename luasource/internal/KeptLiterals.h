@@ -269,7 +269,7 @@ private:
     }
 
     void LineEnded(const KeepLines::LineEnd& end) {
-        if (end.Unmatched) this->Tell(*end.Unmatched);
+        if (end.Unmatched) this->Tell(lines_.TakeUnmatched());
         if (!lines_.InBlock()) blockFound_ = Mode::NothingHeld;
         else if (blockFound_ == Mode::NothingHeld) blockFound_ = this->Found().size();
         const std::size_t ended = count_ > 0 && !held_[count_ - 1].Ended ? count_ - 1 : count_;

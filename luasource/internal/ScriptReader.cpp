@@ -387,7 +387,7 @@ private:
     // The literals that ended on the line are kept or not; where nothing is
     // open past the line's end, the stretch is done.
     void LineEnded(const KeepLines::LineEnd& end, bool atCode) {
-        if (end.Unmatched) escaping_.Findings().push_back(*end.Unmatched);
+        if (end.Unmatched) escaping_.Findings().push_back(lines_.TakeUnmatched());
         for (; settled_ < stretch_.Literals.size(); ++settled_) {
             ReadLiteral& read = stretch_.Literals[settled_];
             read.Literal.LineTakesComment = atCode && end.TakesComment;
