@@ -169,7 +169,6 @@ protected:
         Join(fresh);
         lines_.Other(false);
         Span(delimiter);
-        TakeSpan();
         if (!keeping_) Each([&](LexerSink& mode) { mode.Close(where, delimiter); });
         EndLiteral(delimiter, delimiter.data() + delimiter.size(), false);
     }
@@ -232,12 +231,10 @@ protected:
         }
         // A kept literal left open is still told, as the rewrite does not.
         if (keeping_) {
-            TakeSpan();
             escaping_.Findings().push_back({.Kind = FindingKind::Syntax, .Where = {start, startOffset},
                                             .Length = lexer_.OffsetOf(stop) - startOffset, .Message = std::string(message),
                                             .End = Place(stop)});
         } else {
-            TakeSpan();
             Each([&](LexerSink& mode) { mode.Unfinished(message, start, startOffset, stop); });
         }
         EndLiteral({}, stop, true);
@@ -273,6 +270,11 @@ private:
             spanToOffset_ = from + text.size();
         }
     }
+    void DropSpan() {
+        if (spanFrom_ == nullptr) return;
+        spanFrom_ = spanTo_ = nullptr;
+        takenTo_ = spanToOffset_;
+    }
     void TakeSpan() {
         if (spanFrom_ == nullptr) return;
         current_.AsWritten.append(spanFrom_, static_cast<std::size_t>(spanTo_ - spanFrom_));
@@ -292,13 +294,20 @@ private:
         luasource::Literal& literal = read.Literal;
         literal.Close = close;
         literal.End.Offset = lexer_.OffsetOf(end);
+        // The literal's bytes as written are copied only where something is told of it.
+        const bool ascii = codepage::IsAscii(read.AsWritten) &&
+                           (spanFrom_ == nullptr || codepage::IsAscii({spanFrom_, static_cast<std::size_t>(spanTo_ - spanFrom_)}));
+        const bool stopped = escaping_.Stopped();
+        const bool judgeValue = decoding_ || stopped || escaping_.EscapeToJudge();
+        const bool told = keeping_ || judgeValue || (escaping_.Told() && !stopped) || unfinished || !ascii;
+        if (told) TakeSpan();
+        else DropSpan();
         if (std::exchange(keeping_, false)) {
             PlaceLiteral(literal, end);
             Settle(read, true, unfinished);
             Keep(unfinished);
             return;
         }
-        const bool stopped = escaping_.Stopped();
         literal.Faulty = stopped;
         literal.NeedsEscape = escaping_.Told() && !stopped;
         // A check needs a literal's escaped text only for the fix of one that needs it, and its
@@ -308,9 +317,7 @@ private:
             literal.Decoded = decoding_->Stopped() ? read.AsWritten : std::string(decoding_->LiteralWritten());
             literal.Faulty = literal.Faulty || decoding_->Stopped();
         }
-        const bool judgeValue = decoding_ || stopped || escaping_.EscapeToJudge();
         // Its places matter to what is told of it: a fix, its misreading, a finding of its value.
-        const bool told = judgeValue || literal.NeedsEscape || unfinished || !codepage::IsAscii(read.AsWritten);
         if (told) PlaceLiteral(literal, end);
         if (judgeValue) ReadValue(literal, read.AsWritten);
         // A check has nothing to say of a literal of ASCII with no finding in
