@@ -153,6 +153,7 @@ private:
     }
 
     void KeepFindings() {
+        if (this->Found().empty()) return;  // asked at every literal, and mostly there is nothing
         for (Finding& finding : Mode::TakeFindings()) {
             if (finding.Kind == FindingKind::NeedsEscape) told_ = true;
             findings_.push_back(std::move(finding));
