@@ -26,7 +26,7 @@ namespace luasource {
 // a literal is told and the rest of that literal is left to the lexer alone.
 // It keeps, of each literal, what it wrote of it and whether it stopped.
 template <class Mode>
-class LiteralRecorder : public Mode {
+class LiteralRecorder final : public Mode {
 public:
     LiteralRecorder(const ScriptOptions& options, const LuaLexer& lexer) : Mode(options, &lexer) {}
 
@@ -45,9 +45,11 @@ public:
     bool Told() const { return told_; }
     std::string_view LiteralWritten() { return Mode::Written(); }
 
-private:
-    using Fault = typename Mode::Fault;
-    static constexpr bool Escaping() { return std::is_base_of_v<ScriptEscaper, Mode>; }
+    // The lexer's events, told by the reading straight to this type, as the
+    // mode takes the rest of them.
+    using Mode::ByteOrderMark;
+    using Mode::CommentOpens;
+    using Mode::SkippedBreak;
 
     void Text(Region where, std::string_view text) override {
         if (where == Region::ShortString || where == Region::LongString) {
@@ -68,6 +70,10 @@ private:
     void Escape(std::string_view text) override {
         InLiteral(text, [&] { Mode::Escape(text); });
     }
+
+private:
+    using Fault = typename Mode::Fault;
+    static constexpr bool Escaping() { return std::is_base_of_v<ScriptEscaper, Mode>; }
 
     // A piece of the open literal. After a fault there the rewriter is done
     // with it, but an editor marks every character that cannot be written, so
@@ -97,6 +103,7 @@ private:
         });
     }
 
+public:
     // The code before the literal is written and dropped: only literals are kept.
     void Open(Region where, std::string_view delimiter) override {
         KeepFindings();
@@ -134,6 +141,7 @@ private:
         Mode::DropOpenLiteral();
     }
 
+private:
     template <class Rewrite>
     bool Guarded(const Rewrite& rewrite) {
         try {

@@ -111,19 +111,19 @@ protected:
         if (where == Region::Code) {
             CloseRun();
             longComment_ = false;
-            Each([&](LexerSink& mode) { mode.Text(where, text); });
+            Each([&](auto& mode) { mode.Text(where, text); });
             lines_.Code(fresh, [&](const KeepLines::LineEnd& end) { LineEnded(end, true); });
             return;
         }
         if (where == Region::Comment) {
             if (!fresh.empty()) lines_.Comment(fresh, [&] { return Place(fresh.data()); });
             Take(fresh, true);
-            Each([&](LexerSink& mode) { mode.Text(where, text); });
+            Each([&](auto& mode) { mode.Text(where, text); });
             return;
         }
         Take(fresh, false);
         Span(text);
-        if (!keeping_) Each([&](LexerSink& mode) { mode.Text(where, text); });
+        if (!keeping_) Each([&](auto& mode) { mode.Text(where, text); });
     }
     void LineBreak(Region where, std::string_view text) override {
         PlaceBegin();
@@ -131,7 +131,7 @@ protected:
         Look(fresh);
         CloseRun();
         Span(text);
-        if (!keeping_) Each([&](LexerSink& mode) { mode.LineBreak(where, text); });
+        if (!keeping_) Each([&](auto& mode) { mode.LineBreak(where, text); });
         longComment_ = where == Region::Comment;
         LineEnded(lines_.EndLine(where == Region::Comment), where == Region::Code);
     }
@@ -161,7 +161,7 @@ protected:
         keeping_ = lines_.InBlock();
         literal.Kept = keeping_;
         foundAtOpen_ = escaping_.Findings().size();
-        if (!keeping_) Each([&](LexerSink& mode) { mode.Open(where, delimiter); });
+        if (!keeping_) Each([&](auto& mode) { mode.Open(where, delimiter); });
     }
     void Close(Region where, std::string_view delimiter) override {
         const std::string_view fresh = Fresh(delimiter);
@@ -169,7 +169,7 @@ protected:
         Join(fresh);
         lines_.Other(false);
         Span(delimiter);
-        if (!keeping_) Each([&](LexerSink& mode) { mode.Close(where, delimiter); });
+        if (!keeping_) Each([&](auto& mode) { mode.Close(where, delimiter); });
         EndLiteral(delimiter, delimiter.data() + delimiter.size(), false);
     }
     void SkippedBreak(std::string_view text) override {
@@ -179,7 +179,7 @@ protected:
         CloseRun();
         lines_.Other(false);
         Span(text);
-        if (!keeping_) Each([&](LexerSink& mode) { mode.SkippedBreak(text); });
+        if (!keeping_) Each([&](auto& mode) { mode.SkippedBreak(text); });
         LineEnded(lines_.EndLine(false), false);
     }
     void Escape(std::string_view text) override {
@@ -193,7 +193,7 @@ protected:
                 spanTo_ = end;
             }
             readTo_ = std::max(readTo_, spanToOffset_);
-            if (!keeping_) Each([&](LexerSink& mode) { mode.Escape(text); });
+            if (!keeping_) Each([&](auto& mode) { mode.Escape(text); });
             return;
         }
         const std::string_view fresh = Fresh(text);
@@ -205,7 +205,7 @@ protected:
         if (breaks) CloseRun();
         else Take(fresh, false);
         Span(text);
-        if (!keeping_) Each([&](LexerSink& mode) { mode.Escape(text); });
+        if (!keeping_) Each([&](auto& mode) { mode.Escape(text); });
         if (!breaks) return;
         PlaceBegin();
         for (std::size_t i = 0; i < fresh.size(); ++i) {
@@ -218,7 +218,7 @@ protected:
     void ByteOrderMark(std::string_view text) override {
         Fresh(text);
         CloseRun();
-        Each([&](LexerSink& mode) { mode.ByteOrderMark(text); });
+        Each([&](auto& mode) { mode.ByteOrderMark(text); });
     }
     void Unfinished(std::string_view message, codepage::TextPlace start, std::size_t startOffset, const char* stop) override {
         PlaceBegin();
@@ -226,7 +226,7 @@ protected:
         lines_.Unfinished();
         if (!open_) {
             longComment_ = false;
-            Each([&](LexerSink& mode) { mode.Unfinished(message, start, startOffset, stop); });
+            Each([&](auto& mode) { mode.Unfinished(message, start, startOffset, stop); });
             return;
         }
         // A kept literal left open is still told, as the rewrite does not.
@@ -235,7 +235,7 @@ protected:
                                             .Length = lexer_.OffsetOf(stop) - startOffset, .Message = std::string(message),
                                             .End = Place(stop)});
         } else {
-            Each([&](LexerSink& mode) { mode.Unfinished(message, start, startOffset, stop); });
+            Each([&](auto& mode) { mode.Unfinished(message, start, startOffset, stop); });
         }
         EndLiteral({}, stop, true);
     }
@@ -284,8 +284,8 @@ private:
 
     template <class Event>
     void Each(const Event& event) {
-        event(escaping_.Events());
-        if (decoding_) event(decoding_->Events());
+        event(escaping_);
+        if (decoding_) event(*decoding_);
     }
 
     void EndLiteral(std::string_view close, const char* end, bool unfinished) {
