@@ -35,6 +35,7 @@ public:
         return written_;
     }
     void ReadAs(codepage::Encoding from, codepage::Encoding to) { run_.ReadAs(from, to); }
+    codepage::Encoding WrittenIn() const { return run_.WrittenIn(); }
 
     void Tell(const std::string& name, const FindingTeller& tell) {
         for (const Pending& found : std::exchange(found_, {})) tell({name, found.Finding, found.Written});

@@ -78,6 +78,9 @@ private:
     std::string_view Pass(std::string_view ascii) {
         const std::string_view written = converter_.Feed(ascii);
         if (!to_ && !wroteBeyondAscii_) wroteBeyondAscii_ = !codepage::IsAscii(written);
+        // A converter that holds output back for a later piece has written it all the same.
+        if constexpr (requires(const Converter& c) { c.HoldsBeyondAscii(); })
+            if (!to_ && !wroteBeyondAscii_) wroteBeyondAscii_ = converter_.HoldsBeyondAscii();
         return written;
     }
 
@@ -89,6 +92,10 @@ private:
         choice_.First = first;
         choice_.To = to_ ? *to_ : wroteBeyondAscii_ ? codepage::Encoding::Utf8 : from;
         converter_.ReadAs(choice_.From, choice_.To);
+        // A converter that holds output back for a later piece (a Lua line
+        // waiting for its keep comment) may have decoded beyond ASCII unseen
+        // here: it says what it writes in.
+        if constexpr (requires(const Converter& c) { c.WrittenIn(); }) choice_.To = converter_.WrittenIn();
     }
 
     Converter& converter_;

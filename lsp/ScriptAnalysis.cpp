@@ -1,6 +1,7 @@
 #include "lsp/ScriptAnalysis.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "codepage/MisreadUtf8.h"
 #include "luasource/ScriptFindings.h"
@@ -58,8 +59,9 @@ ScriptAnalysis AnalyseScript(std::string_view text, const Settings& settings) {
         .Encodings = {.From = codepage::Encoding::Utf8, .To = codepage::Encoding::Utf8, .Strings = settings.Strings},
         .Mode = luasource::ScriptMode::Encode,
         .Version = settings.LuaVersion};
-    result.Script = luasource::ReadLiterals(text, options);
-    const std::vector<luasource::Finding> findings = luasource::FindingsOf(text, result.Script, options);
+    luasource::ScriptRead read = luasource::ReadScript(text, options);
+    result.Script = std::move(read.View);
+    const std::vector<luasource::Finding>& findings = read.List;
     for (const luasource::Finding& finding : findings)
         result.Diagnostics.push_back(
             {finding.Where.Offset, finding.End.Offset, LevelOf(finding), luasource::CodeOf(finding.Kind), finding.Message});

@@ -14,7 +14,8 @@ namespace luasource {
 // that line already ends in a short comment, which the words would only join
 // (moving that comment would move lines, which a rewrite never does; the
 // writer can put the words at its end), where the line ends inside a long
-// comment or another literal, or where the literal is kept already. utf8:
+// comment or another literal, or where the literal is kept already: the
+// reading that made the view tells (Literal::LineTakesComment). utf8:
 // columns count characters, as the script's encoding says.
 std::optional<Replacement> KeepEdit(std::string_view script, const ScriptLiterals& view, std::size_t literal, bool utf8);
 

@@ -1,15 +1,17 @@
 #include "luasource/ScriptFindings.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <utility>
 
 #include "codepage/Ascii.h"
 #include "codepage/MisreadUtf8.h"
+#include "codepage/Misreading.h"
 #include "codepage/Unicode.h"
 #include "luasource/EncodingRepair.h"
 #include "luasource/ScriptRewriter.h"
-#include "luasource/internal/LiteralVisitor.h"
+#include "luasource/internal/ScriptReader.h"
 #include "luasource/internal/ScriptMessages.h"
 #include "luasource/internal/SourcePlaces.h"
 
@@ -26,78 +28,216 @@ Severity LevelOf(FindingKind kind) {
     }
 }
 
-// Where the script holds U+FFFD. Only a UTF-8 script can: in windows-1251
-// the same bytes are three letters.
-std::vector<std::size_t> ReplacementCharacters(std::string_view script, codepage::Encoding from) {
-    std::vector<std::size_t> places;
-    if (from != codepage::Encoding::Utf8) return places;
-    constexpr std::string_view bytes = codepage::ReplacementUtf8;
-    for (std::size_t at = script.find(bytes); at != std::string_view::npos; at = script.find(bytes, at + bytes.size()))
-        places.push_back(at);
-    return places;
-}
-
 bool Earlier(const Finding& a, const Finding& b) { return a.Where.Offset < b.Where.Offset; }
 
-// The rules of the list, fed in the order of the script: the findings
-// before each literal, then the literal with its own, then those after the
-// last; both readers of a script feed it so, and so agree.
-class Judge {
+// A line's runs of text that may tell of misread comments, as the repair
+// reads them: each in a long comment of its own on one line, after a line
+// that is surely misread, so that the repair sees them as a line of a
+// harmed script, as the line's neighbours in the script would make it.
+// The repair owns what such a run is said to be.
+std::vector<Finding> RepairOfLine(const std::vector<const ReadStretch::Run*>& line) {
+    constexpr std::string_view Harmed = "--\xD0\xA0\xD1\x9F\xD0\xA1\xD1\x82\xD0\xA0\xD1\x91\n";  // "Привет" misread
+    std::string text(Harmed);
+    std::vector<std::size_t> begins;
+    for (const ReadStretch::Run* run : line) {
+        std::size_t level = 1;
+        while (run->Bytes.find("]" + std::string(level - 1, '=') + "]") != std::string::npos) ++level;
+        const std::string equals(level, '=');
+        text += "--[" + equals + "[";
+        begins.push_back(text.size());
+        text += run->Bytes;
+        text += "]" + equals + "] ";
+    }
+    std::vector<Finding> findings;
+    for (Finding& finding : RepairFindings(text, RepairScope::LuaScript, codepage::Encoding::Utf8)) {
+        if (finding.Kind != FindingKind::DoubleEncoding && finding.Kind != FindingKind::AmbiguousEncoding) continue;
+        const auto at = std::find(begins.begin(), begins.end(), finding.Where.Offset);
+        if (at == begins.end()) continue;
+        const ReadStretch::Run& run = *line[static_cast<std::size_t>(at - begins.begin())];
+        if (!run.Comment) continue;
+        finding.Where = run.Begin;
+        finding.End = run.End;
+        if (finding.Fix) {
+            finding.Fix->Begin = run.Begin;
+            finding.Fix->End = run.End;
+        }
+        findings.push_back(std::move(finding));
+    }
+    return findings;
+}
+
+// Whether a run may read as anything but the UTF-8 it is, a cheap look
+// before the repair's own reading: a run of valid UTF-8 with a Cyrillic
+// letter is certainly text, and undone from windows-1251 it is UTF-8 again
+// only where a letter is followed by a character that windows-1251 stores
+// as 80..BF (no ASCII, no letter А..я), which any such pair here stands for.
+// U+FFFD, invalid bytes, and text without a Cyrillic letter (Latin, Greek,
+// signs), which may read both ways, are read by the repair.
+bool MayReadOtherwise(std::string_view run) {
+    bool cyrillic = false;
+    bool afterBeyondAscii = false;
+    for (std::size_t i = 0; i < run.size();) {
+        const auto lead = static_cast<unsigned char>(run[i]);
+        if (lead < 0x80) {
+            afterBeyondAscii = false;
+            ++i;
+            continue;
+        }
+        char32_t code = 0;
+        const int length = codepage::DecodeUtf8(reinterpret_cast<const unsigned char*>(run.data() + i), run.size() - i, code);
+        if (length <= 0 || code == 0xFFFD) return true;
+        const bool letter = code >= 0x410 && code <= 0x44F;
+        if (afterBeyondAscii && !letter) return true;
+        cyrillic = cyrillic || letter;
+        afterBeyondAscii = true;
+        i += static_cast<std::size_t>(length);
+    }
+    return !cyrillic;
+}
+
+// Comments an editor read as windows-1251 and saved as UTF-8, which it now
+// shows misread, told as the repair tells them: a literal's misreading is
+// its own finding already, and U+FFFD is told where it stands. What only a
+// harmed script makes a finding (a run that reads both ways) waits until the
+// script is known to be harmed, or is dropped at its end.
+class MisreadComments {
 public:
-    Judge(std::string_view script, const ScriptOptions& options)
-        : script_(script), options_(options), replacements_(ReplacementCharacters(script, options.Encodings.From)) {}
-
-    // Findings outside every literal.
-    void Outside(std::vector<Finding>::iterator first, std::vector<Finding>::iterator last) {
-        for (; first != last; ++first) Keep(std::move(*first), nullptr);
-    }
-
-    // A literal, with the findings read up to its end: those before it are outside it.
-    // Those after its end (told before their place, as the keep comments' are) wait for theirs.
-    void Literal(const luasource::Literal& literal, std::vector<Finding>& found) {
-        found.insert(found.end(), std::make_move_iterator(later_.begin()), std::make_move_iterator(later_.end()));
-        later_.clear();
-        std::stable_sort(found.begin(), found.end(), Earlier);
-        const auto inside = std::find_if(found.begin(), found.end(),
-                                         [&](const Finding& f) { return f.Where.Offset >= literal.Begin.Offset; });
-        const auto after = std::find_if(inside, found.end(),
-                                        [&](const Finding& f) { return f.Where.Offset >= literal.End.Offset; });
-        later_.assign(std::make_move_iterator(after), std::make_move_iterator(found.end()));
-        found.erase(after, found.end());
-        Outside(found.begin(), inside);
-        // A kept literal is as its writer wants it, faults and all.
-        if (literal.Kept) kept_.emplace_back(literal.Begin.Offset, literal.End.Offset);
-        if (literal.Kept || Misread(literal)) {
-            found.clear();
-            return;
+    // Those of the stretch, in order; each that waits is marked in waits.
+    void Judge(const ReadStretch& stretch, std::vector<Finding>& found, std::vector<bool>& waits) {
+        maySay_ = stretch.MayHoldMisread;
+        for (std::size_t first = 0; first < stretch.Runs.size();) {
+            std::size_t last = first + 1;
+            while (last < stretch.Runs.size() && stretch.Runs[last].Line == stretch.Runs[first].Line) ++last;
+            JudgeLine(stretch, first, last, found, waits);
+            first = last;
         }
-        const bool silent = literal.Faulty || AnyReplacementWithin(literal.Begin.Offset, literal.End.Offset);
-        for (auto f = inside; f != found.end(); ++f) Keep(std::move(*f), silent ? nullptr : &literal, silent);
-        found.clear();
     }
-
-    std::vector<Finding> Take() {
-        Outside(later_.begin(), later_.end());
-        SourcePlace where;  // counted on from one U+FFFD to the next
-        for (std::size_t at : replacements_) {
-            if (InKept(at)) continue;
-            where = Ahead(where, at - where.Offset);
-            found_.push_back({.Kind = FindingKind::WrongEncoding, .Where = where, .Length = codepage::ReplacementUtf8.size(),
-                              .Message = ReplacementCharacterMessage(), .Level = Severity::Error,
-                              .End = Ahead(where, codepage::ReplacementUtf8.size())});
-        }
-        std::stable_sort(found_.begin(), found_.end(), Earlier);
-        return std::move(found_);
-    }
+    // Whether what waits is a finding: the script may hold misread text and is harmed.
+    bool Harmed() const { return maySay_ && (misread_ || (utf8_ && cp1251_)); }
+    bool MaySay() const { return maySay_; }
 
 private:
+    void JudgeLine(const ReadStretch& stretch, std::size_t first, std::size_t last, std::vector<Finding>& found,
+                   std::vector<bool>& waits) {
+        bool told = false;
+        for (std::size_t i = first; i < last; ++i) {
+            if (!MayReadOtherwise(stretch.Runs[i].Bytes)) {
+                utf8_ = true;  // a run that tells it is UTF-8, and is no finding
+                continue;
+            }
+            const codepage::RunReading reading = codepage::ReadRun(stretch.Runs[i].Bytes);
+            const bool telling = reading.Shape != codepage::RunShape::Ascii && reading.Shape != codepage::RunShape::Ambiguous;
+            misread_ = misread_ || reading.Shape == codepage::RunShape::Misread || reading.Shape == codepage::RunShape::Replaced;
+            if (telling) (reading.StoredIn == codepage::Encoding::Utf8 ? utf8_ : cp1251_) = true;
+            told = told || (stretch.Runs[i].Comment && (reading.Shape == codepage::RunShape::Misread ||
+                                                        reading.Shape == codepage::RunShape::Ambiguous));
+        }
+        if (!told) return;
+        std::vector<const ReadStretch::Run*> line;
+        for (std::size_t i = first; i < last; ++i) line.push_back(&stretch.Runs[i]);
+        for (Finding& finding : RepairOfLine(line)) {
+            waits.push_back(finding.Kind == FindingKind::AmbiguousEncoding);
+            found.push_back(std::move(finding));
+        }
+    }
+
+    bool maySay_ = false;
+    bool misread_ = false;  // a run misread, or one that lost its text to U+FFFD
+    bool utf8_ = false;     // runs that tell they are stored in UTF-8, and in windows-1251
+    bool cp1251_ = false;
+};
+
+// The rules of the list, told each stretch of a reading in turn: each
+// literal is judged whole as it is handed on, with the findings in it.
+// Judged, a stretch's findings go on in order, unless some wait: then all
+// that come after them wait too, so that the list keeps its order.
+class Judge : public ReadingSink {
+public:
+    using Tell = std::function<void(Finding)>;
+    Judge(const ScriptOptions& options, Tell tell) : options_(options), tell_(std::move(tell)) {}
+
+    void Stretch(ReadStretch& stretch) override {
+        std::vector<Finding>& findings = stretch.Findings;
+        auto next = findings.begin();
+        for (const ReadLiteral& read : stretch.Literals) {
+            const luasource::Literal& literal = read.Literal;
+            const auto inside = std::find_if(next, findings.end(), [&](const Finding& f) { return f.Where.Offset >= literal.Begin.Offset; });
+            const auto after = std::find_if(inside, findings.end(), [&](const Finding& f) { return f.Where.Offset >= literal.End.Offset; });
+            for (; next != inside; ++next) Keep(std::move(*next), nullptr, stretch);
+            LiteralJudged(read, inside, after, stretch);
+            next = after;
+        }
+        for (; next != findings.end(); ++next) Keep(std::move(*next), nullptr, stretch);
+        for (Finding& replacement : stretch.Replacements)
+            if (!InKept(stretch, replacement.Where.Offset)) found_.push_back(std::move(replacement));
+        std::stable_sort(found_.begin(), found_.end(), Earlier);
+        std::vector<bool> waits(found_.size(), false);
+        if (options_.Encodings.From == codepage::Encoding::Utf8) {
+            const std::size_t judged = found_.size();
+            comments_.Judge(stretch, found_, waits);
+            if (found_.size() > judged) {
+                // The stable sort of the findings with their marks.
+                std::vector<std::pair<Finding, bool>> marked;
+                for (std::size_t i = 0; i < found_.size(); ++i) marked.emplace_back(std::move(found_[i]), waits[i]);
+                std::stable_sort(marked.begin(), marked.end(),
+                                 [](const auto& a, const auto& b) { return a.first.Where.Offset < b.first.Where.Offset; });
+                found_.clear();
+                waits.clear();
+                for (auto& [finding, wait] : marked) {
+                    found_.push_back(std::move(finding));
+                    waits.push_back(wait);
+                }
+            }
+        }
+        for (std::size_t i = 0; i < found_.size(); ++i) waiting_.emplace_back(std::move(found_[i]), waits[i]);
+        found_.clear();
+        if (stretch.UnmatchedBegin) {
+            stretch.UnmatchedBegin->Level = Severity::Warning;
+            const std::size_t at = blockFrom_ < waiting_.size() ? blockFrom_ : waiting_.size();
+            waiting_.insert(waiting_.begin() + static_cast<std::ptrdiff_t>(at), {std::move(*stretch.UnmatchedBegin), false});
+        }
+        if (!stretch.InBlock) blockFrom_ = NoBlock;
+        else if (blockFrom_ == NoBlock) blockFrom_ = waiting_.size();
+        Flush(false);
+    }
+
+    // At the end of the script: what still waits for a harm never shown is no finding.
+    void Finish() { Flush(true); }
+
+private:
+    static constexpr std::size_t NoBlock = static_cast<std::size_t>(-1);
+
+    void Flush(bool ended) {
+        const bool harmed = comments_.Harmed();
+        std::size_t told = 0;
+        for (; told < waiting_.size(); ++told) {
+            if (!ended && told >= blockFrom_) break;
+            auto& [finding, wait] = waiting_[told];
+            if (wait && !harmed && !ended) break;
+            if (wait && !harmed) continue;
+            tell_(std::move(finding));
+        }
+        waiting_.erase(waiting_.begin(), waiting_.begin() + static_cast<std::ptrdiff_t>(told));
+        if (blockFrom_ != NoBlock) blockFrom_ -= told;
+    }
+
+    // A literal and the findings in it.
+    void LiteralJudged(const ReadLiteral& read, std::vector<Finding>::iterator first, std::vector<Finding>::iterator last,
+                       const ReadStretch& stretch) {
+        const luasource::Literal& literal = read.Literal;
+        // A kept literal is as its writer wants it, faults and all.
+        if (literal.Kept || Misread(read, stretch)) return;
+        const bool silent = literal.Faulty || AnyReplacementWithin(stretch, literal.Begin.Offset, literal.End.Offset);
+        for (; first != last; ++first) Keep(std::move(*first), silent ? nullptr : &literal, stretch, silent);
+    }
+
     // UTF-8 read as windows-1251 is said once for the whole literal, in
     // place of what escaping it as it stands would say.
-    bool Misread(const luasource::Literal& literal) {
+    bool Misread(const ReadLiteral& read, const ReadStretch& stretch) {
+        const luasource::Literal& literal = read.Literal;
         if (literal.Faulty) return false;
-        const std::string_view written = Written(literal);
-        if (codepage::IsAscii(written) || AnyReplacementWithin(literal.Begin.Offset, literal.End.Offset)) return false;
-        std::optional<codepage::Utf8Reading> repaired = codepage::ReadAsUtf8(written, options_.Encodings.From);
+        if (codepage::IsAscii(read.AsWritten) || AnyReplacementWithin(stretch, literal.Begin.Offset, literal.End.Offset)) return false;
+        std::optional<codepage::Utf8Reading> repaired = codepage::ReadAsUtf8(read.AsWritten, options_.Encodings.From);
         if (!repaired) return false;
         found_.push_back({.Kind = FindingKind::WrongEncoding, .Where = literal.Begin,
                           .Length = literal.End.Offset - literal.Begin.Offset, .Message = MisreadUtf8(*repaired),
@@ -116,7 +256,7 @@ private:
     }
 
     // A finding, in the literal given if any; one in a silent literal is a fault, said alone.
-    void Keep(Finding finding, const luasource::Literal* literal, bool silent = false) {
+    void Keep(Finding finding, const luasource::Literal* literal, const ReadStretch& stretch, bool silent = false) {
         const std::size_t at = finding.Where.Offset;
         switch (finding.Kind) {
         case FindingKind::NeedsEscape:
@@ -131,134 +271,96 @@ private:
             break;
         case FindingKind::NonAsciiInCode:
         case FindingKind::NoForm:
-            if (std::binary_search(replacements_.begin(), replacements_.end(), at)) return;
-            [[fallthrough]];
-        default: finding.End = Ahead(finding.Where, finding.Length); break;
+            if (ReplacementAt(stretch, at)) return;
+            break;
+        default: break;
         }
         finding.Level = LevelOf(finding.Kind);
         found_.push_back(std::move(finding));
     }
 
-    bool InKept(std::size_t offset) const {
-        return std::any_of(kept_.begin(), kept_.end(), [&](const auto& span) { return offset >= span.first && offset < span.second; });
+    static bool InKept(const ReadStretch& stretch, std::size_t offset) {
+        return std::any_of(stretch.Literals.begin(), stretch.Literals.end(), [&](const ReadLiteral& read) {
+            return read.Literal.Kept && offset >= read.Literal.Begin.Offset && offset < read.Literal.End.Offset;
+        });
+    }
+    static bool ReplacementAt(const ReadStretch& stretch, std::size_t offset) {
+        return std::any_of(stretch.Replacements.begin(), stretch.Replacements.end(),
+                           [&](const Finding& r) { return r.Where.Offset == offset; });
+    }
+    static bool AnyReplacementWithin(const ReadStretch& stretch, std::size_t begin, std::size_t end) {
+        return std::any_of(stretch.Replacements.begin(), stretch.Replacements.end(),
+                           [&](const Finding& r) { return r.Where.Offset >= begin && r.Where.Offset < end; });
     }
 
-    bool AnyReplacementWithin(std::size_t begin, std::size_t end) const {
-        const auto first = std::lower_bound(replacements_.begin(), replacements_.end(), begin);
-        return first != replacements_.end() && *first < end;
-    }
-
-    std::string_view Written(const luasource::Literal& literal) const {
-        return script_.substr(literal.Begin.Offset, literal.End.Offset - literal.Begin.Offset);
-    }
-
-    SourcePlace Ahead(SourcePlace where, std::size_t length) const {
-        return Advance(where, script_.substr(where.Offset, length), options_.Encodings.From == codepage::Encoding::Utf8);
-    }
-
-    std::string_view script_;
-    const ScriptOptions& options_;
-    std::vector<std::size_t> replacements_;  // in the order of the script
-    std::vector<Finding> found_;
-    std::vector<Finding> later_;  // read before a literal, placed after it
-    std::vector<std::pair<std::size_t, std::size_t>> kept_;  // the bytes of each kept literal
+    ScriptOptions options_;
+    Tell tell_;
+    MisreadComments comments_;
+    std::vector<Finding> found_;  // the stretch's, as they are judged
+    std::vector<std::pair<Finding, bool>> waiting_;  // and whether each waits for the script to be harmed
+    std::size_t blockFrom_ = NoBlock;  // the findings after an open keep begin
 };
-
-using Spans = std::vector<std::pair<std::size_t, std::size_t>>;
-
-bool Within(const Spans& literals, std::size_t offset) {
-    const auto after = std::upper_bound(literals.begin(), literals.end(), offset,
-                                        [](std::size_t at, const std::pair<std::size_t, std::size_t>& l) { return at < l.first; });
-    return after != literals.begin() && offset < std::prev(after)->second;
-}
-
-// Whether the bytes may hold UTF-8 misread as windows-1251: a letter that a
-// UTF-8 lead byte is in windows-1251 (Р or С for a Cyrillic letter's, а..п
-// for a three-byte character's, р..ф for a four-byte one's) followed by a
-// character that a continuation byte 80..BF is there: Ђ..Џ, ђ..џ, Ґ ґ, a sign
-// of U+00A0..U+00BF, or one of U+2010..U+2122. Cyrillic text seldom puts
-// those after a letter (a closing » now and then, which costs only a look
-// at the whole script).
-bool MayHoldMisreadText(std::string_view text) {
-    for (std::size_t at = 0; at + 3 < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[at]), second = static_cast<unsigned char>(text[at + 1]);
-        if (lead < 0x80) {
-            at += 1 + codepage::AsciiPrefix(text.substr(at + 1));  // most of a script, eight bytes at a time
-            continue;
-        }
-        const bool misreadLead = (lead == 0xD0 && (second == 0xA0 || second == 0xA1 || second >= 0xB0)) ||
-                                 (lead == 0xD1 && second >= 0x80 && second <= 0x84);
-        if (misreadLead) {
-            const auto next = static_cast<unsigned char>(text[at + 2]), after = static_cast<unsigned char>(text[at + 3]);
-            if ((next == 0xD0 && after < 0x90) || (next == 0xD1 && after >= 0x90) || next == 0xC2 || next == 0xD2 ||
-                next == 0xE2)
-                return true;
-        }
-        // A character at a time: misread text starts where a character does.
-        at += lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    }
-    return false;
-}
-
-// A comment an editor read as windows-1251 and saved as UTF-8, which it now
-// shows misread: told as the repair tells it. A literal's misreading is its
-// own finding already, and U+FFFD is told where it stands.
-void AddMisreadComments(std::string_view script, const ScriptOptions& options, const Spans& literals,
-                        std::vector<Finding>& findings) {
-    if (options.Encodings.From != codepage::Encoding::Utf8 || !MayHoldMisreadText(script)) return;
-    bool added = false;
-    for (Finding& finding : RepairFindings(script, RepairScope::LuaScript, codepage::Encoding::Utf8)) {
-        if (finding.Kind != FindingKind::DoubleEncoding && finding.Kind != FindingKind::AmbiguousEncoding) continue;
-        if (Within(literals, finding.Where.Offset)) continue;
-        findings.push_back(std::move(finding));
-        added = true;
-    }
-    if (added) std::stable_sort(findings.begin(), findings.end(), Earlier);
-}
-
 
 }  // namespace
 
-std::vector<Finding> FindingsOf(std::string_view script, const ScriptLiterals& view, const ScriptOptions& options) {
-    Judge judge(script, options);
-    std::vector<Finding> findings = view.Findings;
-    auto next = findings.begin();
-    std::vector<Finding> upToEnd;
-    for (const Literal& literal : view.Literals) {
-        const auto end = std::find_if(next, findings.end(), [&](const Finding& f) { return f.Where.Offset >= literal.End.Offset; });
-        upToEnd.assign(std::make_move_iterator(next), std::make_move_iterator(end));
-        judge.Literal(literal, upToEnd);
-        next = end;
-    }
-    judge.Outside(next, findings.end());
-    std::vector<Finding> list = judge.Take();
-    Spans literals;
-    for (const Literal& literal : view.Literals) literals.emplace_back(literal.Begin.Offset, literal.End.Offset);
-    AddMisreadComments(script, options, literals, list);
-    return list;
-}
+class ScriptCheck::Reading {
+public:
+    Reading(const ScriptOptions& options, ScriptCheck::Tell tell)
+        : judge_(options, std::move(tell)), reader_(options, false, judge_) {}
+    Judge judge_;
+    ScriptReader reader_;
+};
 
-bool MayHoldMoreThanStreamed(std::string_view script, const ScriptOptions& options) {
-    // U+FFFD and misread text are beyond ASCII, where most of a script is not.
-    const std::string_view beyond = script.substr(codepage::AsciiPrefix(script));
-    if (options.Encodings.From == codepage::Encoding::Utf8 && !beyond.empty() &&
-        (beyond.find(codepage::ReplacementUtf8) != std::string_view::npos || MayHoldMisreadText(beyond)))
-        return true;
-    return script.find(KeepCommentWords) != std::string_view::npos;
+ScriptCheck::ScriptCheck(const ScriptOptions& options, Tell tell)
+    : reading_(std::make_unique<Reading>(options, std::move(tell))) {}
+ScriptCheck::~ScriptCheck() = default;
+void ScriptCheck::Feed(std::string_view piece) { reading_->reader_.Feed(piece); }
+void ScriptCheck::Finish() {
+    reading_->reader_.Finish();
+    reading_->judge_.Finish();
 }
+void ScriptCheck::ReadAs(codepage::Encoding from, codepage::Encoding to) { reading_->reader_.ReadAs(from, to); }
 
 std::vector<Finding> CheckScript(std::string_view script, const ScriptOptions& options) {
-    Judge judge(script, options);
-    Spans literals;
-    std::vector<Finding> after = VisitLiterals(script, options, [&](const Literal& literal, std::vector<Finding>& found) {
-        literals.emplace_back(literal.Begin.Offset, literal.End.Offset);
-        judge.Literal(literal, found);
-    });
-    std::stable_sort(after.begin(), after.end(), Earlier);
-    judge.Outside(after.begin(), after.end());
-    std::vector<Finding> list = judge.Take();
-    AddMisreadComments(script, options, literals, list);
+    std::vector<Finding> list;
+    Judge judge(options, [&](Finding finding) { list.push_back(std::move(finding)); });
+    ScriptReader(options, false, judge).Read(script);
+    judge.Finish();
     return list;
+}
+
+namespace {
+
+// The editor's reading: the literals kept, as the list is told.
+class Viewed : public ReadingSink {
+public:
+    Viewed(const ScriptOptions& options, ScriptRead& read)
+        : read_(read), judge_(options, [&read](Finding finding) { read.List.push_back(std::move(finding)); }) {}
+
+    void Stretch(ReadStretch& stretch) override {
+        for (const ReadLiteral& literal : stretch.Literals) read_.View.Literals.push_back(literal.Literal);
+        for (const Finding& finding : stretch.Findings) read_.View.Findings.push_back(finding);
+        if (stretch.UnmatchedBegin) {
+            const auto at = std::upper_bound(read_.View.Findings.begin(), read_.View.Findings.end(), *stretch.UnmatchedBegin, Earlier);
+            read_.View.Findings.insert(at, *stretch.UnmatchedBegin);
+        }
+        judge_.Stretch(stretch);
+    }
+    void Finish() { judge_.Finish(); }
+
+private:
+    ScriptRead& read_;
+    Judge judge_;
+};
+
+}  // namespace
+
+ScriptRead ReadScript(std::string_view script, const ScriptOptions& options) {
+    ScriptRead read;
+    Viewed viewed(options, read);
+    ScriptReader(options, true, viewed).Read(script);
+    viewed.Finish();
+    return read;
 }
 
 }  // namespace luasource

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -12,7 +14,7 @@
 namespace luasource {
 
 // The one list that the filter's check prints and the editor server shows,
-// in the order of the script, made from a reading of the script with the
+// in the order of the script, made from one reading of the script with the
 // same options (the Mode aside). Over what the rewrite finds, it judges each
 // literal whole:
 // - a literal with a fault is said only by its fault: no rewrite touches it;
@@ -28,21 +30,39 @@ namespace luasource {
 // A NeedsEscape finding covers the whole literal, its delimiters included;
 // its message names the first character that escaping changes, and its fix is
 // the literal escaped.
-std::vector<Finding> FindingsOf(std::string_view script, const ScriptLiterals& view, const ScriptOptions& options);
+//
+// A script read whole: its literals (ReadLiterals) and the list, from one lexing.
+struct ScriptRead {
+    ScriptLiterals View;
+    std::vector<Finding> List;
+};
+ScriptRead ReadScript(std::string_view script, const ScriptOptions& options);
 
-// A whole script read (without the decoding, which a check does not need) and judged as FindingsOf says.
+// The list alone, without the decoding, which a check does not need.
 std::vector<Finding> CheckScript(std::string_view script, const ScriptOptions& options);
 
-// Whether the list of a script may hold a finding that the streaming
-// rewriter's check does not tell (a U+FFFD outside literals and code, text
-// that looks misread as windows-1251 in a comment, a keep
-// comment, which pieces fed one by one do not honour; a decimal escape too
-// large for a byte the rewriter itself says it saw): only then must a script
-// that the streaming check passes whole be read again with CheckScript. A
-// cheap look at the bytes, which may say yes where there is nothing (the
-// words in a string), never no where there is something. Asked of each piece of a script in turn,
-// each piece must repeat the last MoreThanStreamedOverlap bytes of the one before.
-bool MayHoldMoreThanStreamed(std::string_view script, const ScriptOptions& options);
-inline constexpr std::size_t MoreThanStreamedOverlap = 16;
+// The same check of a script that comes in pieces, cut anywhere: each
+// finding is told as soon as the lines after it can no longer change it,
+// in the order of the script. Beyond a constant state it holds the current
+// line (or the open literal or long comment that spans lines) and the
+// findings that wait: those after a keep begin without its end yet, or
+// after a run that reads two ways, until the script shows it is harmed.
+class ScriptCheck {
+public:
+    using Tell = std::function<void(Finding)>;
+    ScriptCheck(const ScriptOptions& options, Tell tell);
+    ~ScriptCheck();
+    ScriptCheck(const ScriptCheck&) = delete;
+    ScriptCheck& operator=(const ScriptCheck&) = delete;
+
+    void Feed(std::string_view piece);
+    void Finish();
+    // As ScriptRewriter::ReadAs.
+    void ReadAs(codepage::Encoding from, codepage::Encoding to);
+
+private:
+    class Reading;
+    std::unique_ptr<Reading> reading_;
+};
 
 }  // namespace luasource

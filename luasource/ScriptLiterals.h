@@ -37,6 +37,9 @@ struct Literal {
     bool Faulty = false;
     // Named by a keep comment: written as it stands in every mode, with no finding.
     bool Kept = false;
+    // Its last line ends in code, no comment after the literals on it (a
+    // long one may close there): a keep comment can go at its end.
+    bool LineTakesComment = false;
 };
 
 struct ScriptLiterals {
@@ -53,7 +56,7 @@ struct ScriptLiterals {
 // it writes in Encode (or Decode) mode, a kept literal being its bytes as they
 // stand; the findings are those of its Check mode, and where it stops, its
 // fault is the first fault found here. These are the rewrite's findings; the
-// list that is reported is made from them by FindingsOf (ScriptFindings.h).
+// list that is reported is made from them as ReadScript says (ScriptFindings.h).
 ScriptLiterals ReadLiterals(std::string_view script, const ScriptOptions& options);
 
 }  // namespace luasource

@@ -32,7 +32,7 @@ std::string_view ScriptRewriter::Rewrite(std::string_view script) { return mode_
 
 std::vector<Finding> ScriptRewriter::TakeFindings() { return mode_->TakeFindings(); }
 
-bool ScriptRewriter::SawEscapeToJudge() const { return mode_->SawEscapeToJudge(); }
+bool ScriptRewriter::HoldsBeyondAscii() const { return mode_->HoldsBeyondAscii(); }
 
 void ScriptRewriter::ReadAs(codepage::Encoding from, codepage::Encoding to) { mode_->ReadAs(from, to); }
 

@@ -13,10 +13,6 @@ namespace luasource {
 
 class ScriptTranscoder;
 
-// The words every keep comment holds: a script without them keeps nothing,
-// and may as well be fed piece by piece.
-inline constexpr std::string_view KeepCommentWords = "vornelik: keep";
-
 // Encode: in each string literal, every character whose bytes in Strings are
 // not printable ASCII, and every raw control byte but tab, becomes \ddd of
 // each byte; a long-bracket string that needs it becomes a quoted string with
@@ -26,9 +22,10 @@ inline constexpr std::string_view KeepCommentWords = "vornelik: keep";
 // only transcoded, so every token keeps its line. In every mode, a literal
 // that a keep comment names ("-- vornelik: keep" at the end of its last
 // line, or a block between "-- vornelik: keep begin" and "-- vornelik: keep
-// end") goes out as it was read, byte for byte, with no finding; Rewrite
-// honours them, as it sees the whole script, and Feed does not. Each mode is a class of its
-// own (ScriptEscaper, ScriptDecoder, ScriptChecker); this picks one by the Mode.
+// end") goes out as it was read, byte for byte, with no finding: what a
+// piece wrote from a literal's opening waits until its line ends. Each mode
+// is a class of its own (ScriptEscaper, ScriptDecoder, ScriptChecker); this
+// picks one by the Mode.
 //
 // Throws codepage::TextFault at the first fault (invalid UTF-8, a
 // character with no form, an unfinished string or comment); the output of
@@ -46,11 +43,10 @@ public:
     std::string_view Rewrite(std::string_view script);
     // The findings since the last call, in the order of the script.
     std::vector<Finding> TakeFindings();
-    // Whether an escape that Lua may refuse, and which the rewrite leaves as
-    // it stands (a decimal past 255, \q from 5.2 on, \u{} where the host
-    // lacks it), went by in a string so far, in Encode or Check mode: the
-    // literal view tells whether it is one.
-    bool SawEscapeToJudge() const;
+    // Whether output that waits for its line's end (a literal that a keep
+    // comment may yet keep) holds anything beyond ASCII: a stream judged by
+    // its first character must know it was written so, as if it went out.
+    bool HoldsBeyondAscii() const;
     // For a script whose encoding is judged by its first character beyond
     // ASCII: until then it is read as From and written as To, which for ASCII
     // is all the same; this sets both, before that character is fed.

@@ -3,33 +3,44 @@
 #include <string>
 #include <utility>
 
+#include "codepage/TextFault.h"
 #include "luasource/ScriptFindings.h"
 #include "luasource/ScriptRewriter.h"
 
 namespace luasource {
 
-// For now every mode gathers the script whole and works on it once it is in.
+// Encode and Decode stream through the rewriter, Check through the check;
+// for now the repair gathers the script whole and works on it once it is in.
 class ScriptRunMode {
 public:
-    ScriptRunMode(const RunSettings& settings, RunSink& sink) : settings_(settings), sink_(sink) {}
-
-    void Feed(std::string_view piece) { text_.append(piece); }
-
-    void Finish() {
-        if (settings_.Repair) return Repair();
-        if (settings_.Script.Mode == ScriptMode::Check) {
-            for (Finding& finding : CheckScript(text_, settings_.Script)) sink_.Found(std::move(finding));
-            return;
-        }
-        ScriptRewriter rewriter(settings_.Script);
-        const std::string_view written = rewriter.Rewrite(text_);
-        if (!written.empty()) sink_.Write(written);
-        for (Finding& finding : rewriter.TakeFindings()) sink_.Found(std::move(finding));
+    ScriptRunMode(const RunSettings& settings, RunSink& sink) : settings_(settings), sink_(sink) {
+        if (settings_.Repair) return;
+        if (settings_.Script.Mode == ScriptMode::Check)
+            check_.emplace(settings_.Script, [this](Finding finding) { sink_.Found(std::move(finding)); });
+        else
+            rewriter_.emplace(settings_.Script);
     }
 
+    void Feed(std::string_view piece) {
+        if (check_) return check_->Feed(piece);
+        if (rewriter_) return Rewritten([&] { return rewriter_->Feed(piece); });
+        text_.append(piece);
+    }
+
+    void Finish() {
+        if (check_) return check_->Finish();
+        if (rewriter_) return Rewritten([&] { return rewriter_->Finish(); });
+        Repair();
+    }
+
+    // Output that waits for its line's end went out in the encoding it was
+    // written in, as a host judging by the first character would have seen.
     void ReadAs(codepage::Encoding from, codepage::Encoding to) {
+        if (rewriter_ && rewriter_->HoldsBeyondAscii()) to = settings_.Script.Encodings.To;
         settings_.Script.Encodings.From = from;
         settings_.Script.Encodings.To = to;
+        if (check_) check_->ReadAs(from, to);
+        if (rewriter_) rewriter_->ReadAs(from, to);
     }
 
     codepage::Encoding WrittenIn() const { return writtenIn_.value_or(settings_.Script.Encodings.To); }
@@ -47,9 +58,27 @@ private:
         for (Finding& finding : repaired.Findings) sink_.Found(std::move(finding));
     }
 
+    // The rewriter's output and findings, those before a fault included.
+    template <class Step>
+    void Rewritten(const Step& step) {
+        try {
+            const std::string_view written = step();
+            if (!written.empty()) sink_.Write(written);
+        } catch (const codepage::TextFault&) {
+            Tell();
+            throw;
+        }
+        Tell();
+    }
+    void Tell() {
+        for (Finding& finding : rewriter_->TakeFindings()) sink_.Found(std::move(finding));
+    }
+
     RunSettings settings_;
     RunSink& sink_;
-    std::string text_;
+    std::optional<ScriptCheck> check_;
+    std::optional<ScriptRewriter> rewriter_;
+    std::string text_;  // the repair's
     std::optional<codepage::Encoding> writtenIn_;
 };
 

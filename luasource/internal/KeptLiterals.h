@@ -1,14 +1,20 @@
 // KeptLiterals: a mode of the rewrite that leaves the literals its keep comments name as written.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "codepage/Encoding.h"
+#include "codepage/TextFault.h"
 #include "codepage/TextPlace.h"
 #include "luasource/internal/KeepComments.h"
+#include "luasource/internal/LuaCharacters.h"
+#include "luasource/internal/OutputBuffer.h"
 #include "luasource/internal/LuaLexer.h"
 #include "luasource/ScriptOptions.h"
 
@@ -16,71 +22,331 @@ namespace luasource {
 
 // Over a mode (ScriptEscaper, ScriptChecker, ScriptDecoder): each kept
 // literal goes out byte for byte as it was read, untranscoded, since its
-// value is what its writer wanted; the mode never sees it, so tells nothing
-// of it. Keep comments can follow a literal on its line, so they are found
-// before the rewrite, which needs the whole script: pieces fed one by one
-// keep nothing.
+// value is what its writer wanted, and nothing is told of it.
+//
+// A keep comment follows its literal on the literal's last line, so each
+// literal is rewritten as it comes, and what was written from its opening
+// on, with what was found, waits until that line ends: then the comment has
+// been read, and the literal goes out as rewritten or as it was read. A
+// fault in such a literal waits as well, since a kept literal has none; one
+// after it on its line waits for the line's end too, for the literal's may
+// come first. Inside a block the literal is known to be kept as it opens,
+// and the mode never sees it. Findings after an unmatched begin wait for its
+// end, or for the end of the script, which tells that begin in its place.
 template <class Mode>
 class KeptLiterals : public Mode {
 public:
-    explicit KeptLiterals(const ScriptOptions& options) : Mode(options) {}
+    explicit KeptLiterals(const ScriptOptions& options)
+        : Mode(options), lines_(options.Encodings.From == codepage::Encoding::Utf8) {}
 
 protected:
-    // Whether the literal open now is kept.
+    // Whether the literal open now is kept by a block; one kept by its line
+    // is known only when the line ends (see Settled).
     bool Keeping() const { return keeping_; }
-
-    void Whole(std::string_view script) override {
-        Keeps keeps = FindKeeps(script, this->options_.Encodings.From == codepage::Encoding::Utf8, this->options_.Version);
-        kept_ = std::move(keeps.Literals);
-        next_ = 0;
-        for (Finding& finding : keeps.Unmatched) this->Tell(std::move(finding));
-        Mode::Whole(script);
-    }
+    // For a reader of the literals: the literals that ended on a line, in
+    // order, once the line tells whether it keeps them.
+    virtual void Settled(bool /*kept*/) {}
 
     void Open(Region where, std::string_view delimiter) override {
-        const std::size_t at = this->Lexer().OffsetOf(delimiter.data());
-        while (next_ < kept_.size() && kept_[next_] < at) ++next_;
-        keeping_ = next_ < kept_.size() && kept_[next_] == at;
-        if (!keeping_) {
-            Mode::Open(where, delimiter);
+        lines_.Other(false);
+        if (lines_.InBlock()) {
+            keeping_ = true;
+            this->EndCodeRun();
+            this->out_.Append(delimiter);
             return;
         }
-        this->EndCodeRun();
-        this->out_.Append(delimiter);
+        if (failed_) return;
+        Held& literal = HoldOne();
+        literal.OutFrom = this->out_.View().size();
+        literal.FoundFrom = this->Found().size();
+        literal.AsWritten.clear();
+        open_ = true;
+        Holds(delimiter);
+        Guard([&] { Mode::Open(where, delimiter); });
     }
     void Close(Region where, std::string_view delimiter) override {
-        if (!keeping_) {
-            Mode::Close(where, delimiter);
+        lines_.Other(false);
+        if (std::exchange(keeping_, false)) {
+            this->out_.Append(delimiter);
             return;
         }
-        this->out_.Append(delimiter);
-        keeping_ = false;
+        if (!Holds(delimiter)) return;
+        if (!Last().Fault) Guard([&] { Mode::Close(where, delimiter); });
+        EndHeld();
     }
     void Text(Region where, std::string_view text) override {
-        if (keeping_) this->out_.Append(text);
-        else Mode::Text(where, text);
+        if (keeping_) {
+            this->out_.Append(text);
+            return;
+        }
+        if (where == Region::Code) {
+            if (!failed_) Guard([&] { Mode::Text(where, text); });
+            lines_.Code(text, [&](const KeepLines::LineEnd& end) { LineEnded(end); });
+            return;
+        }
+        if (where == Region::Comment) {
+            lines_.Comment(text, [&] { return SourcePlace{this->Lexer().PlaceOf(text.data()), this->Lexer().OffsetOf(text.data())}; });
+            if (!failed_) Guard([&] { Mode::Text(where, text); });
+            return;
+        }
+        if (Holds(text) && !Last().Fault) Guard([&] { Mode::Text(where, text); });
     }
     void LineBreak(Region where, std::string_view text) override {
-        if (keeping_) this->out_.Append(text);
-        else Mode::LineBreak(where, text);
+        if (keeping_) {
+            this->out_.Append(text);
+        } else if (where == Region::Code || where == Region::Comment) {
+            if (!failed_) Guard([&] { Mode::LineBreak(where, text); });
+        } else if (Holds(text) && !Last().Fault) {
+            Guard([&] { Mode::LineBreak(where, text); });
+        }
+        LineEnded(lines_.EndLine(where == Region::Comment));
     }
     void SkippedBreak(std::string_view text) override {
+        lines_.Other(false);
         if (keeping_) this->out_.Append(text);
-        else Mode::SkippedBreak(text);
+        else if (Holds(text) && !Last().Fault) Guard([&] { Mode::SkippedBreak(text); });
+        LineEnded(lines_.EndLine(false));
     }
     void Escape(std::string_view text) override {
+        // Most escapes are a backslash and ASCII that ends no line, in a held
+        // literal whose span is open: the line has code already.
+        if (open_ && Last().SpanFrom != nullptr && text.size() >= 2 && text[0] == '\\' &&
+            static_cast<unsigned char>(text[1]) < 0x80 && !IsLineBreak(text[1])) {
+            Held& literal = Last();
+            const char* const end = text.data() + text.size();
+            if (end > literal.SpanTo) {
+                literal.SpanToOffset += static_cast<std::size_t>(end - literal.SpanTo);
+                literal.SpanTo = end;
+            }
+            if (!Last().Fault) Guard([&] { Mode::Escape(text); });
+            return;
+        }
+        lines_.Other(false);
         if (keeping_) this->out_.Append(text);
-        else Mode::Escape(text);
+        else if (Holds(text) && !Last().Fault) Guard([&] { Mode::Escape(text); });
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] != '\n' && text[i] != '\r') continue;
+            if (i + 1 < text.size() && (text[i + 1] == '\n' || text[i + 1] == '\r') && text[i + 1] != text[i]) ++i;
+            LineEnded(lines_.EndLine(false));
+        }
+    }
+    void CommentOpens(bool longComment) override { lines_.Opens(longComment); }
+    void ByteOrderMark(std::string_view text) override {
+        if (!failed_) Guard([&] { Mode::ByteOrderMark(text); });
     }
     // A kept literal left open is still left as written: Lua will say what it thinks of it.
     void Unfinished(std::string_view message, codepage::TextPlace start, std::size_t startOffset, const char* stop) override {
-        if (!std::exchange(keeping_, false)) Mode::Unfinished(message, start, startOffset, stop);
+        lines_.Unfinished();
+        if (std::exchange(keeping_, false)) return;
+        if (open_) {
+            if (!Last().Fault) Guard([&] { Mode::Unfinished(message, start, startOffset, stop); });
+            EndHeld();
+            return;
+        }
+        if (!failed_) Guard([&] { Mode::Unfinished(message, start, startOffset, stop); });
+    }
+
+    std::size_t HeldFrom() const override {
+        const std::size_t mine = count_ > 0 ? held_[0].OutFrom : Mode::NothingHeld;
+        const std::size_t mode = Mode::HeldFrom();
+        return mine < mode ? mine : mode;
+    }
+    std::size_t FindingsHeldFrom() const override {
+        const std::size_t held = count_ > 0 ? held_[0].FoundFrom : Mode::NothingHeld;
+        return blockFound_ < held ? blockFound_ : held;
+    }
+    void Shifted(std::size_t bytes, std::size_t findings) override {
+        for (std::size_t i = 0; i < count_; ++i) {
+            held_[i].OutFrom -= bytes;
+            held_[i].OutTo -= held_[i].Ended ? bytes : 0;
+            held_[i].FoundFrom -= findings;
+            held_[i].FoundTo -= held_[i].Ended ? findings : 0;
+            held_[i].FaultFound -= held_[i].Fault ? findings : 0;
+        }
+        if (failed_) pendingFound_ -= findings;
+        if (blockFound_ != Mode::NothingHeld) blockFound_ -= findings;
+        Mode::Shifted(bytes, findings);
+    }
+    void Ended() override {
+        LineEnded(lines_.EndLine(false));
+        if (std::optional<Finding> begin = lines_.Finish()) TellBegin(std::move(*begin));
+        Mode::Ended();
+    }
+    // The rewrite stops: what waits is told, up to the fault.
+    void Faulted() override {
+        if (lines_.InBlock()) {
+            if (std::optional<Finding> begin = lines_.Finish()) TellBegin(std::move(*begin));
+        }
+        count_ = 0;
+        open_ = false;
+        failed_ = false;
+        Mode::Faulted();
     }
 
 private:
-    std::vector<std::size_t> kept_;  // where each kept literal begins
-    std::size_t next_ = 0;
-    bool keeping_ = false;
+    struct Held {
+        std::size_t OutFrom = 0;    // its rewritten bytes in out_, from here
+        std::size_t OutTo = 0;      // to here, once it ends
+        std::size_t FoundFrom = 0;  // its findings, likewise
+        std::size_t FoundTo = 0;
+        bool Ended = false;
+        std::string AsWritten;  // from the pieces before, and the span of this one
+        const char* SpanFrom = nullptr;
+        const char* SpanTo = nullptr;
+        std::size_t SpanToOffset = 0;
+        std::optional<codepage::TextFault> Fault;  // where the mode stopped in it
+        std::size_t FaultFound = 0;                 // the findings before that fault
+    };
+
+    Held& HoldOne() {
+        if (count_ == held_.size()) held_.emplace_back();
+        Held& literal = held_[count_++];
+        literal.Ended = false;
+        literal.Fault.reset();
+        literal.SpanFrom = literal.SpanTo = nullptr;
+        return literal;
+    }
+    Held& Last() { return held_[count_ - 1]; }
+
+    // Whether the open literal is held, and so takes these bytes as written
+    // too: they are one span of the piece, where a character cut short by
+    // the byte after it, which comes again, counts once. A span is copied
+    // only if its literal still waits when the piece goes.
+    bool Holds(std::string_view text) {
+        if (!open_) return false;
+        Held& literal = Last();
+        const std::size_t from = this->Lexer().OffsetOf(text.data());
+        if (literal.SpanFrom == nullptr) {
+            // A byte the last piece took already, that the lexer held back and sends again.
+            literal.SpanFrom = text.data() + (takenTo_ > from ? std::min(takenTo_ - from, text.size()) : 0);
+            literal.SpanTo = literal.SpanFrom;
+        }
+        if (text.data() + text.size() > literal.SpanTo) {
+            literal.SpanTo = text.data() + text.size();
+            literal.SpanToOffset = from + text.size();
+        }
+        return true;
+    }
+    void TakeSpan(Held& literal) {
+        if (literal.SpanFrom == nullptr) return;
+        literal.AsWritten.append(literal.SpanFrom, static_cast<std::size_t>(literal.SpanTo - literal.SpanFrom));
+        literal.SpanFrom = literal.SpanTo = nullptr;
+    }
+    void PieceRead() override {
+        for (std::size_t i = 0; i < count_; ++i) TakeSpan(held_[i]);
+        Mode::PieceRead();
+    }
+
+    void EndHeld() {
+        if (Last().SpanFrom != nullptr) takenTo_ = Last().SpanToOffset;
+        open_ = false;
+        Held& literal = Last();
+        literal.Ended = true;
+        literal.OutTo = this->out_.View().size();
+        literal.FoundTo = this->Found().size();
+    }
+
+    // A mode's step, whose fault waits while a literal waits for its line.
+    template <class Step>
+    void Guard(const Step& step) {
+        if (count_ == 0) {
+            step();
+            return;
+        }
+        try {
+            step();
+        } catch (const codepage::TextFault& fault) {
+            if (open_) {
+                Last().Fault = fault;
+                Last().FaultFound = this->Found().size();
+                this->DropOpenLiteral();
+                return;
+            }
+            failed_ = true;
+            pending_ = fault;
+            pendingFound_ = this->Found().size();
+        }
+    }
+
+    void LineEnded(const KeepLines::LineEnd& end) {
+        if (end.Unmatched) this->Tell(lines_.TakeUnmatched());
+        if (!lines_.InBlock()) blockFound_ = Mode::NothingHeld;
+        else if (blockFound_ == Mode::NothingHeld) blockFound_ = this->Found().size();
+        const std::size_t ended = count_ > 0 && !held_[count_ - 1].Ended ? count_ - 1 : count_;
+        if (ended == 0) return;
+        Settled(end.Keeps);
+        for (std::size_t i = 0; i < ended && !end.Keeps; ++i)
+            if (held_[i].Fault) Fail(*held_[i].Fault, held_[i].FaultFound, 0);
+        if (failed_) Fail(*pending_, pendingFound_, end.Keeps ? ended : 0);
+        if (end.Keeps) Restore(ended);
+        // What stays held is the literal open across the line's end.
+        if (ended < count_) std::swap(held_[0], held_[count_ - 1]);
+        count_ -= ended;
+    }
+
+    // The kept literals go out as written, in place of their rewriting, with none of their findings.
+    void Restore(std::size_t ended) {
+        OutputBuffer& out = this->out_;
+        std::string tail;
+        std::size_t from = held_[0].OutFrom;
+        for (std::size_t i = 0; i < ended; ++i) {
+            tail.append(out.View().substr(from, held_[i].OutFrom - from));
+            tail.append(held_[i].AsWritten);
+            if (held_[i].SpanFrom != nullptr)
+                tail.append(held_[i].SpanFrom, static_cast<std::size_t>(held_[i].SpanTo - held_[i].SpanFrom));
+            from = held_[i].OutTo;
+        }
+        tail.append(out.View().substr(from));
+        const std::size_t before = out.View().size();
+        out.Truncate(held_[0].OutFrom);
+        out.Append(tail);
+        std::vector<Finding>& found = this->Found();
+        std::size_t dropped = 0;
+        for (std::size_t i = ended; i-- > 0;) {
+            const auto first = found.begin() + static_cast<std::ptrdiff_t>(held_[i].FoundFrom);
+            found.erase(first, found.begin() + static_cast<std::ptrdiff_t>(held_[i].FoundTo));
+            dropped += held_[i].FoundTo - held_[i].FoundFrom;
+        }
+        if (ended < count_) {
+            Held& open = held_[count_ - 1];
+            open.OutFrom = open.OutFrom + out.View().size() - before;
+            open.FoundFrom -= dropped;
+            if (open.Fault) open.FaultFound -= dropped;
+        }
+    }
+
+    // The first fault of the line: nothing after it is told, nor anything of the kept literals before it.
+    [[noreturn]] void Fail(const codepage::TextFault& fault, std::size_t found, std::size_t kept) {
+        std::vector<Finding>& findings = this->Found();
+        findings.erase(findings.begin() + static_cast<std::ptrdiff_t>(found), findings.end());
+        for (std::size_t i = kept; i-- > 0;)
+            findings.erase(findings.begin() + static_cast<std::ptrdiff_t>(held_[i].FoundFrom),
+                           findings.begin() + static_cast<std::ptrdiff_t>(held_[i].FoundTo));
+        count_ = 0;
+        failed_ = false;
+        throw codepage::TextFault(fault);
+    }
+
+    void TellBegin(Finding begin) {
+        std::vector<Finding>& found = this->Found();
+        const std::size_t at = blockFound_ < found.size() ? blockFound_ : found.size();
+        found.insert(found.begin() + static_cast<std::ptrdiff_t>(at), std::move(begin));
+        blockFound_ = Mode::NothingHeld;
+    }
+
+    KeepLines lines_;
+    bool keeping_ = false;  // the open literal is in a block
+    bool open_ = false;     // the open literal is held
+    std::size_t takenTo_ = 0;  // the script's bytes that spans have taken
+    // The literals that wait for their line's end: those that ended on it,
+    // and the open one; count_ of held_, whose room is kept.
+    std::vector<Held> held_;
+    std::size_t count_ = 0;
+    // A fault outside the held literals, which stopped the mode.
+    bool failed_ = false;
+    std::optional<codepage::TextFault> pending_;
+    std::size_t pendingFound_ = 0;
+    std::size_t blockFound_ = Mode::NothingHeld;  // the findings from the line after an open begin
 };
 
 }  // namespace luasource

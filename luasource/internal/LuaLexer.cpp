@@ -1,10 +1,13 @@
 #include "luasource/internal/LuaLexer.h"
 
 #include <bit>
+#include <utility>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
 
+#include "codepage/Ascii.h"
+#include "codepage/Unicode.h"
 #include "encoder/DecimalEscape.h"
 #include "luasource/internal/LuaCharacters.h"
 #include "luasource/internal/LuaEscapes.h"
@@ -91,6 +94,8 @@ void LuaLexer::EndOfText() {
 }
 
 std::size_t LuaLexer::Lex(std::string_view text, bool last) {
+    columnsBefore_ = nextColumnsBefore_;
+    offset_ += std::exchange(used_, 0);
     p_ = text.data();
     n_ = text.size();
     last_ = last;
@@ -118,11 +123,14 @@ std::size_t LuaLexer::Lex(std::string_view text, bool last) {
         i = next;
     }
     // The next text starts after what was used: carry its line's columns over.
+    // The last text stays the one places are asked of, to its end.
+    // Until then places may still be asked of this text: the next call moves on.
     PlaceToken();
+    if (last) return i;
     const char* const end = p_ + i;
-    columnsBefore_ =
+    nextColumnsBefore_ =
         lineStart_ != nullptr ? CountColumns(lineStart_, end, utf8_) : columnsBefore_ + CountColumns(p_, end, utf8_);
-    if (!last) offset_ += i;
+    used_ = i;
     return i;
 }
 
@@ -243,11 +251,13 @@ std::size_t LuaLexer::LexDashes(std::size_t i) {
         if (end != i + 2) {
             BeginToken(i, "long comment");
             level_ = end - i - 4;
+            sink_.CommentOpens(true);
             sink_.Text(Region::Comment, {p_ + i, end - i});
             state_ = State::LongComment;
             return end;
         }
     }
+    sink_.CommentOpens(false);
     state_ = State::LineComment;
     return i;
 }
@@ -395,14 +405,22 @@ std::size_t LuaLexer::LexBreak(std::size_t i, Region where) {
 
 std::size_t LuaLexer::BreakLength(std::size_t i) const { return LineBreakLength({p_ + i, n_ - i}); }
 
-// Where text up to 'to' can end without cutting a character in two. When
-// the character before the one cut off is itself cut short, by that one's
-// lead, the text is already at fault, and the fault names the lead: it goes
-// on whole, so that the error is the one an unsplit text gives.
+// Where text cut by the end of the piece at 'to' can end so that every
+// character in it, and every fault, reads as it would with what follows: a
+// character cut in two waits for its last bytes, and so does bytes that
+// are no character where the next byte may still belong to them (a fault
+// takes the byte that makes it one). Faults shift what follows them, so the
+// characters are followed from the text's start.
 std::size_t LuaLexer::WholeCharactersEnd(std::size_t from, std::size_t to) const {
     if (!utf8_) return to;
-    const std::size_t cut = UnfinishedStart(p_, from, to);
-    return cut != to && UnfinishedStart(p_, from, cut) != cut ? to : cut;
+    for (std::size_t at = from;;) {
+        at += codepage::AsciiPrefix({p_ + at, to - at});
+        if (at == to) return to;
+        char32_t code = 0;
+        const int length = codepage::DecodeUtf8(reinterpret_cast<const unsigned char*>(p_ + at), to - at, code);
+        if (length == 0) return at;
+        at += static_cast<std::size_t>(length > 0 ? length : -length);
+    }
 }
 
 std::size_t LuaLexer::EqualsAfter(std::size_t i) const {
@@ -415,9 +433,10 @@ std::size_t LuaLexer::EqualsAfter(std::size_t i) const {
 // break) goes with that byte, so that the fault the sink meets names it,
 // wherever the reads fell; the sink stops there.
 std::size_t LuaLexer::EmitText(Region where, std::size_t from, std::size_t to) {
-    if (to == n_ && !last_) to = WholeCharactersEnd(from, to);
+    const bool pieceEnds = to == n_ && !last_;
+    if (pieceEnds) to = WholeCharactersEnd(from, to);
     if (to == from) return NeedMore;
-    const bool cutShort = utf8_ && to < n_ && UnfinishedStart(p_, from, to) != to;
+    const bool cutShort = utf8_ && !pieceEnds && to < n_ && UnfinishedStart(p_, from, to) != to;
     sink_.Text(where, {p_ + from, to - from + (cutShort ? 1 : 0)});
     return to;
 }

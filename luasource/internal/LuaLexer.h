@@ -30,6 +30,9 @@ public:
     // A whole backslash sequence of a short string, and the space that \z skips;
     // the only piece that may hold line breaks.
     virtual void Escape(std::string_view text) = 0;
+    // A comment starts, long (--[==[) or to the end of its line; its text,
+    // dashes and brackets included, follows as Text.
+    virtual void CommentOpens(bool /*longComment*/) {}
     // The bytes of a UTF-8 byte-order mark at the very start, in any encoding.
     virtual void ByteOrderMark(std::string_view text) = 0;
     // A string, long string or long comment that a line break or the end of
@@ -65,7 +68,8 @@ public:
     // ASCII, which counts the same either way.
     void CountUtf8(bool utf8) { utf8_ = utf8; }
 
-    // The line and column (from 1) of a byte of the piece being reported.
+    // The line and column (from 1) of a byte of the piece being reported,
+    // or of the last piece lexed, on its last line, until the next is fed.
     codepage::TextPlace PlaceOf(const char* p) const;
     // Its offset from the start of the whole text.
     std::size_t OffsetOf(const char* p) const { return offset_ + static_cast<std::size_t>(p - p_); }
@@ -121,6 +125,10 @@ private:
     // is in the text being lexed, else from the characters counted before it.
     const char* lineStart_ = nullptr;
     std::size_t columnsBefore_ = 0;
+    // Of the text lexed last, applied as the next starts, so that its places
+    // can be asked for until then.
+    std::size_t nextColumnsBefore_ = 0;
+    std::size_t used_ = 0;
     mutable const char* countedTo_ = nullptr;
     mutable std::size_t countedColumns_ = 0;
     // Where the open string or comment began, for the error if it never ends.

@@ -59,18 +59,6 @@ void ScriptDecoder::Close(Region where, std::string_view delimiter) {
     ScriptTranscoder::Close(where, delimiter);
 }
 
-std::string_view ScriptDecoder::Shown(std::string_view written) const {
-    if (!holding_) return written;
-    carried_.assign(written.substr(heldFrom_));
-    return written.substr(0, heldFrom_);
-}
-
-void ScriptDecoder::Resume() {
-    if (!holding_) return;
-    out_.Append(carried_);
-    heldFrom_ = 0;
-}
-
 void ScriptDecoder::SkippedBreak(std::string_view text) { out_.Append(text); }
 
 // Lua 5.1 reads a backslash before a character it has no escape for as that

@@ -25,8 +25,8 @@ protected:
     void SkippedBreak(std::string_view text) override;
     void Escape(std::string_view text) override;
     void Report(FindingKind, const char*, std::size_t, std::string) override {}
-    std::string_view Shown(std::string_view written) const override;
-    void Resume() override;
+    std::size_t HeldFrom() const override { return holding_ ? heldFrom_ : NothingHeld; }
+    void Shifted(std::size_t bytes, std::size_t) override { heldFrom_ -= holding_ ? bytes : 0; }
 
     // Forgets a literal left open, so that nothing of it reaches the next one.
     void DropOpenLiteral();
@@ -41,13 +41,11 @@ private:
     std::vector<std::string> pendingEscapes_;
     // A literal with an escape that the host's Lua reads as text (\xCF in
     // 5.1) is left as written, whole: while such a Lua's literal is open, it
-    // is written both ways, from heldFrom_ in the output and as written here,
-    // and what a piece wrote of it waits in carried_ for the next piece.
+    // is written both ways, from heldFrom_ in the output and as written here.
     bool holding_ = false;
     bool readAsText_ = false;
     std::size_t heldFrom_ = 0;
     std::string asWritten_;
-    mutable std::string carried_;
 };
 
 }  // namespace luasource

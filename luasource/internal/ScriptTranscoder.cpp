@@ -18,45 +18,75 @@ using codepage::AsciiPrefix;
 using codepage::Encoding;
 using codepage::IsAscii;
 
-ScriptTranscoder::ScriptTranscoder(const ScriptOptions& options)
-    : options_(options), lexer_(*this, options.Encodings.From == Encoding::Utf8, options.Version) {}
+ScriptTranscoder::ScriptTranscoder(const ScriptOptions& options, const LuaLexer* places)
+    : options_(options), lexer_(*this, options.Encodings.From == Encoding::Utf8, options.Version),
+      places_(places != nullptr ? places : &lexer_) {}
 
 std::string_view ScriptTranscoder::Feed(std::string_view piece) {
-    out_.Clear();
-    Resume();
-    lexer_.Feed(piece);
-    return Emitted();
+    return Run([&] { lexer_.Feed(piece); });
 }
 
 std::string_view ScriptTranscoder::Finish() {
-    out_.Clear();
-    Resume();
-    lexer_.Finish();
-    return Emitted();
+    return Run([&] {
+        lexer_.Finish();
+        PieceRead();
+        Ended();
+    });
 }
 
 std::string_view ScriptTranscoder::Rewrite(std::string_view script) {
+    return Run([&] {
+        lexer_.Read(script);
+        PieceRead();
+        Ended();
+    });
+}
+
+// What was held at the end of the last piece starts this one's output.
+template <class Lex>
+std::string_view ScriptTranscoder::Run(const Lex& lex) {
     out_.Clear();
-    Resume();
-    Whole(script);
-    lexer_.Read(script);
-    // What Whole told comes before the rewrite's own, wherever it stands.
-    std::stable_sort(findings_.begin(), findings_.end(),
-                     [](const Finding& a, const Finding& b) { return a.Where.Offset < b.Where.Offset; });
+    out_.Append(carried_);
+    carried_.clear();
+    Shifted(std::exchange(gone_, 0), 0);
+    try {
+        lex();
+        PieceRead();
+    } catch (const codepage::TextFault&) {
+        Faulted();
+        throw;
+    }
     return Emitted();
 }
 
 std::string_view ScriptTranscoder::Emitted() {
     if (!out_.View().empty()) lastOut_ = out_.View().back();
-    return Shown(out_.View());
+    const std::string_view written = out_.View();
+    gone_ = std::min(HeldFrom(), written.size());
+    carried_.assign(written.substr(gone_));
+    return Shown(written.substr(0, gone_));
 }
+
+bool ScriptTranscoder::HoldsBeyondAscii() const { return !IsAscii(carried_); }
 
 void ScriptTranscoder::DropWritten() {
     if (!out_.View().empty()) lastOut_ = out_.View().back();
     out_.Clear();
 }
 
-std::vector<Finding> ScriptTranscoder::TakeFindings() { return std::exchange(findings_, {}); }
+std::vector<Finding> ScriptTranscoder::TakeFindings() {
+    if (findings_.empty()) return {};
+    const std::size_t held = FindingsHeldFrom();
+    if (held >= findings_.size()) {
+        Shifted(0, findings_.size());
+        return std::exchange(findings_, {});
+    }
+    std::vector<Finding> taken(std::make_move_iterator(findings_.begin()),
+                               std::make_move_iterator(findings_.begin() + static_cast<std::ptrdiff_t>(held)));
+    findings_.erase(findings_.begin(), findings_.begin() + static_cast<std::ptrdiff_t>(held));
+    Shifted(0, held);
+    return taken;
+}
 
 void ScriptTranscoder::ReadAs(Encoding from, Encoding to) {
     options_.Encodings.From = from;
@@ -205,7 +235,7 @@ std::size_t ScriptTranscoder::CharacterAt(const char* p, const char* end, char32
     if (character.Length != 0) return character.Length;
     fault_ = {FindingKind::InvalidUtf8, p, character.Bad};
     throw codepage::TextFault::NotUtf8(reinterpret_cast<const unsigned char*>(p), character.Bad, false,
-                                       lexer_.PlaceOf(p));
+                                       Lexer().PlaceOf(p));
 }
 
 void ScriptTranscoder::AppendIn(Encoding encoding, char32_t code, const char* at, std::size_t length) {
@@ -219,12 +249,12 @@ void ScriptTranscoder::AppendIn(Encoding encoding, char32_t code, const char* at
 }
 
 void ScriptTranscoder::Report(FindingKind kind, const char* at, std::size_t length, std::string message) {
-    findings_.push_back({kind, {lexer_.PlaceOf(at), lexer_.OffsetOf(at)}, length, std::move(message)});
+    findings_.push_back({kind, {Lexer().PlaceOf(at), Lexer().OffsetOf(at)}, length, std::move(message)});
 }
 
 void ScriptTranscoder::Fail(FindingKind kind, const char* at, std::size_t length, const std::string& reason) const {
     fault_ = {kind, at, length};
-    throw codepage::TextFault::At(reason, lexer_.PlaceOf(at));
+    throw codepage::TextFault::At(reason, Lexer().PlaceOf(at));
 }
 
 void ScriptTranscoder::Unfinished(std::string_view message, codepage::TextPlace start, std::size_t, const char*) {

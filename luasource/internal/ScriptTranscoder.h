@@ -36,7 +36,10 @@ inline bool IsKept(char c) { return KeptInString[static_cast<unsigned char>(c)];
 // the pieces before it is then incomplete.
 class ScriptTranscoder : protected LexerSink {
 public:
-    explicit ScriptTranscoder(const ScriptOptions& options);
+    // places: a lexer that another sink reads with, which tells this one
+    // each event in turn and whose places are then this one's; by default
+    // the transcoder reads with its own.
+    explicit ScriptTranscoder(const ScriptOptions& options, const LuaLexer* places = nullptr);
 
     // As ScriptRewriter says, which hands each call to the class of its mode.
     std::string_view Feed(std::string_view piece);
@@ -45,6 +48,8 @@ public:
     std::vector<Finding> TakeFindings();
     // Whether an escape that only the literal view judges went by in a string so far.
     bool SawEscapeToJudge() const { return escapeToJudge_; }
+    // Whether what waits for a later piece holds anything beyond ASCII.
+    bool HoldsBeyondAscii() const;
     void ReadAs(codepage::Encoding from, codepage::Encoding to);
 
 protected:
@@ -72,13 +77,24 @@ protected:
     // What Feed, Finish and Rewrite give of what was written: all of it,
     // unless a mode writes for itself alone.
     virtual std::string_view Shown(std::string_view written) const { return written; }
-    // A whole script about to be rewritten, for a mode that must look at all of it first.
-    virtual void Whole(std::string_view) {}
+    // Where what is written must wait, for a mode that may yet take it back:
+    // the bytes of out_ from HeldFrom, and the findings from FindingsHeldFrom,
+    // go out with a later piece. Shifted says that the first bytes and
+    // findings went, so that a mode's places in them move down.
+    static constexpr std::size_t NothingHeld = static_cast<std::size_t>(-1);
+    virtual std::size_t HeldFrom() const { return NothingHeld; }
+    virtual std::size_t FindingsHeldFrom() const { return NothingHeld; }
+    virtual void Shifted(std::size_t /*bytes*/, std::size_t /*findings*/) {}
+    // The script has ended, or a fault is about to stop the rewrite: what is
+    // held is settled (and may still throw, at the end).
+    virtual void Ended() {}
+    virtual void Faulted() {}
+    // The lexer is done with a piece: what it told of it is still in memory, for the last time.
+    virtual void PieceRead() {}
     // A finding made elsewhere, with its place, told with those of the rewrite.
     void Tell(Finding finding) { findings_.push_back(std::move(finding)); }
-    // Called as each call of Feed, Finish or Rewrite starts writing, for a
-    // mode that holds back the end of what it wrote until the next one.
-    virtual void Resume() {}
+    // The findings not taken yet, for a mode that takes some back.
+    std::vector<Finding>& Found() { return findings_; }
     virtual void Report(FindingKind kind, const char* at, std::size_t length, std::string message);
 
     // A backslash before a character that must itself be escaped (beyond
@@ -98,7 +114,9 @@ protected:
     char LastWritten() const { return out_.View().empty() ? lastOut_ : out_.View().back(); }
 
     const Fault& LastFault() const { return fault_; }
-    const LuaLexer& Lexer() const { return lexer_; }
+    // Whether an escape to judge went by since the last call.
+    bool TakeEscapeToJudge() { return std::exchange(escapeToJudge_, false); }
+    const LuaLexer& Lexer() const { return *places_; }
     // What was written since the last call, which then drops it.
     std::string_view Written() { return out_.View(); }
     void DropWritten();
@@ -108,10 +126,15 @@ protected:
 
 private:
     void CodeText(std::string_view text);
+    template <class Lex>
+    std::string_view Run(const Lex& lex);
     std::string_view Emitted();
 
     LuaLexer lexer_;
+    const LuaLexer* places_;
     char lastOut_ = '\0';  // the last byte of the pieces before this one
+    std::string carried_;    // what was held at the end of the last piece
+    std::size_t gone_ = 0;   // the bytes of out_ that the last piece gave
     std::vector<Finding> findings_;
     mutable Fault fault_;
     bool inNonAsciiCode_ = false;

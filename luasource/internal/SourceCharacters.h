@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #include "codepage/Cp1251.h"
 #include "codepage/Encoding.h"
@@ -17,11 +19,20 @@ namespace luasource {
 
 // Columns count characters in UTF-8 (each byte that is no continuation
 // starts one, whole or not) and bytes in windows-1251.
+// Eight bytes at a time: a continuation byte is one whose top bits are 10.
 inline std::size_t CountColumns(const char* from, const char* to, bool utf8) {
-    if (!utf8) return static_cast<std::size_t>(to - from);
-    std::size_t count = 0;
-    for (const char* c = from; c < to; ++c) count += !codepage::IsUtf8Continuation(static_cast<unsigned char>(*c));
-    return count;
+    const auto size = static_cast<std::size_t>(to - from);
+    if (!utf8) return size;
+    std::size_t continuations = 0, i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, from + i, 8);
+        // The marks summed into the top byte: a multiply, where a count of bits may be a call.
+        const std::uint64_t marks = (word & ~(word << 1) & 0x8080808080808080u) >> 7;
+        continuations += static_cast<std::size_t>((marks * 0x0101010101010101u) >> 56);
+    }
+    for (; i < size; ++i) continuations += codepage::IsUtf8Continuation(static_cast<unsigned char>(from[i]));
+    return size - continuations;
 }
 
 // The lead at p[i] and the continuation bytes that follow it, as far as

@@ -210,15 +210,16 @@ TEST_F(CommandLine, InputsReadAsWhatTheyAre) {
          "in:1:7: error: invalid escape sequence: '\\' before 'я' (U+044F) [syntax]\n", "1 error in 1 of 1 script\n"},
         {"windows-1251 warning told in UTF-8", "--lua in", "\xE6 = '\xFF'", 0, "\xE6 = '\\255'",
          "vornelik-encode: in:1:1: warning: non-ASCII character 'ж' (U+0436) outside strings and comments\n"},
-        {"windows-1251 fault names the guess", "--lua in", "x = '\xFF", 1, "x = '\\255",
+        {"windows-1251 fault names the guess", "--lua in", "x = '\xFF", 1, "x = ",
          "vornelik-encode: in:1:5: unfinished string (read as windows-1251)\n"},
-        // A script with a keep comment is rewritten whole, so one with a fault writes nothing.
-        {"a kept file's fault", "--lua in", "x = '\xFF' -- vornelik: keep\ny = '\xFF", 1, "",
+        // A literal's line is held until its keep comment may have come, so
+        // what goes out before a fault stops at the first literal of its line.
+        {"a kept file's fault", "--lua in", "x = '\xFF' -- vornelik: keep\ny = '\xFF", 1, "x = '\xFF' -- vornelik: keep\ny = ",
          "vornelik-encode: in:2:5: unfinished string (read as windows-1251)\n"},
         {"windows-1251 stream", "--lua --verbose", "x = '\xFF'", 0, "x = '\\255'", "<stdin>: read as windows-1251\n"},
         {"first letters like UTF-8, in a file", "--lua --verbose in", firstLettersUtf8, 0, escaped,
          "in: read as windows-1251\n"},
-        {"first letters like UTF-8, on standard input", "--lua", firstLettersUtf8, 1, "",
+        {"first letters like UTF-8, on standard input", "--lua", firstLettersUtf8, 1, "x = ",
          "vornelik-encode: <stdin>:1:7: invalid UTF-8 sequence EF F3, though its first character beyond ASCII, "
          "'«' (U+00AB), was UTF-8; if the text is windows-1251, give --from cp1251\n"},
         {"the same, told", "--lua --from cp1251", firstLettersUtf8, 0, escaped, ""},

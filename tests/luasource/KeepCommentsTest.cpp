@@ -59,6 +59,8 @@ const Row Rows[] = {
     {"the words in a long comment keep nothing", "a = 'Я' --[[ vornelik: keep ]]\n--[==[\n-- vornelik: keep begin\n]==] b = 'Я'",
      "a = '\\223' --[[ vornelik: keep ]]\n--[==[\n-- vornelik: keep begin\n]==] b = '\\223'",
      "a = 'Я' --[[ vornelik: keep ]]\n--[==[\n-- vornelik: keep begin\n]==] b = 'Я'", {"needs-escape 1:5", "needs-escape 4:10"}},
+    {"the words after a long comment that closes on the line", "a = 'Я' --[[ c ]]-- vornelik: keep\nb = 'Я'",
+     "a = 'Я' --[[ c ]]-- vornelik: keep\nb = '\\223'", "a = 'Я' --[[ c ]]-- vornelik: keep\nb = 'Я'", {"needs-escape 2:5"}},
     {"the words inside a string keep nothing", "a = 'Я' .. '-- vornelik: keep'", "a = '\\223' .. '-- vornelik: keep'",
      "a = 'Я' .. '-- vornelik: keep'", {"needs-escape 1:5"}},
     {"a marker after code is none", "x = 1 -- vornelik: keep begin\na = 'Я'", "x = 1 -- vornelik: keep begin\na = '\\223'",

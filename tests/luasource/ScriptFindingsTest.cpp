@@ -154,8 +154,7 @@ TEST(ScriptFindings, OneListHoweverRead) {
             for (Encoding strings : {Encoding::Cp1251, Encoding::Utf8}) {
                 const ScriptOptions options = Options(from, strings);
                 const std::vector<Finding> checked = luasource::CheckScript(script, options);
-                const std::vector<Finding> viewed =
-                    luasource::FindingsOf(script, luasource::ReadLiterals(script, options), options);
+                const std::vector<Finding> viewed = luasource::ReadScript(script, options).List;
                 ASSERT_EQ(checked.size(), viewed.size());
                 std::size_t last = 0;
                 for (std::size_t i = 0; i < checked.size(); ++i) {
