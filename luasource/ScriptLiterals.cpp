@@ -56,8 +56,17 @@ private:
         }
     }
 
-    void Escape(std::string_view text) override {
-        InLiteral(text, [&] { Mode::Escape(text); });
+    // Each escape is kept as read for the literal's value, which the lexer
+    // has already read it for.
+    void Escape(const LuaEscape& escape) override {
+        if (Escaping()) {
+            HeldEscape& held = escapes_.emplace_back();
+            held.Offset = Mode::Lexer().OffsetOf(escape.Text.data()) - literals_.back().Begin.Offset;
+            held.Size = escape.Text.size();
+            held.Read = escape;
+            held.Read.Text = {};
+        }
+        InLiteral(escape.Text, [&] { Mode::Escape(escape); });
     }
 
     // A piece of the open literal. After a fault there the rewriter is done
@@ -95,6 +104,7 @@ private:
         stopped_ = false;
         told_ = false;
         open_ = true;
+        escapes_.clear();
         if (Escaping()) {
             Literal& literal = literals_.emplace_back();
             literal.Kind = where == Region::LongString ? LiteralKind::LongBracket : LiteralKind::Quoted;
@@ -155,7 +165,7 @@ private:
     void ReadValue(Literal& literal, std::string_view text) {
         const ScriptOptions& options = this->options_;
         LiteralValueRead value =
-            ReadLiteralValue(text, literal.Open.size(), literal.Close.size(), options.Encodings.From,
+            ReadLiteralValue(text, literal.Open.size(), literal.Close.size(), escapes_, options.Encodings.From,
                              options.Encodings.Strings, options.Version);
         literal.Value = std::move(value.Bytes);
         for (const TextSpan& escape : value.TooLarge) {
@@ -207,6 +217,7 @@ private:
     std::vector<Literal>& literals_;
     const LiteralVisitor* visit_;  // given each literal as it ends, which is then dropped
     std::vector<Finding> findings_;
+    std::vector<HeldEscape> escapes_;  // of the open literal
     std::size_t next_ = 0;  // the literal that decoding reaches next
     bool open_ = false;
     bool stopped_ = false;  // at a fault in the open literal

@@ -78,7 +78,8 @@ protected:
         Other(false);
         EndLine();
     }
-    void Escape(std::string_view text) override {
+    void Escape(const LuaEscape& escape) override {
+        const std::string_view text = escape.Text;
         Other(false);
         for (std::size_t i = 0; i < text.size();) {
             if (!IsLineBreak(text[i])) {

@@ -68,9 +68,9 @@ protected:
         if (keeping_) this->out_.Append(text);
         else Mode::SkippedBreak(text);
     }
-    void Escape(std::string_view text) override {
-        if (keeping_) this->out_.Append(text);
-        else Mode::Escape(text);
+    void Escape(const LuaEscape& escape) override {
+        if (keeping_) this->out_.Append(escape.Text);
+        else Mode::Escape(escape);
     }
     // A kept literal left open is still left as written: Lua will say what it thinks of it.
     void Unfinished(std::string_view message, codepage::TextPlace start, std::size_t startOffset, const char* stop) override {

@@ -7,6 +7,7 @@
 
 #include "codepage/TextPlace.h"
 #include "luasource/LuaVersion.h"
+#include "luasource/internal/LuaEscapes.h"
 
 namespace luasource {
 
@@ -27,9 +28,10 @@ public:
     virtual void Close(Region where, std::string_view delimiter) = 0;
     // The line break right after a long bracket opens, which Lua leaves out of the string.
     virtual void SkippedBreak(std::string_view text) = 0;
-    // A whole backslash sequence of a short string, and the space that \z skips;
-    // the only piece that may hold line breaks.
-    virtual void Escape(std::string_view text) = 0;
+    // A whole backslash sequence of a short string, read as the host's Lua
+    // reads it, and the space that \z skips; the only piece that may hold
+    // line breaks.
+    virtual void Escape(const LuaEscape& escape) = 0;
     // The bytes of a UTF-8 byte-order mark at the very start, in any encoding.
     virtual void ByteOrderMark(std::string_view text) = 0;
     // A string, long string or long comment that a line break or the end of
@@ -42,8 +44,8 @@ public:
 
 // Strings, comments and long brackets as the given Lua reads them: they
 // differ only in \z, which skips the space after it from 5.2 on and in
-// LuaJIT. Otherwise what one version rejects is lexed as the others read it,
-// and the escapes are judged by those who read their values.
+// LuaJIT. Otherwise what one version rejects is lexed as the others read it;
+// each escape comes read, for those who judge it or take its value.
 //
 // A token may be cut anywhere between two pieces; the few bytes that cannot
 // be judged yet (a '[' that may open a bracket, a CR that may pair with a LF,
@@ -86,7 +88,6 @@ private:
     std::size_t LexCloseBracket(std::size_t i, Region where);
     std::size_t LexShortString(std::size_t i);
     std::size_t LexEscape(std::size_t i);
-    std::size_t CodePointEnd(std::size_t i) const;
     std::size_t LexSpaces(std::size_t i);
     std::size_t LexLongStringStart(std::size_t i);
     std::size_t LexBreak(std::size_t i, Region where);
@@ -103,7 +104,7 @@ private:
 
     LexerSink& sink_;
     bool utf8_;
-    bool skipsSpaceAfterZ_;
+    LuaVersion version_;
     State state_ = State::Start;
     char quote_ = 0;
     std::size_t level_ = 0;  // the number of '=' in the open long bracket
