@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "encoder/DecimalEscape.h"
 #include "luasource/internal/LuaCharacters.h"
 #include "luasource/internal/SourceCharacters.h"
 
@@ -147,21 +146,9 @@ constexpr char SimpleEscaped(char c) {
 
 }  // namespace
 
-LuaEscape ReadLuaEscape(std::string_view text, bool complete, LuaVersion version, bool utf8) {
+LuaEscape ReadOtherLuaEscape(std::string_view text, bool complete, LuaVersion version, bool utf8) {
     EscapeReader reader(text, version);
     const char c = text[1];
-    // Decimal escapes first: they are most of what a script that was escaped holds.
-    if (IsDigit(c)) {
-        const DecimalDigits digits = ReadDecimalDigits(text.substr(1));
-        const std::size_t end = 1 + digits.Length;
-        if (end == text.size() && end < 4 && !complete) return {};
-        reader.escape_.Text = text.substr(0, end);
-        if (digits.Value > 255) {
-            reader.escape_.Kind = EscapeKind::TooLarge;
-            return reader.Whole(end);
-        }
-        return reader.Byte(static_cast<char>(digits.Value));
-    }
     if (const char byte = SimpleEscaped(c); byte != '\0') {
         reader.escape_.Text = text.substr(0, 2);
         return reader.Byte(byte);
