@@ -6,9 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "encoder/DecimalEscape.h"
 #include "luasource/LuaVersion.h"
-#include "luasource/internal/LuaCharacters.h"
 
 namespace luasource {
 
@@ -64,28 +62,6 @@ struct LuaEscape {
     std::string_view Rest() const { return Text.substr(Length); }
 };
 
-// ReadLuaEscape for a decimal escape, which every Lua reads alike. One
-// escape is built and returned on every path, in place, as the lexer reads
-// most of an escaped script's bytes through here.
-inline LuaEscape ReadDecimalEscape(std::string_view text, bool complete) {
-    LuaEscape escape;
-    const DecimalDigits digits = ReadDecimalDigits(text.substr(1));
-    const std::size_t end = 1 + digits.Length;
-    if (end == text.size() && end < 4 && !complete) return escape;
-    escape.Text = text.substr(0, end);
-    escape.Length = end;
-    if (digits.Value > 255) {
-        escape.Kind = EscapeKind::TooLarge;
-    } else {
-        escape.Bytes[0] = static_cast<char>(digits.Value);
-        escape.Count = 1;
-    }
-    return escape;
-}
-
-// ReadLuaEscape for any escape but a decimal one.
-LuaEscape ReadOtherLuaEscape(std::string_view text, bool complete, LuaVersion version, bool utf8);
-
 // The escape that 'text' starts with, at its backslash and with at least one
 // byte after it, as the given Lua reads it. 'complete': nothing follows
 // 'text'; otherwise an escape that may go on past it has an empty Text, and
@@ -96,9 +72,7 @@ LuaEscape ReadOtherLuaEscape(std::string_view text, bool complete, LuaVersion ve
 // 'u' and a braced code as far as it goes, or any one character. The whole
 // of \u{41F} is one escape even where it is text, so that what a Lua reads
 // it as can be told of it whole.
-inline LuaEscape ReadLuaEscape(std::string_view text, bool complete, LuaVersion version, bool utf8) {
-    return IsDigit(text[1]) ? ReadDecimalEscape(text, complete) : ReadOtherLuaEscape(text, complete, version, utf8);
-}
+LuaEscape ReadLuaEscape(std::string_view text, bool complete, LuaVersion version, bool utf8);
 
 // The space after \z, line breaks included, which the string leaves out.
 constexpr LuaEscape SkippedSpace(std::string_view text) {
