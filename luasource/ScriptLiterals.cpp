@@ -59,7 +59,7 @@ private:
     // Each escape is kept as read for the literal's value, which the lexer
     // has already read it for.
     void Escape(const LuaEscape& escape) override {
-        if (Escaping()) {
+        if (Escaping() && open_) {
             HeldEscape& held = escapes_.emplace_back();
             held.Offset = Mode::Lexer().OffsetOf(escape.Text.data()) - literals_.back().Begin.Offset;
             held.Size = escape.Text.size();

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "encoder/DecimalEscape.h"
 #include "luasource/internal/LuaCharacters.h"
 #include "luasource/internal/SourceCharacters.h"
 
@@ -145,26 +144,9 @@ constexpr char SimpleEscaped(char c) {
     }
 }
 
-// Decimal escapes, which every Lua reads alike, are most of what an escaped
-// script holds. One escape is built and returned on every path, in place, as
-// the lexer reads most of such a script's bytes through here.
-LuaEscape ReadDecimalEscape(std::string_view text, bool complete) {
-    LuaEscape escape;
-    const DecimalDigits digits = ReadDecimalDigits(text.substr(1));
-    const std::size_t end = 1 + digits.Length;
-    if (end == text.size() && end < 4 && !complete) return escape;
-    escape.Text = text.substr(0, end);
-    escape.Length = end;
-    if (digits.Value > 255) {
-        escape.Kind = EscapeKind::TooLarge;
-    } else {
-        escape.Bytes[0] = static_cast<char>(digits.Value);
-        escape.Count = 1;
-    }
-    return escape;
-}
+}  // namespace
 
-LuaEscape ReadOtherEscape(std::string_view text, bool complete, LuaVersion version, bool utf8) {
+LuaEscape ReadOtherLuaEscape(std::string_view text, bool complete, LuaVersion version, bool utf8) {
     EscapeReader reader(text, version);
     const char c = text[1];
     if (const char byte = SimpleEscaped(c); byte != '\0') {
@@ -202,12 +184,6 @@ LuaEscape ReadOtherEscape(std::string_view text, bool complete, LuaVersion versi
         }
     }
     return reader.Other(end);
-}
-
-}  // namespace
-
-LuaEscape ReadLuaEscape(std::string_view text, bool complete, LuaVersion version, bool utf8) {
-    return IsDigit(text[1]) ? ReadDecimalEscape(text, complete) : ReadOtherEscape(text, complete, version, utf8);
 }
 
 }  // namespace luasource

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "encoder/DecimalEscape.h"
 #include "luasource/LuaVersion.h"
+#include "luasource/internal/LuaCharacters.h"
 
 namespace luasource {
 
@@ -62,6 +64,37 @@ struct LuaEscape {
     std::string_view Rest() const { return Text.substr(Length); }
 };
 
+// The space after \z, line breaks included, which the string leaves out.
+constexpr LuaEscape SkippedSpace(std::string_view text) {
+    LuaEscape escape;
+    escape.Text = text;
+    escape.Kind = EscapeKind::Skip;
+    escape.Length = text.size();
+    return escape;
+}
+
+// ReadLuaEscape for a decimal escape, which every Lua reads alike. These are
+// most of what an escaped script holds, so they are read where the lexer
+// meets them, one escape built in place on every path.
+inline LuaEscape ReadDecimalEscape(std::string_view text, bool complete) {
+    LuaEscape escape;
+    const DecimalDigits digits = ReadDecimalDigits(text.substr(1));
+    const std::size_t end = 1 + digits.Length;
+    if (end == text.size() && end < 4 && !complete) return escape;
+    escape.Text = text.substr(0, end);
+    escape.Length = end;
+    if (digits.Value > 255) {
+        escape.Kind = EscapeKind::TooLarge;
+    } else {
+        escape.Bytes[0] = static_cast<char>(digits.Value);
+        escape.Count = 1;
+    }
+    return escape;
+}
+
+// ReadLuaEscape for every other escape.
+LuaEscape ReadOtherLuaEscape(std::string_view text, bool complete, LuaVersion version, bool utf8);
+
 // The escape that 'text' starts with, at its backslash and with at least one
 // byte after it, as the given Lua reads it. 'complete': nothing follows
 // 'text'; otherwise an escape that may go on past it has an empty Text, and
@@ -72,15 +105,8 @@ struct LuaEscape {
 // 'u' and a braced code as far as it goes, or any one character. The whole
 // of \u{41F} is one escape even where it is text, so that what a Lua reads
 // it as can be told of it whole.
-LuaEscape ReadLuaEscape(std::string_view text, bool complete, LuaVersion version, bool utf8);
-
-// The space after \z, line breaks included, which the string leaves out.
-constexpr LuaEscape SkippedSpace(std::string_view text) {
-    LuaEscape escape;
-    escape.Text = text;
-    escape.Kind = EscapeKind::Skip;
-    escape.Length = text.size();
-    return escape;
+inline LuaEscape ReadLuaEscape(std::string_view text, bool complete, LuaVersion version, bool utf8) {
+    return IsDigit(text[1]) ? ReadDecimalEscape(text, complete) : ReadOtherLuaEscape(text, complete, version, utf8);
 }
 
 }  // namespace luasource
