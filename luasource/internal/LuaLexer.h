@@ -104,7 +104,6 @@ private:
 
     LexerSink& sink_;
     bool utf8_;
-    LuaVersion version_;
     State state_ = State::Start;
     char quote_ = 0;
     std::size_t level_ = 0;  // the number of '=' in the open long bracket
@@ -131,6 +130,8 @@ private:
     const char* tokenLineStart_ = nullptr;
     std::size_t tokenColumnsBefore_ = 0;
     const char* tokenKind_ = "";
+    // Last, as it is read once an escape: the fields the lexer reads at every byte stay together.
+    LuaVersion version_;
 };
 
 }  // namespace luasource
