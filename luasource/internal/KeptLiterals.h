@@ -107,7 +107,8 @@ protected:
         else if (Holds(text) && !Last().Fault) Guard([&] { Mode::SkippedBreak(text); });
         LineEnded(lines_.EndLine(false));
     }
-    void Escape(std::string_view text) override {
+    void Escape(const LuaEscape& escape) override {
+        const std::string_view text = escape.Text;
         // Most escapes are a backslash and ASCII that ends no line, in a held
         // literal whose span is open: the line has code already.
         if (open_ && Last().SpanFrom != nullptr && text.size() >= 2 && text[0] == '\\' &&
@@ -118,12 +119,12 @@ protected:
                 literal.SpanToOffset += static_cast<std::size_t>(end - literal.SpanTo);
                 literal.SpanTo = end;
             }
-            if (!Last().Fault) Guard([&] { Mode::Escape(text); });
+            if (!Last().Fault) Guard([&] { Mode::Escape(escape); });
             return;
         }
         lines_.Other(false);
         if (keeping_) this->out_.Append(text);
-        else if (Holds(text) && !Last().Fault) Guard([&] { Mode::Escape(text); });
+        else if (Holds(text) && !Last().Fault) Guard([&] { Mode::Escape(escape); });
         for (std::size_t i = 0; i < text.size(); ++i) {
             if (text[i] != '\n' && text[i] != '\r') continue;
             if (i + 1 < text.size() && (text[i + 1] == '\n' || text[i + 1] == '\r') && text[i + 1] != text[i]) ++i;

@@ -67,8 +67,8 @@ public:
         Mode::LineBreak(where, text);
         if (!open_) Mode::DropWritten();
     }
-    void Escape(std::string_view text) override {
-        InLiteral(text, [&] { Mode::Escape(text); });
+    void Escape(const LuaEscape& escape) override {
+        InLiteral(escape.Text, [&] { Mode::Escape(escape); });
     }
 
 private:

@@ -154,6 +154,7 @@ protected:
         literal.Decoded.clear();
         literal.NeedsEscape = literal.Faulty = literal.LineTakesComment = false;
         current_.AsWritten.clear();
+        escapes_.clear();
         openAt_ = delimiter.data();
         beginPlaced_ = false;
         open_ = true;
@@ -182,7 +183,16 @@ protected:
         if (!keeping_) Each([&](auto& mode) { mode.SkippedBreak(text); });
         LineEnded(lines_.EndLine(false), false);
     }
-    void Escape(std::string_view text) override {
+    void Escape(const LuaEscape& escape) override {
+        const std::string_view text = escape.Text;
+        // The literal's value takes each escape as the lexer read it.
+        if (open_) {
+            HeldEscape& held = escapes_.emplace_back();
+            held.Offset = lexer_.OffsetOf(text.data()) - current_.Literal.Begin.Offset;
+            held.Size = text.size();
+            held.Read = escape;
+            held.Read.Text = {};
+        }
         // Most escapes are a backslash and ASCII that ends no line, inside a
         // literal whose line is already told of code: only the literal takes them.
         if (text.size() >= 2 && static_cast<unsigned char>(text[1]) < 0x80 && !IsLineBreak(text[1]) && text[0] == '\\' &&
@@ -193,7 +203,7 @@ protected:
                 spanTo_ = end;
             }
             readTo_ = std::max(readTo_, spanToOffset_);
-            if (!keeping_) Each([&](auto& mode) { mode.Escape(text); });
+            if (!keeping_) Each([&](auto& mode) { mode.Escape(escape); });
             return;
         }
         const std::string_view fresh = Fresh(text);
@@ -205,7 +215,7 @@ protected:
         if (breaks) CloseRun();
         else Take(fresh, false);
         Span(text);
-        if (!keeping_) Each([&](auto& mode) { mode.Escape(text); });
+        if (!keeping_) Each([&](auto& mode) { mode.Escape(escape); });
         if (!breaks) return;
         PlaceBegin();
         for (std::size_t i = 0; i < fresh.size(); ++i) {
@@ -372,7 +382,7 @@ private:
 
     // The value, and the escapes too large for a byte as findings.
     void ReadValue(luasource::Literal& literal, std::string_view text) {
-        LiteralValueRead value = ReadLiteralValue(text, literal.Open.size(), literal.Close.size(), options_.Encodings.From,
+        LiteralValueRead value = ReadLiteralValue(text, literal.Open.size(), literal.Close.size(), escapes_, options_.Encodings.From,
                                                   options_.Encodings.Strings, options_.Version);
         literal.Value = std::move(value.Bytes);
         for (const TextSpan& escape : value.TooLarge) {
@@ -552,6 +562,7 @@ private:
     KeepLines lines_;
     ReadStretch stretch_;
     ReadLiteral current_;           // the literal open, or ended last
+    std::vector<HeldEscape> escapes_;  // of the open literal, as the lexer read them
     std::size_t foundAtOpen_ = 0;   // the escaping rewrite's findings as it opened
     std::size_t settled_ = 0;       // the literals of the stretch before it are settled
     std::vector<bool> unfinished_;  // for each ended literal of the stretch, whether it was left open

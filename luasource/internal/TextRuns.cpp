@@ -40,12 +40,12 @@ public:
     void SkippedBreak(std::string_view) override { CloseRun(); }
     // An escape is ASCII but where it is no escape at all (a backslash
     // before a letter beyond ASCII), whose bytes are text like the rest.
-    void Escape(std::string_view text) override {
-        if (HoldsBreak(text)) {
+    void Escape(const LuaEscape& escape) override {
+        if (HoldsBreak(escape.Text)) {
             CloseRun();
             return;
         }
-        Take(text);
+        Take(escape.Text);
     }
     void ByteOrderMark(std::string_view) override { CloseRun(); }
     void Unfinished(std::string_view, codepage::TextPlace, std::size_t, const char*) override { CloseRun(); }
