@@ -15,8 +15,8 @@ const char HelpText[] =
     "       vornelik-encode --lua [--from ENC] [--to ENC] [--strings ENC]\n"
     "                       [--decode | --check [--format FMT]] [--in-place | -o FILE] [FILE|DIR...]\n"
     "                       [--lua-version 5.1|5.2|5.3|5.4|luajit]\n"
-    "       vornelik-encode --repair [--lua] [--to ENC] [--check | --in-place | -o FILE]\n"
-    "                       [FILE|DIR...]\n"
+    "       vornelik-encode --repair [--lua] [--to ENC]\n"
+    "                       [--check [--format FMT] | --in-place | -o FILE] [FILE|DIR...]\n"
     "       vornelik-encode --lsp\n"
     "Writes each FILE (none, or -, means standard input) as a Lua string\n"
     "literal's contents: the Russian letters as \\192..\\255, other bytes outside\n"
@@ -68,7 +68,8 @@ const char HelpText[] =
     "                 lost text and runs that read both ways are reported on\n"
     "                 standard error and left; with --check, list each repair\n"
     "                 as mixed-encoding, double-encoding, replaced-text or\n"
-    "                 ambiguous-encoding; also with --in-place\n"
+    "                 ambiguous-encoding, in a --format as --lua --check\n"
+    "                 does; also with --in-place\n"
     "  -o FILE        write to FILE, replaced only when everything succeeded\n"
     "  --verbose      say on standard error which encoding each input was\n"
     "                 read as, where --from auto judged it\n"
@@ -170,13 +171,16 @@ void CheckProjectFileOptions(const Arguments& parsed) {
         throw UsageError{std::string("option '") + (parsed.NoConfig ? "--no-config" : "--config") + "' needs --lua"};
 }
 
-// --repair reads each input whole and judges each run of it, with --lua or
-// as plain text; it neither escapes nor decodes.
+// --repair judges each run of its input, with --lua or as plain text; it
+// neither escapes nor decodes. Its check reports as --lua --check does.
 void CheckRepairCombination(const Arguments& parsed, const Flags& flags, bool fromGiven) {
     if (flags.Decode) throw UsageError{"options '--repair' and '--decode' cannot be used together"};
     if (fromGiven) throw UsageError{"option '--repair' judges each run's encoding itself; it takes no '--from'"};
+    if (flags.Format && !flags.Check) throw UsageError{"option '--format' needs --check"};
+    if (!parsed.Lua && flags.LuaVersion) throw UsageError{"option '--lua-version' needs --lua"};
     if (parsed.OutputPath && (parsed.InPlace || flags.Check))
         throw UsageError{std::string("option '-o' cannot be used with ") + (flags.Check ? "'--check'" : "'--in-place'")};
+    CheckProjectFileOptions(parsed);
     for (const std::string& input : parsed.Inputs) {
         if (parsed.InPlace && input == "-") throw UsageError{"option '--in-place' needs files, not standard input"};
         const bool many = parsed.Inputs.size() > 1 || (parsed.Lua && input != "-" && IsDirectory(input));

@@ -8,7 +8,7 @@
 
 #include "cli/FindingReport.h"
 #include "filter/Filter.h"
-#include "luasource/ScriptRewriter.h"
+#include "luasource/ScriptOptions.h"
 #include "project/ScriptSettings.h"
 
 namespace cli {

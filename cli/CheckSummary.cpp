@@ -22,7 +22,7 @@ void CheckSummary::Count(luasource::Severity level) {
 }
 
 std::string CheckSummary::Line() const {
-    const std::string scripts = Counted(scripts_, "script");
+    const std::string scripts = Counted(scripts_, item_);
     if (warnings_ == 0 && errors_ == 0) return "no warnings or errors in " + scripts;
     std::string line;
     if (warnings_ > 0) line = Counted(warnings_, "warning");

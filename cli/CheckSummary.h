@@ -10,6 +10,9 @@ namespace cli {
 
 class CheckSummary {
 public:
+    // What is counted: "script", or "file" for plain texts.
+    explicit CheckSummary(const char* item = "script") : item_(item) {}
+
     // Each script is begun before what is found in it is counted.
     void BeginScript();
     void Count(luasource::Severity level);
@@ -20,6 +23,7 @@ public:
     std::string Line() const;
 
 private:
+    const char* item_;
     std::size_t warnings_ = 0;
     std::size_t errors_ = 0;
     std::size_t scripts_ = 0;

@@ -7,8 +7,11 @@
 
 namespace cli {
 
-// "name: reason", from errno as the failed call left it, so it must come
-// before any other call that may set errno.
-inline std::string Reason(const std::string& name) { return name + ": " + std::strerror(errno); }
+// "name: reason", from the error number a failed call left.
+inline std::string Reason(const std::string& name, int error) { return name + ": " + std::strerror(error); }
+
+// The same from errno as the failed call left it, so it must come before any
+// other call that may set errno.
+inline std::string Reason(const std::string& name) { return Reason(name, errno); }
 
 }  // namespace cli

@@ -66,7 +66,8 @@ const ScriptSetups::FolderRule& ScriptSetups::RuleFor(const Spelling& folder) {
 }
 
 const project::ProjectFile* ScriptSetups::FileFor(const fs::path& folder) {
-    if (arguments_.NoConfig) return nullptr;
+    // A plain text to repair takes no project file, as the text mode takes none.
+    if (arguments_.NoConfig || !arguments_.Lua) return nullptr;
     if (named_) return &*named_;
     return files_.Nearest(folder);
 }

@@ -23,7 +23,7 @@ struct ScriptSetup {
 // Each script has the file nearest to its own folder, so scripts in
 // different folders can have different settings; standard input, which has
 // no folder, has the current folder's. With --config every script has the
-// one file named, with --no-config none.
+// one file named, with --no-config none; a plain text to repair has none.
 class ScriptSetups {
 public:
     // Reads the file --config names. Throws project::ProjectFileError.

@@ -14,8 +14,8 @@ namespace filter {
 
 // A stream cannot be read twice to be judged whole. Until its first
 // character beyond ASCII it is fed as UTF-8, which ASCII also is; that
-// character decides, and the converter (a Filter or a ScriptRewriter, made
-// for UTF-8 both ways and told it is Guessing) reads the rest as it says.
+// character decides, and the converter (a Filter told it is Guessing, or a
+// script's run, made for UTF-8 both ways) reads the rest as it says.
 // Where the output's encoding follows the input's, it does unless something
 // beyond ASCII was already written as UTF-8 (an escape decoded before the
 // first raw character): the output then stays UTF-8, so it is one text.

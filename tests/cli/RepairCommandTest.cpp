@@ -1,5 +1,5 @@
 // --repair from outside: the output, the listed repairs, the file replaced in place only when it
-// changes, and the combinations refused before any file is touched.
+// changes, the walk and the reports as the check's, and the combinations refused before any file is touched.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "tests/support/Files.h"
 #include "tests/support/TemporaryFolder.h"
@@ -65,8 +67,8 @@ const Row Rows[] = {
      "<stdin>:1:6: warning: UTF-8 read as windows-1251 and saved once: \"" + Misread +
          "\" is \"Привет\" [double-encoding]\n"
          "<stdin>:1:23: warning: windows-1251 text in a script written in UTF-8: \"Пока\" [mixed-encoding]\n",
-     ""},
-    {"a clean check says nothing", "--repair --lua --check", "s = 'Привет'\n", 0, "", ""},
+     "2 warnings in 1 of 1 script\n"},
+    {"a clean check says so", "--repair --lua --check", "s = 'Привет'\n", 0, "", "no warnings or errors in 1 script\n"},
     {"lost text is told and left", "--repair --lua", "s = '\xEF\xBF\xBD\xEF\xBF\xBD'\n", 0,
      "s = '\xEF\xBF\xBD\xEF\xBF\xBD'\n",
      "vornelik-encode: <stdin>:1:6: warning: text lost to U+FFFD where an editor read windows-1251 as UTF-8: "
@@ -77,6 +79,14 @@ const Row Rows[] = {
      "vornelik-encode: options '--repair' and '--decode' cannot be used together\n" + Try},
     {"in place needs files", "--repair --in-place", "", 2, "",
      "vornelik-encode: option '--in-place' needs files, not standard input\n" + Try},
+    {"a plain text's check counts files", "--repair --check", "Привет\n" + Poka + "\n", 1,
+     "<stdin>:2:1: warning: windows-1251 text in a script written in UTF-8: \"Пока\" [mixed-encoding]\n",
+     "1 warning in 1 of 1 file\n"},
+    {"a format needs the check", "--repair --lua --format json", "", 2, "",
+     "vornelik-encode: option '--format' needs --check\n" + Try},
+    {"project files need Lua", "--repair --no-config", "", 2, "", "vornelik-encode: option '--no-config' needs --lua\n" + Try},
+    {"a Lua version needs Lua", "--repair --lua-version 5.1", "", 2, "",
+     "vornelik-encode: option '--lua-version' needs --lua\n" + Try},
 };
 
 TEST_F(Repair, Rows) {
@@ -104,6 +114,84 @@ TEST_F(Repair, InPlaceReplacesOnlyWhatChanges) {
     const Result check = Run("--repair --lua --check mod");
     EXPECT_EQ(check.status, 1);
     EXPECT_EQ(check.out.rfind("mod/broken.lua:1:6: warning: ", 0), 0U) << check.out;
+}
+
+// The repair goes through the same walk as the check: a project file's
+// exclusions hold for it, its findings take every format with the summary
+// after them, and --verbose names each script's settings.
+TEST_F(Repair, WalksAndReportsAsTheCheckDoes) {
+    fs::create_directories(dir_ / "mods" / "vendor");
+    WriteFile(dir_ / "mods" / "vornelik.toml", "exclude = [\"vendor/**\"]\n");
+    WriteFile(dir_ / "mods" / "broken.lua", "s = '" + Misread + "'\n");
+    WriteFile(dir_ / "mods" / "clean.lua", "s = 'Привет'\n");
+    const std::string vendor = "s = '" + Misread + "' -- " + Poka + "\n";
+    WriteFile(dir_ / "mods" / "vendor" / "mixed.lua", vendor);
+    const std::string summary = "1 warning in 1 of 2 scripts\n";
+    const std::string message = "UTF-8 read as windows-1251 and saved once: \"" + Misread + "\" is \"Привет\"";
+
+    const Result text = Run("--repair --lua --check mods");
+    EXPECT_EQ(text.status, 1);
+    EXPECT_EQ(text.out, "mods/broken.lua:1:6: warning: " + message + " [double-encoding]\n");
+    EXPECT_EQ(text.err, summary);
+
+    const Result json = Run("--repair --lua --check --format json mods");
+    EXPECT_EQ(json.status, 1);
+    EXPECT_EQ(json.err, summary);
+    const nlohmann::json found = nlohmann::json::parse(json.out);
+    ASSERT_EQ(found.size(), 1U);
+    EXPECT_EQ(found[0]["file"], "mods/broken.lua");
+    EXPECT_EQ(found[0]["code"], "double-encoding");
+    EXPECT_EQ(found[0]["message"], message);
+    EXPECT_EQ(found[0]["fix"]["text"], "Привет");
+
+    const Result github = Run("--repair --lua --check --format github mods");
+    EXPECT_EQ(github.status, 1);
+    EXPECT_EQ(github.err, summary);
+    EXPECT_EQ(github.out, "::warning file=mods/broken.lua,line=1,col=6,endLine=1,endColumn=18,title=vornelik double-encoding::" +
+                              message + "\n");
+
+    const Result sarif = Run("--repair --lua --check --format sarif mods");
+    EXPECT_EQ(sarif.status, 1);
+    EXPECT_EQ(sarif.err, summary);
+    const nlohmann::json results = nlohmann::json::parse(sarif.out)["runs"][0]["results"];
+    ASSERT_EQ(results.size(), 1U);
+    EXPECT_EQ(results[0]["ruleId"], "double-encoding");
+
+    const Result verbose = Run("--repair --lua --check --verbose mods missing.lua");
+    EXPECT_EQ(verbose.status, 1);
+    EXPECT_EQ(verbose.err, "mods/broken.lua: settings of mods/vornelik.toml\nmods/clean.lua: settings of mods/vornelik.toml\n"
+                           "vornelik-encode: missing.lua: No such file or directory\n1 warning, 1 error in 2 of 3 scripts\n");
+
+    const Result written = Run("--repair --lua -o out.lua mods/broken.lua");
+    EXPECT_EQ(written.status, 0) << written.err;
+    EXPECT_EQ(written.out, "");
+    EXPECT_EQ(ReadFile(dir_ / "out.lua"), "s = 'Привет'\n");
+
+    const Result inPlace = Run("--repair --lua --in-place mods");
+    EXPECT_EQ(inPlace.status, 0) << inPlace.err;
+    EXPECT_EQ(ReadFile(dir_ / "mods" / "broken.lua"), "s = 'Привет'\n");
+    EXPECT_EQ(ReadFile(dir_ / "mods" / "vendor" / "mixed.lua"), vendor);
+    // A file named is never left out.
+    EXPECT_EQ(Run("--repair --lua --check mods/vendor/mixed.lua").status, 1);
+}
+
+// A fix's text is in the encoding the repair writes the script in, and each
+// format shows it in UTF-8: here windows-1251, which most of the script's
+// runs are in, whether the script is named or comes on standard input.
+TEST_F(Repair, FixInTheEncodingWritten) {
+    const std::string script = "a = '\xCF\xF0\xE8\xE2\xE5\xF2'\nb = '\xCC\xE8\xF0'\nc = 'Пока'\n";
+    WriteFile(dir_ / "cp.lua", script);
+    for (const char* args : {"--repair --lua --check --format json cp.lua", "--repair --lua --check --format json"}) {
+        SCOPED_TRACE(args);
+        const Result json = Run(args, script);
+        EXPECT_EQ(json.status, 1);
+        const nlohmann::json found = nlohmann::json::parse(json.out);
+        ASSERT_EQ(found.size(), 1U);
+        EXPECT_EQ(found[0]["code"], "mixed-encoding");
+        EXPECT_EQ(found[0]["fix"]["text"], "Пока");
+    }
+    const Result written = Run("--repair --lua cp.lua");
+    EXPECT_EQ(written.out, "a = '\xCF\xF0\xE8\xE2\xE5\xF2'\nb = '\xCC\xE8\xF0'\nc = '\xCF\xEE\xEA\xE0'\n");
 }
 
 }  // namespace
