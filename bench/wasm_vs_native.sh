@@ -17,9 +17,10 @@ trap 'rm -rf "$work"' EXIT
 
 # Prose as users write it: Russian words, punctuation, Latin names, digits.
 line='Съешь же ещё этих мягких французских булок, да выпей чаю (Lua 5.4, "ok" = 42).'
-yes "$line" | head -c $((100 * 1000 * 1000)) >"$work/utf8.txt"
-iconv -f utf-8 -t cp1251 -c <"$work/utf8.txt" >"$work/cp1251.txt" || true
-yes "$line" | head -c $((300 * 1024 * 1024)) >"$work/big.txt"
+repeat() { (yes "$line" || true) | head -c "$1"; }  # yes ends on the closed pipe
+repeat $((100 * 1000 * 1000)) >"$work/utf8.txt"
+repeat $((200 * 1000 * 1000)) | iconv -f utf-8 -t cp1251 | head -c $((100 * 1000 * 1000)) >"$work/cp1251.txt" || true
+repeat $((300 * 1024 * 1024)) >"$work/big.txt"
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
@@ -36,15 +37,15 @@ startup() {
   for _ in $(seq 10); do
     local start end ms
     start=$(date +%s%N)
-    "$@" --version >/dev/null
+    "$@" >/dev/null
     end=$(date +%s%N)
     ms=$(( (end - start) / 1000000 ))
     if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
   done
   echo "$best"
 }
-printf '%-28s %10s %10s\n' "--version (ms)" "$(startup "$native")" "$(startup "$node" "$host")"
-printf '%-28s %10s\n' "node -e '' (ms)" "$(startup "$node" -e '')"
+printf '%-28s %10s %10s\n' "--version (ms)" "$(startup "$native" --version)" "$(startup "$node" "$host" --version)"
+printf '%-28s %10s %10s\n' "node -e '' (ms)" "" "$(startup "$node" -e '')"
 
 # 300 MiB from standard input, as a pipeline runs it.
 peak() { /usr/bin/time -f %M "$@" <"$work/big.txt" 2>&1 >/dev/null | tail -1; }

@@ -42,8 +42,8 @@ struct RunView {
     std::uint32_t Done, ExitStatus, SurveysFirst;
 };
 
-std::uint32_t Address(const std::string& text) { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(text.data())); }
-std::uint32_t Size(const std::string& text) { return static_cast<std::uint32_t>(text.size()); }
+std::uint32_t Address(std::string_view text) { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(text.data())); }
+std::uint32_t Size(std::string_view text) { return static_cast<std::uint32_t>(text.size()); }
 
 std::optional<codepage::Encoding> EncodingOf(int code) {
     if (code < 0) return std::nullopt;
@@ -125,7 +125,7 @@ EMSCRIPTEN_KEEPALIVE int vk_finish(wasm::HostRun* run) {
 // What the last call made, valid until the next call on any run.
 EMSCRIPTEN_KEEPALIVE const RunView* vk_view(const wasm::HostRun* run) {
     static RunView view;
-    view = {Address(run->Output), Size(run->Output), Address(run->Notes), Size(run->Notes),
+    view = {Address(run->Written()), Size(run->Written()), Address(run->Notes), Size(run->Notes),
             Address(run->Findings), Size(run->Findings), Address(run->Fault), Size(run->Fault),
             run->Done() ? 1u : 0u, static_cast<std::uint32_t>(run->ExitStatus()), run->SurveysFirst() ? 1u : 0u};
     return &view;

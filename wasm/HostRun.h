@@ -23,6 +23,9 @@ public:
     // A run that has ended before its input did wants no more of it.
     virtual bool Done() const { return false; }
     virtual int ExitStatus() const { return 0; }
+    // The output's bytes of the last call: Output, or for a run whose
+    // converter already holds them, that converter's own, not copied.
+    virtual std::string_view Written() const { return Output; }
 
     // What the last call made; the host takes it before the next call.
     std::string Output;    // the output's bytes, in order

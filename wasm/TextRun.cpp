@@ -47,13 +47,14 @@ void TextRun::Tell(bool ended) {
 
 template <typename Step>
 void TextRun::Guarded(bool ended, const Step& step) {
+    written_ = {};
     if (spent_) return;
     try {
         Start();
         Tell(false);
         const std::string_view written = step();
         Tell(ended);
-        Output.append(written.data(), written.size());
+        written_ = written;
     } catch (const codepage::TextFault& e) {
         spent_ = true;
         Fault = settings_.Name + ":" + std::to_string(e.Where.Line) + ":" + std::to_string(e.Where.Column) + ": " +

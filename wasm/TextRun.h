@@ -31,6 +31,7 @@ public:
     bool Survey(std::string_view piece) override;
     void Feed(std::string_view piece) override;
     void Finish() override;
+    std::string_view Written() const override { return written_; }
 
 private:
     void Start();
@@ -44,6 +45,7 @@ private:
     codepage::WholeTextGuess guess_;
     std::optional<filter::Filter> filter_;
     std::optional<filter::GuessingStream<filter::Filter>> guessing_;
+    std::string_view written_;  // the filter's output of the last call, valid until the next
     bool told_;
     bool spent_ = false;
 };

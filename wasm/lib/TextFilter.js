@@ -30,29 +30,68 @@ function reason(name, error) {
   return `${name}: ${SystemReasons[error.code] ?? error.message}`;
 }
 
-// Standard output, written as the host can take it: a write the stream
-// cannot take at once waits until it has drained, so memory stays bounded.
-class StandardOutput {
-  async write(bytes) {
-    if (bytes.length > 0 && !process.stdout.write(bytes)) await new Promise((resolve) => process.stdout.once('drain', resolve));
+class OutputFault extends Error {}
+
+// Where the output goes, written straight from the module's memory: take()
+// is given a view valid only while it runs. A descriptor that cannot take
+// it all at once (a pipe left non-blocking) gets the rest through Node's own
+// stream, and settle() waits until that has drained, so memory stays bounded.
+class DescriptorOutput {
+  constructor(fd, name) {
+    this.fd = fd;
+    this.name = name;
+    this.pending = null;
+  }
+  take(view) {
+    if (this.pending) {
+      this.pending.push(Buffer.from(view));
+      return;
+    }
+    for (let done = 0; done < view.length; ) {
+      try {
+        done += fs.writeSync(this.fd, view, done);
+      } catch (error) {
+        if (error.code !== 'EAGAIN' || this.fd !== 1) this.fail(error);
+        this.pending = [Buffer.from(view.subarray(done))];
+        return;
+      }
+    }
+  }
+  async settle() {
+    if (!this.pending) return;
+    const pieces = this.pending;
+    this.pending = null;
+    await new Promise((resolve, reject) => {
+      process.stdout.once('error', reject);
+      for (const piece of pieces) process.stdout.write(piece);
+      process.stdout.write('', () => {
+        process.stdout.off('error', reject);
+        resolve();
+      });
+    }).catch((error) => this.fail(error));
+  }
+  fail(error) {
+    // As the native program ends on a closed pipe: quietly.
+    if (error.code === 'EPIPE') process.exit(1);
+    throw new OutputFault(reason(this.name, error));
   }
   commit() {}
   abandon() {}
 }
 
 // -o FILE: a file beside it, put in its place only when everything succeeded.
-class ReplacingFile {
+class ReplacingFile extends DescriptorOutput {
   constructor(target) {
-    this.target = target;
-    this.temporary = path.join(path.dirname(target), `.${path.basename(target)}.${process.pid}.tmp`);
+    const temporary = path.join(path.dirname(target), `.${path.basename(target)}.${process.pid}.tmp`);
+    let fd;
     try {
-      this.fd = fs.openSync(this.temporary, 'wx', 0o644);
+      fd = fs.openSync(temporary, 'wx', 0o644);
     } catch (error) {
-      throw new FileFault(reason(target, error));
+      throw new OutputFault(reason(target, error));
     }
-  }
-  async write(bytes) {
-    for (let done = 0; done < bytes.length; ) done += fs.writeSync(this.fd, bytes, done);
+    super(fd, target);
+    this.target = target;
+    this.temporary = temporary;
   }
   commit() {
     fs.closeSync(this.fd);
@@ -87,9 +126,10 @@ function* filePieces(fd, name) {
   }
 }
 
-async function writeMade(made, output) {
+// After each call: its notes to standard error, and the output settled.
+async function settle(made, output) {
   if (made.notes) process.stderr.write(made.notes);
-  await output.write(made.output);
+  await output.settle();
 }
 
 // A file: judged whole first where the run asks, then converted from its start.
@@ -115,28 +155,49 @@ async function filterFile(vornelik, options, name, output) {
         if (!run.survey(piece.subarray(0, count)) || count < PieceSize) break;
       }
     }
+    const take = (view) => output.take(view);
     for (const read of filePieces(fd, name)) {
-      const made = run.feedRead(PieceSize, read);
+      const made = run.feedRead(PieceSize, read, take);
       if (made === null) break;
-      await writeMade(made, output);
+      await settle(made, output);
     }
-    await writeMade(run.finish(), output);
+    await settle(run.finish(take), output);
   } finally {
     run.close();
     fs.closeSync(fd);
   }
 }
 
-// Standard input, judged as it comes (even where it is a file, as natively).
+// Standard input, judged as it comes (even where it is a file, as natively),
+// read straight into the module while the descriptor lets itself be read
+// so; one left non-blocking is read through Node's own stream instead.
 async function filterStandardInput(vornelik, options, output) {
   const run = vornelik.textFilter({ ...options, name: '<stdin>', canReadTwice: false });
+  const take = (view) => output.take(view);
   try {
-    for await (const chunk of process.stdin) {
-      for (let at = 0; at < chunk.length; at += PieceSize) await writeMade(run.feed(chunk.subarray(at, at + PieceSize)), output);
+    let direct = true;
+    while (direct) {
+      const made = run.feedRead(PieceSize, (view) => {
+        try {
+          return fs.readSync(0, view, 0, view.length, null);
+        } catch (error) {
+          if (error.code === 'EOF') return 0;  // Windows: the other end of the pipe has closed
+          if (error.code !== 'EAGAIN') throw error;
+          direct = false;
+          return 0;
+        }
+      }, take);
+      if (made === null) break;
+      await settle(made, output);
     }
-    await writeMade(run.finish(), output);
+    if (!direct) {
+      for await (const chunk of process.stdin) {
+        for (let at = 0; at < chunk.length; at += PieceSize) await settle(run.feed(chunk.subarray(at, at + PieceSize), take), output);
+      }
+    }
+    await settle(run.finish(take), output);
   } catch (error) {
-    if (error instanceof VornelikError || error instanceof FileFault) throw error;
+    if (error instanceof VornelikError || error instanceof FileFault || error instanceof OutputFault) throw error;
     throw new FileFault(reason('<stdin>', error));
   } finally {
     run.close();
@@ -148,14 +209,14 @@ async function filterStandardInput(vornelik, options, output) {
 async function filterText(vornelik, options, inputs, outputPath, complain) {
   let output;
   try {
-    output = outputPath === undefined ? new StandardOutput() : new ReplacingFile(outputPath);
+    output = outputPath === undefined ? new DescriptorOutput(1, 'standard output') : new ReplacingFile(outputPath);
     for (const input of inputs.length > 0 ? inputs : ['-']) {
       if (input === '-') await filterStandardInput(vornelik, options, output);
       else await filterFile(vornelik, options, input, output);
     }
   } catch (error) {
-    if (!(error instanceof VornelikError || error instanceof FileFault)) throw error;
-    if (error instanceof VornelikError) await writeMade(error, output);
+    if (!(error instanceof VornelikError || error instanceof FileFault || error instanceof OutputFault)) throw error;
+    if (error instanceof VornelikError) await settle(error, output);
     output?.abandon();
     complain(error.message);
     return 1;

@@ -33,39 +33,45 @@ class Run {
     return status !== 2;
   }
 
-  feed(bytes) {
-    return this.made(this.vornelik.call(this.handle, 'feed', bytes));
+  // Each takes sink, a function given the output as a view of the module's
+  // memory, valid only until it returns: the output written without a copy.
+  // Without it the output comes as a Buffer of its own.
+  feed(bytes, sink) {
+    return this.made(this.vornelik.call(this.handle, 'feed', bytes), sink);
   }
 
   // As feed, with the piece read straight into the module's memory:
   // read(view) fills the view from its start and returns how many bytes it
   // wrote, 0 at the end of the input; null then, nothing fed.
-  feedRead(size, read) {
+  feedRead(size, read, sink) {
     const count = read(this.vornelik.inputView(size));
     if (count === 0) return null;
-    return this.made(this.vornelik.module._vk_feed(this.handle, count));
+    return this.made(this.vornelik.module._vk_feed(this.handle, count), sink);
   }
 
-  finish() {
-    return this.made(this.vornelik.module._vk_finish(this.handle));
+  finish(sink) {
+    return this.made(this.vornelik.module._vk_finish(this.handle), sink);
   }
 
   // Output bytes, notes for standard error, findings, whether the run has
-  // ended and its exit status; a fault throws.
-  made(status) {
+  // ended and its exit status; a fault throws, after the output made before
+  // it has gone to the sink.
+  made(status, sink) {
     const m = this.vornelik.module;
     const view = new Uint32Array(m.HEAPU8.buffer, m._vk_view(this.handle), 11);
     const heap = m.HEAPU8;
-    const bytes = (at, size) => Buffer.from(heap.subarray(at, at + size));
+    const text = (at, size) => (size === 0 ? '' : Buffer.from(heap.buffer, at, size).toString('utf8'));
+    const output = heap.subarray(view[0], view[0] + view[1]);
     const made = {
-      output: bytes(view[0], view[1]),
-      notes: bytes(view[2], view[3]).toString('utf8'),
-      findings: bytes(view[4], view[5]).toString('utf8').split('\n').filter(Boolean).map((line) => JSON.parse(line)),
+      output: sink ? null : Buffer.from(output),
+      notes: text(view[2], view[3]),
+      findings: view[5] === 0 ? [] : text(view[4], view[5]).split('\n').filter(Boolean).map((line) => JSON.parse(line)),
       done: view[8] !== 0,
       exitStatus: view[9],
       surveysFirst: view[10] !== 0,
     };
-    if (status === 1) throw new VornelikError(bytes(view[6], view[7]).toString('utf8'), made);
+    if (sink && output.length > 0) sink(output);
+    if (status === 1) throw new VornelikError(text(view[6], view[7]), made);
     return made;
   }
 
