@@ -60,7 +60,9 @@ test('the language server answers framed bytes cut anywhere, and ends with the s
   }
   assert.ok(made.done);
   assert.strictEqual(made.exitStatus, 0);
-  assert.match(output, /^Content-Length: \d+\r\n\r\n\{.*"id":1.*"capabilities"/s);
-  assert.match(output, /"id":2,"jsonrpc":"2.0","result":null|"id":2.*"result":null/);
+  const bodies = output.split(/Content-Length: \d+\r\n\r\n/).filter(Boolean).map((body) => JSON.parse(body));
+  assert.deepStrictEqual(bodies.map((body) => body.id), [1, 2]);
+  assert.ok(bodies[0].result.capabilities);
+  assert.strictEqual(bodies[1].result, null);
   server.close();
 });
