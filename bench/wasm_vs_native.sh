@@ -17,9 +17,11 @@ trap 'rm -rf "$work"' EXIT
 
 # Prose as users write it: Russian words, punctuation, Latin names, digits.
 line='Съешь же ещё этих мягких французских булок, да выпей чаю (Lua 5.4, "ok" = 42).'
-repeat() { (yes "$line" || true) | head -c "$1"; }  # yes ends on the closed pipe
+# About BYTES of whole lines (yes ends on the closed pipe).
+line_bytes=$(printf '%s\n' "$line" | wc -c)
+repeat() { (yes "$line" || true) | head -n $(($1 / line_bytes)); }
 repeat $((100 * 1000 * 1000)) >"$work/utf8.txt"
-repeat $((200 * 1000 * 1000)) | iconv -f utf-8 -t cp1251 | head -c $((100 * 1000 * 1000)) >"$work/cp1251.txt" || true
+repeat $((170 * 1000 * 1000)) | iconv -f utf-8 -t cp1251 >"$work/cp1251.txt"
 repeat $((300 * 1024 * 1024)) >"$work/big.txt"
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
@@ -54,3 +56,7 @@ printf '%-28s %10s %10s\n' "300 MiB stdin, peak RSS KB" "$(peak "$native")" "$(p
 module=$(dirname "$host")/../lib/vornelik-module.js
 printf '%-28s %10s\n' "module .js bytes" "$(stat -c %s "$module")"
 printf '%-28s %10s\n' "module .js gzip bytes" "$(gzip -9c "$module" | wc -c)"
+# The WebAssembly itself, as the .js carries it in base64.
+printf '%-28s %10s\n' "module .wasm bytes" "$("$node" -e "
+  const text = require('fs').readFileSync(process.argv[1], 'utf8');
+  console.log(Buffer.from(text.match(/base64,([A-Za-z0-9+\/=]+)/)[1], 'base64').length);" "$module")"
