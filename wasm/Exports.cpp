@@ -64,6 +64,9 @@ int Call(wasm::HostRun* run, const Step& step) {
         run->Fault = "out of memory";
     } catch (const std::exception& e) {
         run->Fault = e.what();
+    } catch (...) {
+        // Nothing of ours throws anything else; the host must still hear of it as a fault.
+        run->Fault = "internal error";
     }
     return run->Fault.empty() ? 0 : 1;
 }
@@ -93,7 +96,7 @@ EMSCRIPTEN_KEEPALIVE const char* vk_version() { return VORNELIK_VERSION; }
 EMSCRIPTEN_KEEPALIVE wasm::HostRun* vk_text_new(int from, int to, int strings, int decode, int canReadTwice,
                                                int verbose, std::size_t nameSize) {
     wasm::TextSettings settings;
-    settings.Filter.Encodings.Strings = *EncodingOf(strings < 0 ? 1 : strings);
+    settings.Filter.Encodings.Strings = EncodingOf(strings).value_or(codepage::Encoding::Cp1251);
     settings.Filter.Decode = decode != 0;
     settings.From = EncodingOf(from);
     settings.To = EncodingOf(to);

@@ -32,6 +32,19 @@ function reason(name, error) {
 
 class OutputFault extends Error {}
 
+// A filter whose reader has gone ends quietly by the signal, as the native
+// program does and a pipeline expects; Node ignores it until a listener has
+// come and gone. Where there is no such signal, status 1.
+function endForBrokenPipe() {
+  if (process.platform !== 'win32') {
+    const listener = () => {};
+    process.on('SIGPIPE', listener);
+    process.off('SIGPIPE', listener);
+    process.kill(process.pid, 'SIGPIPE');
+  }
+  process.exit(1);
+}
+
 // Where the output goes, written straight from the module's memory: take()
 // is given a view valid only while it runs. A descriptor that cannot take
 // it all at once (a pipe left non-blocking) gets the rest through Node's own
@@ -71,8 +84,7 @@ class DescriptorOutput {
     }).catch((error) => this.fail(error));
   }
   fail(error) {
-    // As the native program ends on a closed pipe: quietly.
-    if (error.code === 'EPIPE') process.exit(1);
+    if (error.code === 'EPIPE') endForBrokenPipe();
     throw new OutputFault(reason(this.name, error));
   }
   commit() {}

@@ -48,6 +48,8 @@ const rows = [
   ['a file that ends inside a character', ['--from', 'utf-8', files.cutShort]],
   ['a file that is not there, after one that is', [files.utf8, path.join(work, 'missing.txt')]],
   ['a folder', [work]],
+  ['escapes decoded before the first letter of a stream keep it UTF-8', ['--decode'], Buffer.concat([Buffer.from('\\207 '), cp1251('я')])],
+  ['nothing at all', []],
   ['an encoding the program does not know', ['--from', 'koi8-r']],
   ['--stdio without --lsp', ['--stdio']],
 ];
@@ -70,6 +72,11 @@ for (const [name, args, input] of rows) {
     assert.ok(got.stdout.equals(expected.stdout), 'standard output differs');
   });
 }
+
+test('a reader that goes away ends the filter as it ends the native one', () => {
+  const status = (command) => spawnSync('bash', ['-c', `${command} ${files.long} | head -c 1 >/dev/null; echo \${PIPESTATUS[0]}`]).stdout.toString();
+  assert.strictEqual(status(`'${process.execPath}' '${wasm}'`), status(`'${native}'`));
+});
 
 test('-o replaces its file only when everything succeeded', () => {
   const target = file('out.txt', 'as it was\n');
