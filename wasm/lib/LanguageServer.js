@@ -5,6 +5,7 @@
 // status (0 only after shutdown). The framing and what is logged are the
 // server's own; here bytes only move, each message as soon as it is made.
 function serve(vornelik) {
+  vornelik.seeHostFiles();
   const run = vornelik.languageServer();
   return new Promise((resolve) => {
     let ended = false;
