@@ -18,7 +18,9 @@
 #include <vector>
 
 #include "codepage/EncodingName.h"
+#include "luasource/LuaVersion.h"
 #include "wasm/HostRun.h"
+#include "wasm/ScriptRunHost.h"
 #include "wasm/ServerRun.h"
 #include "wasm/TextRun.h"
 
@@ -104,6 +106,31 @@ EMSCRIPTEN_KEEPALIVE wasm::HostRun* vk_text_new(int from, int to, int strings, i
     settings.Verbose = verbose != 0;
     settings.Name = std::string(InputOf(nameSize));
     return new (std::nothrow) wasm::TextRun(std::move(settings));
+}
+
+// A mode over a Lua script, named as vk_text_new names its input: mode 0
+// escapes, 1 decodes, 2 checks; version as the first versionSize bytes after
+// the name ("5.4", "luajit"); repair 1 for a Lua script's strings and
+// comments, 2 for a plain text, 0 for none, with repairTo -1 to choose the
+// encoding most of the text is in. from must be given for now.
+EMSCRIPTEN_KEEPALIVE wasm::HostRun* vk_script_new(int from, int to, int strings, int mode, std::size_t versionSize,
+                                                 int repair, int repairTo, std::size_t nameSize) {
+    luasource::RunSettings settings;
+    auto& encodings = settings.Script.Encodings;
+    encodings.From = EncodingOf(from).value_or(codepage::Encoding::Utf8);
+    encodings.To = EncodingOf(to).value_or(encodings.From);
+    encodings.Strings = EncodingOf(strings).value_or(codepage::Encoding::Cp1251);
+    settings.Script.Mode = mode == 1 ? luasource::ScriptMode::Decode
+                           : mode == 2 ? luasource::ScriptMode::Check
+                                       : luasource::ScriptMode::Encode;
+    const std::string_view input = InputOf(nameSize + versionSize);
+    const std::optional<luasource::LuaVersion> version = luasource::LuaVersionNamed(input.substr(nameSize));
+    if (!version && versionSize > 0) return nullptr;
+    settings.Script.Version = version.value_or(luasource::LuaVersion::Lua54);
+    settings.Repair = repair != 0;
+    settings.Scope = repair == 2 ? luasource::RepairScope::PlainText : luasource::RepairScope::LuaScript;
+    settings.RepairTo = EncodingOf(repairTo);
+    return new (std::nothrow) wasm::ScriptRunHost(settings, std::string(input.substr(0, nameSize)));
 }
 
 // The language server, fed what the client sends.

@@ -124,6 +124,25 @@ class Vornelik {
     return this.started(handle);
   }
 
+  // A mode over a Lua script: mode 'encode', 'decode' or 'check'; from (for
+  // now it must be given), to, strings as for the text filter; luaVersion
+  // ('5.1' .. '5.4', 'luajit'); repair 'lua' or 'text' in place of the
+  // rewrite, with repairTo or the encoding most of the text is in. Its
+  // findings come with each call's output, as they are made.
+  scriptRun({ from = 'utf8', to, strings, mode = 'encode', luaVersion = '', repair, repairTo, name = '<stdin>' } = {}) {
+    const code = (encoding) => Encodings[encoding ?? 'none'];
+    const modes = { encode: 0, decode: 1, check: 2 };
+    const repairs = { lua: 1, text: 2 };
+    if (!(mode in modes)) throw new Error(`unknown mode '${mode}'`);
+    const nameBytes = Buffer.from(name, 'utf8');
+    const versionBytes = Buffer.from(luaVersion, 'utf8');
+    this.inputView(nameBytes.length + versionBytes.length).set(Buffer.concat([nameBytes, versionBytes]));
+    const handle = this.module._vk_script_new(code(from), code(to), code(strings ?? 'cp1251'), modes[mode],
+      versionBytes.length, repair ? repairs[repair] : 0, code(repairTo), nameBytes.length);
+    if (handle === 0) throw new Error(`unknown Lua version '${luaVersion}'`);
+    return new Run(this, handle);
+  }
+
   // The host's own files under their own names, for what the module reads
   // itself (the server's project files): each folder at the top of the
   // host's tree mounted where the module sees it. Only on Node.

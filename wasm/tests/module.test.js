@@ -66,3 +66,24 @@ test('the language server answers framed bytes cut anywhere, and ends with the s
   assert.strictEqual(bodies[1].result, null);
   server.close();
 });
+
+test("a script's run: the native rewrite's bytes, and the check's findings as they are made, however the script is cut", async () => {
+  const vornelik = await load();
+  const { spawnSync } = require('node:child_process');
+  const script = Buffer.from("local a = 'Привет' -- комментарий\nlocal b = [[мир]]\nprint(a .. b .. '\\208\\159')\n".repeat(50), 'utf8');
+  const native = spawnSync(process.env.VORNELIK_ENCODE, ['--lua', '--from', 'utf-8'], { input: script }).stdout;
+  for (const size of [1, 7, 4096]) {
+    const pieces = [];
+    for (let at = 0; at < script.length; at += size) pieces.push(script.subarray(at, at + size));
+    const encode = vornelik.scriptRun({ from: 'utf8', name: 'a.lua' });
+    const written = [...pieces.map((piece) => encode.feed(piece).output), encode.finish().output];
+    encode.close();
+    assert.ok(Buffer.concat(written).equals(native), `cut every ${size} bytes`);
+    const check = vornelik.scriptRun({ from: 'utf8', mode: 'check', name: 'a.lua' });
+    const findings = [...pieces.flatMap((piece) => check.feed(piece).findings), ...check.finish().findings];
+    check.close();
+    assert.strictEqual(findings.filter((f) => f.code === 'needs-escape').length, 100);
+    // At the literal's first letter, after its quote.
+    assert.deepStrictEqual(findings[0].start, { line: 1, column: 12, offset: 11 });
+  }
+});
