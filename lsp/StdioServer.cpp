@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #ifdef _WIN32
@@ -10,10 +11,8 @@
 #include <unistd.h>
 #endif
 
-#include "lsp/FrameFeeder.h"
-#include "lsp/Framing.h"
 #include "lsp/ProcessMemory.h"
-#include "lsp/Server.h"
+#include "lsp/ServerPump.h"
 
 namespace lsp {
 
@@ -38,26 +37,22 @@ void Log(const std::string& line) { std::fprintf(stderr, "vornelik-encode: %s\n"
 
 int RunLanguageServer() {
     KeepFreedMemory();
-    bool outputLost = false;
-    Server server(
-        [&](const std::string& body) {
-            const std::string message = FrameMessage(body);
-            if (std::fwrite(message.data(), 1, message.size(), stdout) != message.size() || std::fflush(stdout) != 0) outputLost = true;
+    ServerPump pump(
+        [](std::string_view message) {
+            return std::fwrite(message.data(), 1, message.size(), stdout) == message.size() && std::fflush(stdout) == 0;
         },
         Log);
-    FrameFeeder feeder(server);
     std::string buffer(64 * 1024, '\0');
-    while (!server.Ended() && !outputLost) {
+    while (!pump.Done()) {
         const long count = ReadSome(buffer.data(), static_cast<unsigned>(buffer.size()));
         if (count <= 0) {
             if (count < 0) Log(std::string("standard input: ") + std::strerror(errno));
-            if (std::optional<std::string> fault = feeder.Finish()) Log("framing: " + *fault);
+            pump.End();
             break;
         }
-        feeder.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(count)));
+        pump.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(count)));
     }
-    if (outputLost) Log("standard output was closed; the client has gone");
-    return server.ExitStatus();
+    return pump.ExitStatus();
 }
 
 }  // namespace lsp
