@@ -1,4 +1,4 @@
-// The module's interface for a JavaScript host: plain C functions over runs.
+// The module's interface for a JavaScript host: the program's entry, and plain C functions over runs.
 //
 // Plain functions and not embind: bytes stay in the module's memory both
 // ways (the host reads a file straight into the input and copies the output
@@ -8,6 +8,7 @@
 // call, since the memory may grow during any of them.
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -17,12 +18,13 @@
 #include <string_view>
 #include <vector>
 
-#include "codepage/EncodingName.h"
+#include "cli/Program.h"
 #include "luasource/LuaVersion.h"
+#include "project/FileAccess.h"
 #include "wasm/HostRun.h"
+#include "wasm/HostSystem.h"
 #include "wasm/ScriptRunHost.h"
 #include "wasm/ServerRun.h"
-#include "wasm/TextRun.h"
 
 namespace {
 
@@ -83,32 +85,31 @@ EMSCRIPTEN_KEEPALIVE char* vk_input(std::size_t size) {
     return Input().data();
 }
 
-// 0 for UTF-8, 1 for windows-1251, -1 for a name the program does not take;
-// the name is the first size bytes of the input.
-EMSCRIPTEN_KEEPALIVE int vk_encoding_named(std::size_t size) {
-    const std::optional<codepage::Encoding> encoding = codepage::EncodingNamed(InputOf(size));
-    if (!encoding) return -1;
-    return *encoding == codepage::Encoding::Utf8 ? 0 : 1;
-}
-
 EMSCRIPTEN_KEEPALIVE const char* vk_version() { return VORNELIK_VERSION; }
 
-// The text filter over one input, named by the first nameSize bytes of the
-// input: from and to as vk_encoding_named gives them, or -1 for none given.
-EMSCRIPTEN_KEEPALIVE wasm::HostRun* vk_text_new(int from, int to, int strings, int decode, int canReadTwice,
-                                               int verbose, std::size_t nameSize) {
-    wasm::TextSettings settings;
-    settings.Filter.Encodings.Strings = EncodingOf(strings).value_or(codepage::Encoding::Cp1251);
-    settings.Filter.Decode = decode != 0;
-    settings.From = EncodingOf(from);
-    settings.To = EncodingOf(to);
-    settings.CanReadTwice = canReadTwice != 0;
-    settings.Verbose = verbose != 0;
-    settings.Name = std::string(InputOf(nameSize));
-    return new (std::nothrow) wasm::TextRun(std::move(settings));
+// The program whole, as the native one runs: the arguments (the program's
+// name not among them), each ended by a zero byte, are the first size bytes
+// of the input; returns the exit status. What it reads and writes goes
+// through the host given to the module as its `host`, paths in the module's
+// spelling.
+EMSCRIPTEN_KEEPALIVE int vk_main(std::size_t size) {
+    std::vector<std::string> args;
+    const std::string_view all = InputOf(size);
+    for (std::size_t at = 0; at < all.size();) {
+        const std::size_t end = std::min(all.find('\0', at), all.size());
+        args.emplace_back(all.substr(at, end - at));
+        at = end + 1;
+    }
+    wasm::FollowHostCurrentFolder();
+    // The language server's project files too are the host's.
+    project::UseDefaultFileAccess(wasm::HostSystem().ProjectFiles());
+    const int status = cli::RunProgram(wasm::HostSystem(), args);
+    // As the C library flushes at exit, whatever the status.
+    wasm::HostSystem().FlushStandardOutput();
+    return status;
 }
 
-// A mode over a Lua script, named as vk_text_new names its input: mode 0
+// A mode over a Lua script, named by the first nameSize bytes of the input: mode 0
 // escapes, 1 decodes, 2 checks; version as the first versionSize bytes after
 // the name ("5.4", "luajit"); repair 1 for a Lua script's strings and
 // comments, 2 for a plain text, 0 for none, with repairTo -1 to choose the

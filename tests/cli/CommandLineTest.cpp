@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/cli/Program.h"
 #include "tests/support/Files.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -30,7 +31,7 @@ protected:
     Result Run(const std::string& args, const std::string& input = "") {
         WriteFile(dir_ / "stdin", input);
         const std::string command =
-            "cd '" + dir_.string() + "' && '" VORNELIK_ENCODE "' " + args + " <stdin >stdout 2>stderr";
+            "cd '" + dir_.string() + "' && '" + ProgramPath() + "' " + args + " <stdin >stdout 2>stderr";
         const int raw = std::system(command.c_str());
         Result result;
         result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

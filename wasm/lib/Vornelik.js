@@ -103,25 +103,13 @@ class Vornelik {
     return this.module[`_vk_${name}`](handle, bytes.length);
   }
 
-  // The encoding a name stands for: 'utf8', 'cp1251', or null for a name the program does not take.
-  encodingNamed(name) {
-    const bytes = Buffer.from(name, 'utf8');
+  // The program whole, as the native one runs, over the host the module
+  // was loaded with: the arguments (the program's name not among them) to
+  // the exit status.
+  main(args) {
+    const bytes = Buffer.concat(args.map((arg) => Buffer.from(`${arg}\0`, 'utf8')));
     this.inputView(bytes.length).set(bytes);
-    const code = this.module._vk_encoding_named(bytes.length);
-    return code < 0 ? null : code === 0 ? 'utf8' : 'cp1251';
-  }
-
-  // The text filter over one input. options: from and to ('utf8', 'cp1251',
-  // or absent to judge the input and to write as it was read), strings
-  // (what the escapes stand for, 'cp1251' unless given), decode, verbose;
-  // canReadTwice for a file, which is judged whole first; name for messages.
-  textFilter({ from, to, strings, decode = false, verbose = false, canReadTwice = false, name = '<stdin>' } = {}) {
-    const code = (encoding) => Encodings[encoding ?? 'none'];
-    const nameBytes = Buffer.from(name, 'utf8');
-    this.inputView(nameBytes.length).set(nameBytes);
-    const handle = this.module._vk_text_new(code(from), code(to), code(strings ?? 'cp1251'), decode ? 1 : 0,
-      canReadTwice ? 1 : 0, verbose ? 1 : 0, nameBytes.length);
-    return this.started(handle);
+    return this.module._vk_main(bytes.length);
   }
 
   // A mode over a Lua script: mode 'encode', 'decode' or 'check'; from (for
@@ -176,9 +164,10 @@ class Vornelik {
 
 let loading = null;
 
-// The module, compiled once for the process.
-function load() {
-  if (!loading) loading = createVornelikModule().then((module) => new Vornelik(module));
+// The module, compiled once for the process. host answers the program's
+// system calls (lib/NodeSystem.js on Node) for main; the runs need none.
+function load({ host } = {}) {
+  if (!loading) loading = createVornelikModule({ host }).then((module) => new Vornelik(module));
   return loading;
 }
 
