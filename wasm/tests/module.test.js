@@ -7,8 +7,8 @@ const path = require('node:path');
 
 const { load, VornelikError } = require(path.join(process.env.VORNELIK_WASM_PACKAGE, 'lib', 'Vornelik.js'));
 
-function filterAll(vornelik, pieces, options = { from: 'utf8' }) {
-  const run = vornelik.textFilter(options);
+function runAll(vornelik, pieces, options = { from: 'utf8', name: 'a.lua' }) {
+  const run = vornelik.scriptRun(options);
   try {
     const out = pieces.map((piece) => run.feed(piece).output);
     out.push(run.finish().output);
@@ -20,23 +20,23 @@ function filterAll(vornelik, pieces, options = { from: 'utf8' }) {
 
 test('a piece far larger than the memory the module started with reads the same as small ones', async () => {
   const vornelik = await load();
-  const letters = Buffer.from('Съешь же ещё этих мягких французских булок. '.repeat(1 << 17), 'utf8');  // 10 MB
+  const letters = Buffer.from(`x = '${'Съешь же ещё этих мягких французских булок. '.repeat(1 << 17)}'\n`, 'utf8');  // 10 MB
   const before = vornelik.module.HEAPU8.length;
-  const whole = filterAll(vornelik, [letters]);
+  const whole = runAll(vornelik, [letters]);
   assert.ok(vornelik.module.HEAPU8.length > before, 'the memory was expected to grow');
   const pieces = [];
   for (let at = 0; at < letters.length; at += 4093) pieces.push(letters.subarray(at, at + 4093));
-  assert.ok(whole.equals(filterAll(vornelik, pieces)));
-  assert.strictEqual(whole.subarray(0, 16).toString(), '\\209\\250\\229\\248');
+  assert.ok(whole.equals(runAll(vornelik, pieces)));
+  assert.strictEqual(whole.subarray(0, 21).toString(), "x = '\\209\\250\\229\\248");
 });
 
-test('a fault is an error with the native words, and the run stays spent', async () => {
+test("a fault is an error with the run's own words, and the run stays spent", async () => {
   const vornelik = await load();
-  const run = vornelik.textFilter({ from: 'utf8', name: 'a.txt' });
-  assert.strictEqual(run.feed(Buffer.from('ok\n')).output.toString(), 'ok\\010');
-  assert.throws(() => run.feed(Buffer.from([0x61, 0xff])), (error) => {
+  const run = vornelik.scriptRun({ from: 'utf8', name: 'a.lua' });
+  run.feed(Buffer.from('ok()\n'));
+  assert.throws(() => { run.feed(Buffer.from([0x61, 0xff])); run.finish(); }, (error) => {
     assert.ok(error instanceof VornelikError);
-    assert.strictEqual(error.message, 'a.txt:2:2: invalid UTF-8 sequence FF (if the text is windows-1251, give --from cp1251)');
+    assert.strictEqual(error.message, 'a.lua:2:2: invalid UTF-8 sequence FF');
     return true;
   });
   assert.throws(() => run.finish(), VornelikError);
@@ -83,7 +83,7 @@ test("a script's run: the native rewrite's bytes, and the check's findings as th
     const findings = [...pieces.flatMap((piece) => check.feed(piece).findings), ...check.finish().findings];
     check.close();
     assert.strictEqual(findings.filter((f) => f.code === 'needs-escape').length, 100);
-    // At the literal's first letter, after its quote.
-    assert.deepStrictEqual(findings[0].start, { line: 1, column: 12, offset: 11 });
+    // Over the whole literal, from its quote.
+    assert.deepStrictEqual(findings[0].start, { line: 1, column: 11, offset: 10 });
   }
 });
