@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The WebAssembly build's host against the native program, side by side in one
-# run: 100 MB of windows-1251 and of UTF-8 text through the text filter (best
-# of three), start-up (--version, best of ten), 300 MiB from standard input
-# with the host's peak memory (Node's own included), and the module's size.
+# run: 100 MB of windows-1251 and of UTF-8 text through the text filter and a
+# 16 MB script through --lua and --lua --check (best of three), start-up
+# (--version, best of ten), 300 MiB from standard input with the host's peak
+# memory (Node's own included), and the module's size.
 #   bench/wasm_vs_native.sh [NATIVE [HOST]]
 # NATIVE defaults to build/cli/vornelik-encode, HOST to the package in build-wasm.
 set -euo pipefail
@@ -23,6 +24,10 @@ repeat() { (yes "$line" || true) | head -n $(($1 / line_bytes)); }
 repeat $((100 * 1000 * 1000)) >"$work/utf8.txt"
 repeat $((170 * 1000 * 1000)) | iconv -f utf-8 -t cp1251 >"$work/cp1251.txt"
 repeat $((300 * 1024 * 1024)) >"$work/big.txt"
+# A script as users write them: strings to escape, comments, code between.
+script_line="local greeting = 'Съешь же ещё этих мягких булок' -- приветствие, \"как есть\""
+script_bytes=$(printf '%s\n' "$script_line" | wc -c)
+(yes "$script_line" || true) | head -n $((16 * 1000 * 1000 / script_bytes)) >"$work/script.lua"
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
@@ -31,6 +36,17 @@ for text in cp1251 utf8; do
   read -r n _ < <(best "$work/$text.txt" "$native")
   read -r w _ < <(best "$work/$text.txt" "$node" "$host")
   printf '%-28s %10s %10s %7s\n' "100 MB $text" "$n" "$w" "$(ratio "$w" "$n")"
+done
+
+# A check that finds something ends with status 1, which is its success here.
+# shellcheck disable=SC2016 # expanded by the shell it starts
+tolerant=(sh -c '"$@" || [ $? -eq 1 ]' found)
+for mode in "--lua" "--lua --check"; do
+  # shellcheck disable=SC2086 # the mode is two words where it is two options
+  read -r n _ < <(best "$work/script.lua" "${tolerant[@]}" "$native" $mode)
+  # shellcheck disable=SC2086
+  read -r w _ < <(best "$work/script.lua" "${tolerant[@]}" "$node" "$host" $mode)
+  printf '%-28s %10s %10s %7s\n' "16 MB script $mode" "$n" "$w" "$(ratio "$w" "$n")"
 done
 
 # Start-up: the best of ten, in milliseconds.

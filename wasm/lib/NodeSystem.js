@@ -7,19 +7,17 @@ const { toModule, toHost } = require('./HostPaths.js');
 
 // A descriptor left non-blocking by whoever shares it (a pipe from a Node
 // parent) says EAGAIN where a blocking one would wait: wait a little, as
-// the call would have, and ask again.
+// the call would have, and ask again; longer each time, up to a fiftieth
+// of a second, so that a server with nothing to read sleeps.
 const pause = new Int32Array(new SharedArrayBuffer(4));
-function waitAMoment() {
-  Atomics.wait(pause, 0, 0, 2);
-}
 
 function again(call) {
-  for (;;) {
+  for (let wait = 1; ; wait = Math.min(wait * 2, 20)) {
     try {
       return call();
     } catch (error) {
       if (error.code !== 'EAGAIN') throw error;
-      waitAMoment();
+      Atomics.wait(pause, 0, 0, wait);
     }
   }
 }

@@ -131,26 +131,6 @@ class Vornelik {
     return new Run(this, handle);
   }
 
-  // The host's own files under their own names, for what the module reads
-  // itself (the server's project files): each folder at the top of the
-  // host's tree mounted where the module sees it. Only on Node.
-  seeHostFiles() {
-    const fs = require('node:fs');
-    const FS = this.module.FS;
-    if (process.platform === 'win32') return;  // drive letters: not yet
-    for (const name of fs.readdirSync('/')) {
-      const at = `/${name}`;
-      if (name === 'dev' || name === 'proc') continue;  // the module's own
-      try {
-        if (!fs.statSync(at).isDirectory()) continue;
-      } catch {
-        continue;
-      }
-      if (!FS.analyzePath(at).exists) FS.mkdir(at);
-      FS.mount(FS.filesystems.NODEFS, { root: at }, at);
-    }
-  }
-
   // The language server: feed it what the client sends; what it makes goes to the client.
   languageServer() {
     return this.started(this.module._vk_server_new());

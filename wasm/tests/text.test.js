@@ -1,4 +1,4 @@
-// The host's text filter against the native program: the same output, messages and exit status, byte for byte.
+// The Node host against the native program: the same output, messages and exit status, byte for byte, wherever the bytes come from.
 'use strict';
 
 const test = require('node:test');
