@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "cli/Complaint.h"
+
 namespace wasm {
 
 // The host writes the messages to its standard output as they come, so
@@ -12,6 +14,6 @@ ServerRun::ServerRun()
               Output.append(message.data(), message.size());
               return true;
           },
-          [this](const std::string& line) { Notes += "vornelik-encode: " + line + "\n"; }) {}
+          [this](const std::string& line) { Notes += std::string(cli::Program) + ": " + line + "\n"; }) {}
 
 }  // namespace wasm

@@ -107,6 +107,7 @@ class Vornelik {
   // was loaded with: the arguments (the program's name not among them) to
   // the exit status.
   main(args) {
+    if (!this.module.host) throw new Error('the module was loaded without a host to answer the program');
     const bytes = Buffer.concat(args.map((arg) => Buffer.from(`${arg}\0`, 'utf8')));
     this.inputView(bytes.length).set(bytes);
     return this.module._vk_main(bytes.length);
