@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "tests/cli/Program.h"
+#include "tests/cli/ProgramUnderTest.h"
 #include "tests/support/Files.h"
 #include "tests/support/TemporaryFolder.h"
 

@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "tests/cli/Program.h"
+#include "tests/cli/ProgramUnderTest.h"
 #include "tests/support/Files.h"
 #include "tests/support/TemporaryFolder.h"
 

@@ -1,4 +1,4 @@
-// Program: the vornelik-encode that the command-line tests drive, the native one built beside them or another given as a command.
+// ProgramUnderTest: the vornelik-encode that the command-line tests drive, the native one built beside them or another given as a command.
 #pragma once
 
 #include <cstdlib>
