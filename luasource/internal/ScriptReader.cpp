@@ -76,7 +76,7 @@ class ScriptReading : public LexerSink {
 public:
     ScriptReading(const ScriptOptions& options, bool decode, ReadingSink& sink)
         : options_(options), sink_(sink), lexer_(*this, Utf8(), options.Version), escaping_(options, lexer_),
-          lines_(Utf8()) {
+          lines_() {
         if (decode) decoding_.emplace(options, lexer_);
     }
 
@@ -101,7 +101,7 @@ public:
         lexer_.CountUtf8(from == codepage::Encoding::Utf8);
         escaping_.ReadAs(from, to);
         if (decoding_) decoding_->ReadAs(from, to);
-        lines_ = KeepLines(Utf8());
+        lines_ = KeepLines();
     }
 
 protected:
