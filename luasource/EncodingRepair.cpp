@@ -115,10 +115,11 @@ bool HoldsBoth(const std::vector<JudgedRun>& runs) {
 }
 
 // Whether an editor is known to have harmed the script: then a run that
-// reads both ways may be harmed too, and is worth a look.
+// reads both ways may be harmed too, and is worth a look. A U+FFFD is not
+// such a sign: scripts hold it on purpose, and it is told where it stands.
 bool Harmed(const std::vector<JudgedRun>& runs) {
     for (const JudgedRun& judged : runs) {
-        if (judged.Reading.Shape == RunShape::Misread || judged.Reading.Shape == RunShape::Replaced) return true;
+        if (judged.Reading.Shape == RunShape::Misread) return true;
     }
     return HoldsBoth(runs);
 }
@@ -279,6 +280,28 @@ void ReadByLine(std::string_view text, std::vector<JudgedRun>& runs) {
     }
 }
 
+// An editor misreads a whole file: where every run beyond ASCII was misread
+// once or reads both ways as such, and no run tells otherwise, runs too short
+// to convince alone (each a lone letter's Р° or СЏ) convince together.
+void ReadAsOneMisreading(std::string_view text, std::vector<JudgedRun>& runs) {
+    int evidence = 0;
+    for (const JudgedRun& judged : runs) {
+        const RunReading& reading = judged.Reading;
+        if (reading.Shape == RunShape::Ascii) continue;
+        if (reading.Shape != RunShape::Ambiguous && !(reading.Shape == RunShape::Misread && reading.Misreadings == 1))
+            return;
+        const int own = codepage::MisreadEvidence(text.substr(judged.Run.Begin, judged.Run.End - judged.Run.Begin));
+        if (own == 0) return;
+        evidence += own;
+    }
+    if (!codepage::ConvincesAsMisread(evidence)) return;
+    const RunReading once{RunShape::Misread, Encoding::Utf8, 1, {}};
+    for (JudgedRun& judged : runs) {
+        if (judged.Reading.Shape == RunShape::Ambiguous)
+            ReadAs(judged, text.substr(judged.Run.Begin, judged.Run.End - judged.Run.Begin), once);
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -288,6 +311,7 @@ RepairedText Repair(std::string_view text, RepairScope scope, std::optional<code
     for (const TextRun& run : scope == RepairScope::LuaScript ? LuaTextRuns(text) : LineTextRuns(text))
         runs.push_back({run, codepage::ReadRun(text.substr(run.Begin, run.End - run.Begin))});
     ReadByLine(text, runs);
+    ReadAsOneMisreading(text, runs);
     const Encoding stored = Majority(runs);
     return Repairer(text, std::move(runs), to.value_or(stored), stored).Run(write);
 }

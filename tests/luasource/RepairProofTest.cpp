@@ -213,6 +213,14 @@ TEST(RepairProof, DoublyEncodedScriptsComeBack) {
             SCOPED_TRACE(script.Name + ", misread " + std::to_string(times) + " times");
             const std::string broken = breaker::DoublyEncoded(script.Utf8, times);
             const RepairedText repaired = RepairTwice(broken, std::nullopt);
+            // A script whose text is one lone letter misread once (СЏ) may
+            // as well have been typed so: it is left, and nothing is said.
+            if (!codepage::ConvincesAsMisread(codepage::MisreadEvidence(broken))) {
+                EXPECT_EQ(times, 1);
+                EXPECT_EQ(repaired.Text, broken);
+                EXPECT_TRUE(repaired.Findings.empty());
+                continue;
+            }
             // Back byte for byte, but for runs of Latin or Greek letters
             // alone (ß misread is Гџ, Cyrillic text too), which are reported.
             const std::set<std::size_t> ambiguous = LinesOf(repaired, {FindingKind::AmbiguousEncoding});
