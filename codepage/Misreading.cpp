@@ -142,10 +142,13 @@ bool HoldsCyrillicLetter(std::string_view utf8) {
 
 std::string MisreadAsCp1251(std::string_view utf8) { return Cp1251ToUtf8(utf8); }
 
-int MisreadEvidence(std::string_view bytes) {
-    if (!SurveyOf(bytes).Valid) return 0;
+std::optional<int> MisreadEvidence(std::string_view bytes) {
+    if (!SurveyOf(bytes).Valid) return std::nullopt;
     const std::optional<Shown> shown = ShownBytesOf(bytes);
-    return shown ? EvidenceOf(*shown) : 0;
+    if (!shown) return std::nullopt;
+    const Survey undone = SurveyOf(shown->Bytes);
+    if (!undone.Valid || !undone.BeyondAscii) return std::nullopt;
+    return undone.BelowCyrillic ? 0 : EvidenceOf(*shown);
 }
 
 bool ConvincesAsMisread(int evidence) { return evidence >= detail::ConvincingUtf8; }
@@ -187,7 +190,7 @@ RunReading ReadRun(std::string_view bytes) {
         if (!shown) break;
         const Survey next = SurveyOf(shown->Bytes);
         if (!next.Valid || !next.BeyondAscii) break;
-        if (depth == 0 ? !ConvincinglyMisread(*shown) : !Certain(next)) {
+        if (next.BelowCyrillic || (depth == 0 ? !ConvincinglyMisread(*shown) : !Certain(next))) {
             if (next.BelowCyrillic || (depth == 0 && Certain(next))) reading.Shape = RunShape::Ambiguous;
             break;
         }

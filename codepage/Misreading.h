@@ -53,10 +53,12 @@ RunReading ReadRun(std::string_view bytes);
 
 // How strongly a run says it was misread once, counted so that it adds up
 // over runs: an editor misreads a whole file, and runs too short to convince
-// alone (a lone letter's "Р°" or "СЏ") may convince together. 0 where the run
-// is not valid UTF-8 whose windows-1251 bytes are UTF-8 again.
-int MisreadEvidence(std::string_view bytes);
-// Whether evidence added up so convinces, as one run's alone makes it Misread.
+// alone (a lone letter's "Р°" or "СЏ") may convince together. 0 where the
+// undoing is Latin or Greek letters or signs (Гџ, В«), which say nothing
+// either way; nothing where the run is not valid UTF-8 whose windows-1251
+// bytes are UTF-8 again.
+std::optional<int> MisreadEvidence(std::string_view bytes);
+// Whether evidence so counted convinces, as one run's alone makes it Misread.
 bool ConvincesAsMisread(int evidence);
 
 // The bytes an editor showed as this UTF-8 text, taken back times times, as

@@ -282,24 +282,26 @@ void ReadByLine(std::string_view text, std::vector<JudgedRun>& runs) {
 
 // An editor misreads a whole file: where every run beyond ASCII was misread
 // once or reads both ways as such, and no run tells otherwise, runs too short
-// to convince alone (each a lone letter's Р° or СЏ) convince together.
+// to convince alone (each a lone letter's Р° or СЏ) convince together. Those
+// that read both ways for another reason (Гџ: ß misread, or a letter and a
+// sign) stay so.
 void ReadAsOneMisreading(std::string_view text, std::vector<JudgedRun>& runs) {
+    std::vector<std::size_t> short_;
     int evidence = 0;
-    for (const JudgedRun& judged : runs) {
-        const RunReading& reading = judged.Reading;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const RunReading& reading = runs[i].Reading;
         if (reading.Shape == RunShape::Ascii) continue;
         if (reading.Shape != RunShape::Ambiguous && !(reading.Shape == RunShape::Misread && reading.Misreadings == 1))
             return;
-        const int own = codepage::MisreadEvidence(text.substr(judged.Run.Begin, judged.Run.End - judged.Run.Begin));
-        if (own == 0) return;
-        evidence += own;
+        const std::optional<int> own =
+            codepage::MisreadEvidence(text.substr(runs[i].Run.Begin, runs[i].Run.End - runs[i].Run.Begin));
+        if (!own) return;
+        evidence += *own;
+        if (reading.Shape == RunShape::Ambiguous && *own > 0 && !codepage::ConvincesAsMisread(*own)) short_.push_back(i);
     }
     if (!codepage::ConvincesAsMisread(evidence)) return;
     const RunReading once{RunShape::Misread, Encoding::Utf8, 1, {}};
-    for (JudgedRun& judged : runs) {
-        if (judged.Reading.Shape == RunShape::Ambiguous)
-            ReadAs(judged, text.substr(judged.Run.Begin, judged.Run.End - judged.Run.Begin), once);
-    }
+    for (std::size_t i : short_) ReadAs(runs[i], text.substr(runs[i].Run.Begin, runs[i].Run.End - runs[i].Run.Begin), once);
 }
 
 }  // namespace
@@ -310,8 +312,8 @@ RepairedText Repair(std::string_view text, RepairScope scope, std::optional<code
     std::vector<JudgedRun> runs;
     for (const TextRun& run : scope == RepairScope::LuaScript ? LuaTextRuns(text) : LineTextRuns(text))
         runs.push_back({run, codepage::ReadRun(text.substr(run.Begin, run.End - run.Begin))});
-    ReadByLine(text, runs);
     ReadAsOneMisreading(text, runs);
+    ReadByLine(text, runs);
     const Encoding stored = Majority(runs);
     return Repairer(text, std::move(runs), to.value_or(stored), stored).Run(write);
 }

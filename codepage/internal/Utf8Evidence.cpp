@@ -17,7 +17,8 @@ constexpr bool IsC1Control(char32_t code) { return code >= 0x80 && code <= 0x9F 
 // A character that misread text is made of weighs -10 log10 of the chance
 // that characters of windows-1251 typed at random (127 beyond ASCII, 64 of
 // them signs and letters whose bytes are continuation bytes) spell it: a
-// Cyrillic letter wants Р or С and one of about 92 continuation bytes, a
+// Cyrillic letter of windows-1251 wants Р or С and one of about 92
+// continuation bytes (Ґ and ґ, led by Т, are left to their words), a
 // dash or a quote в and two of 64, an emoji р, џ and two of 64. Characters
 // that text holds less often weigh less, and those it hardly holds (Ą, an
 // NKo letter, a syllable of Canadian syllabics) nothing: what random typing
@@ -26,7 +27,7 @@ int Weight(const Utf8Step& step, unsigned char lead, unsigned char second) {
     const char32_t code = step.Code;
     switch (step.Length) {
         case 2:
-            if (code >= 0x400 && code <= 0x4FF) return Cp1251FromUnicode(code) >= 0 ? 22 : 0;
+            if (code >= 0x400 && code <= 0x4FF) return code <= 0x45F && Cp1251FromUnicode(code) >= 0 ? 22 : 0;
             return (code >= 0xA0 && code <= 0xFF) || (code >= 0x370 && code <= 0x3FF) ? 5 : 0;  // Latin-1, Greek
         case 3:
             if (code == ReplacementCharacter) return 60;  // п ї Ѕ, three given characters

@@ -48,7 +48,7 @@ const Row Rows[] = {
     {"a lone Ѝ is no misreading that convinces", "РЌ", RunShape::Ambiguous, 0, "РЌ"},
     {"nor a lone Ӧ", "У¦", RunShape::Ambiguous, 0, "У¦"},
     {"UTF-8 Я« is no misread NKo letter, and too short to tell from windows-1251", "Я«", RunShape::Ambiguous, 0, "Я«"},
-    {"Greek is UTF-8", "λόγος τεχ", RunShape::Utf8, 0, "λόγος τεχ"},
+    {"Greek is UTF-8", "λόγος και τέχνη", RunShape::Utf8, 0, "λόγος και τέχνη"},
     {"U+FFFD", "\xEF\xBF\xBD\xEF\xBF\xBD", RunShape::Replaced, 0, "\xEF\xBF\xBD\xEF\xBF\xBD"},
     {"U+FFFD misread later", Misread("\xEF\xBF\xBD", 1), RunShape::Replaced, 1, Misread("\xEF\xBF\xBD", 1)},
     {"windows-1251 capital and sign", "\xDF\xAB", RunShape::Ambiguous, 0, "\xDF\xAB"},
