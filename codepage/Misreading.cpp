@@ -153,6 +153,26 @@ std::optional<int> MisreadEvidence(std::string_view bytes) {
 
 bool ConvincesAsMisread(int evidence) { return evidence >= detail::ConvincingUtf8; }
 
+void MisreadTally::Add(std::string_view bytes, const RunReading& reading) {
+    if (reading.Shape == RunShape::Ascii || !whole_) return;
+    const bool once = reading.Shape == RunShape::Misread && reading.Misreadings == 1;
+    const std::optional<int> own = once || reading.Shape == RunShape::Ambiguous ? MisreadEvidence(bytes) : std::nullopt;
+    whole_ = own.has_value();
+    evidence_ += own.value_or(0);
+}
+
+RunReading MisreadTally::Read(std::string_view bytes, const RunReading& reading) const {
+    if (reading.Shape != RunShape::Ambiguous || !Convinces()) return reading;
+    // Those that read both ways for another reason stay so: Гџ, which is ß
+    // misread or a letter and a sign, and a run convincing alone that read
+    // both ways a level further down.
+    const std::optional<int> own = MisreadEvidence(bytes);
+    if (!own || *own == 0 || ConvincesAsMisread(*own)) return reading;
+    std::optional<std::string> text = UndoMisreadings(bytes, 1);
+    if (!text) return reading;
+    return {RunShape::Misread, Encoding::Utf8, 1, std::move(*text)};
+}
+
 std::optional<std::string> UndoMisreadings(std::string_view utf8, int times) {
     std::string text(utf8);
     for (int i = 0; i < times; ++i) {

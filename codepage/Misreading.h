@@ -61,6 +61,25 @@ std::optional<int> MisreadEvidence(std::string_view bytes);
 // Whether evidence so counted convinces, as one run's alone makes it Misread.
 bool ConvincesAsMisread(int evidence);
 
+// The runs of one script together. Where every run beyond ASCII reads as
+// misread once (Misread once, or Ambiguous with an undoing that is not Latin,
+// Greek or signs) and their evidence adds up to convince, the runs too short
+// alone are misread once too; any other run (UTF-8 or windows-1251 as it
+// stands, lost text, a run that does not undo) says the script was not
+// misread as a whole.
+class MisreadTally {
+public:
+    // Each run of the script, in any order, with its reading.
+    void Add(std::string_view bytes, const RunReading& reading);
+    bool Convinces() const { return whole_ && ConvincesAsMisread(evidence_); }
+    // The run's reading as its script's runs together say.
+    RunReading Read(std::string_view bytes, const RunReading& reading) const;
+
+private:
+    int evidence_ = 0;
+    bool whole_ = true;
+};
+
 // The bytes an editor showed as this UTF-8 text, taken back times times, as
 // UTF-8 text: for a run that reads both ways, whose neighbours say how often
 // it was misread. Nothing when a step has no windows-1251 bytes or they are

@@ -280,28 +280,13 @@ void ReadByLine(std::string_view text, std::vector<JudgedRun>& runs) {
     }
 }
 
-// An editor misreads a whole file: where every run beyond ASCII was misread
-// once or reads both ways as such, and no run tells otherwise, runs too short
-// to convince alone (each a lone letter's Р° or СЏ) convince together. Those
-// that read both ways for another reason (Гџ: ß misread, or a letter and a
-// sign) stay so.
+// An editor misreads a whole file: runs too short to convince alone (each a
+// lone letter's Р° or СЏ) may convince together.
 void ReadAsOneMisreading(std::string_view text, std::vector<JudgedRun>& runs) {
-    std::vector<std::size_t> short_;
-    int evidence = 0;
-    for (std::size_t i = 0; i < runs.size(); ++i) {
-        const RunReading& reading = runs[i].Reading;
-        if (reading.Shape == RunShape::Ascii) continue;
-        if (reading.Shape != RunShape::Ambiguous && !(reading.Shape == RunShape::Misread && reading.Misreadings == 1))
-            return;
-        const std::optional<int> own =
-            codepage::MisreadEvidence(text.substr(runs[i].Run.Begin, runs[i].Run.End - runs[i].Run.Begin));
-        if (!own) return;
-        evidence += *own;
-        if (reading.Shape == RunShape::Ambiguous && *own > 0 && !codepage::ConvincesAsMisread(*own)) short_.push_back(i);
-    }
-    if (!codepage::ConvincesAsMisread(evidence)) return;
-    const RunReading once{RunShape::Misread, Encoding::Utf8, 1, {}};
-    for (std::size_t i : short_) ReadAs(runs[i], text.substr(runs[i].Run.Begin, runs[i].Run.End - runs[i].Run.Begin), once);
+    const auto bytes = [&](const JudgedRun& judged) { return text.substr(judged.Run.Begin, judged.Run.End - judged.Run.Begin); };
+    codepage::MisreadTally tally;
+    for (const JudgedRun& judged : runs) tally.Add(bytes(judged), judged.Reading);
+    for (JudgedRun& judged : runs) judged.Reading = tally.Read(bytes(judged), judged.Reading);
 }
 
 }  // namespace

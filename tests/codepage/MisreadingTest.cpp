@@ -2,6 +2,9 @@
 // over every letter and sign of windows-1251 misread up to three times.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "codepage/Cp1251.h"
 #include "codepage/Misreading.h"
 
@@ -103,6 +106,32 @@ TEST(Misreading, ReplacementForTheEmptyByte) {
         EXPECT_EQ(reading.Shape, row.Shape);
         EXPECT_EQ(reading.Misreadings, row.Misreadings);
         EXPECT_EQ(codepage::MeantText(reading, row.Bytes), row.Text);
+    }
+}
+
+// Runs of one script together: lone letters misread once convince where every run reads so.
+TEST(Misreading, RunsOfAScriptTogether) {
+    struct TallyRow {
+        const char* Name;
+        std::vector<std::string> Runs;
+        std::vector<std::string> Meant;  // each run as the script's runs together read it
+    };
+    const TallyRow rows[] = {
+        {"two lone letters", {"СЏ", "Р°"}, {"я", "а"}},
+        {"one lone letter", {"СЏ"}, {"СЏ"}},
+        {"beside a run misread convincingly", {"СЏ", Misread("мир", 1)}, {"я", "мир"}},
+        {"beside UTF-8 as it stands", {"СЏ", "Р°", "Привет"}, {"СЏ", "Р°", "Привет"}},
+        {"beside a run that does not undo", {"СЏ", "Р°", "€"}, {"СЏ", "Р°", "€"}},
+        {"a misread Latin letter stays as it reads", {"СЏ", "Р°", "Г©"}, {"я", "а", "Г©"}},
+        {"a lost one", {"СЏ", "Р°", "\xEF\xBF\xBD"}, {"СЏ", "Р°", "\xEF\xBF\xBD"}},
+    };
+    for (const TallyRow& row : rows) {
+        SCOPED_TRACE(row.Name);
+        codepage::MisreadTally tally;
+        for (const std::string& run : row.Runs) tally.Add(run, ReadRun(run));
+        std::vector<std::string> meant;
+        for (const std::string& run : row.Runs) meant.emplace_back(codepage::MeantText(tally.Read(run, ReadRun(run)), run));
+        EXPECT_EQ(meant, row.Meant);
     }
 }
 
