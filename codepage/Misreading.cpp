@@ -24,10 +24,12 @@ struct Survey {
     bool Cyrillic = false;      // a character of U+0400..U+04FF
     bool Long = false;          // a character of three or four bytes
     bool BelowCyrillic = true;  // every character below U+0400
+    int Evidence = 0;           // that the text is UTF-8 (see Utf8Evidence), in the same walk
 };
 
 Survey SurveyOf(std::string_view text) {
     Survey survey;
+    bool noText = false;
     for (std::size_t i = 0; i < text.size();) {
         if (static_cast<unsigned char>(text[i]) < 0x80) {
             ++i;
@@ -42,8 +44,12 @@ Survey SurveyOf(std::string_view text) {
         survey.Cyrillic = survey.Cyrillic || (step.Code >= 0x400 && step.Code <= 0x4FF);
         survey.Long = survey.Long || step.Length > 2;
         survey.BelowCyrillic = survey.BelowCyrillic && step.Code < 0x400;
+        const int weight = detail::Utf8Weight(step, static_cast<unsigned char>(text[i]), static_cast<unsigned char>(text[i + 1]));
+        noText = noText || weight == detail::NoText;
+        survey.Evidence += weight;
         i += step.Length;
     }
+    if (noText) survey.Evidence = 0;
     return survey;
 }
 
@@ -122,13 +128,10 @@ std::optional<Shown> ShownBytesOf(std::string_view utf8) {
 // that misread the text, not of one that typed it: two digits of evidence.
 constexpr int EmptyByteEvidence = 20;
 
-int EvidenceOf(const Shown& shown) {
-    return detail::Utf8Evidence(shown.Bytes) + EmptyByteEvidence * shown.EmptyBytes;
-}
-
-// Whether the bytes an editor showed as a run are, beyond reasonable doubt,
-// the UTF-8 it misread: a lone Р» or Г© may as well have been typed so.
-bool ConvincinglyMisread(const Shown& shown) { return EvidenceOf(shown) >= detail::ConvincingUtf8; }
+// How strongly the bytes an editor showed as a run, surveyed, say they are
+// the UTF-8 it misread: beyond reasonable doubt at ConvincingUtf8, which a
+// lone Р» or Г© falls short of, as it may as well have been typed so.
+int EvidenceOf(const Shown& shown, const Survey& survey) { return survey.Evidence + EmptyByteEvidence * shown.EmptyBytes; }
 
 }  // namespace
 
@@ -148,7 +151,7 @@ std::optional<int> MisreadEvidence(std::string_view bytes) {
     if (!shown) return std::nullopt;
     const Survey undone = SurveyOf(shown->Bytes);
     if (!undone.Valid || !undone.BeyondAscii) return std::nullopt;
-    return undone.BelowCyrillic ? 0 : EvidenceOf(*shown);
+    return undone.BelowCyrillic ? 0 : EvidenceOf(*shown, undone);
 }
 
 bool ConvincesAsMisread(int evidence) { return evidence >= detail::ConvincingUtf8; }
@@ -196,7 +199,7 @@ RunReading ReadRun(std::string_view bytes) {
     // Every two-byte UTF-8 character starts with C2..DF, which windows-1251
     // reads as a capital В..Я: a capital followed by a sign (Я«, Т—, В°) is
     // valid UTF-8 too, and short of strong evidence such a run reads both ways.
-    reading.Shape = detail::Utf8Evidence(bytes) >= detail::ConvincingUtf8 ? RunShape::Utf8 : RunShape::Ambiguous;
+    reading.Shape = stored.Evidence >= detail::ConvincingUtf8 ? RunShape::Utf8 : RunShape::Ambiguous;
     // Each step takes the text back to the bytes the editor showed as it;
     // those were the text only if they are UTF-8 again, and certainly so.
     // Signs, Latin letters with marks and Greek ones (« ° ß é Ω) are two bytes
@@ -210,7 +213,8 @@ RunReading ReadRun(std::string_view bytes) {
         if (!shown) break;
         const Survey next = SurveyOf(shown->Bytes);
         if (!next.Valid || !next.BeyondAscii) break;
-        if (next.BelowCyrillic || (depth == 0 ? !ConvincinglyMisread(*shown) : !Certain(next))) {
+        const bool convincing = depth == 0 ? EvidenceOf(*shown, next) >= detail::ConvincingUtf8 : Certain(next);
+        if (next.BelowCyrillic || !convincing) {
             if (next.BelowCyrillic || (depth == 0 && Certain(next))) reading.Shape = RunShape::Ambiguous;
             break;
         }

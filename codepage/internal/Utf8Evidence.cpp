@@ -14,6 +14,8 @@ constexpr char32_t EmptyByte = 0x98;
 
 constexpr bool IsC1Control(char32_t code) { return code >= 0x80 && code <= 0x9F && code != EmptyByte; }
 
+}  // namespace
+
 // A character that misread text is made of weighs -10 log10 of the chance
 // that characters of windows-1251 typed at random (127 beyond ASCII, 64 of
 // them signs and letters whose bytes are continuation bytes) spell it: a
@@ -23,10 +25,12 @@ constexpr bool IsC1Control(char32_t code) { return code >= 0x80 && code <= 0x9F 
 // that text holds less often weigh less, and those it hardly holds (Ą, an
 // NKo letter, a syllable of Canadian syllabics) nothing: what random typing
 // spells is mostly those, and they say no more for a misreading than for chance.
-int Weight(const Utf8Step& step, unsigned char lead, unsigned char second) {
+int Utf8Weight(const Utf8Step& step, unsigned char lead, unsigned char second) {
     const char32_t code = step.Code;
+    if (IsC1Control(code)) return NoText;
     switch (step.Length) {
         case 2:
+            if (code >= 0x410 && code <= 0x44F) return 22;  // А..я, the most of any text misread
             if (code >= 0x400 && code <= 0x4FF) return code <= 0x45F && Cp1251FromUnicode(code) >= 0 ? 22 : 0;
             return (code >= 0xA0 && code <= 0xFF) || (code >= 0x370 && code <= 0x3FF) ? 5 : 0;  // Latin-1, Greek
         case 3:
@@ -37,8 +41,6 @@ int Weight(const Utf8Step& step, unsigned char lead, unsigned char second) {
     }
 }
 
-}  // namespace
-
 int Utf8Evidence(std::string_view bytes) {
     int evidence = 0;
     for (std::size_t i = 0; i < bytes.size();) {
@@ -48,8 +50,9 @@ int Utf8Evidence(std::string_view bytes) {
             continue;
         }
         const Utf8Step step = ReadUtf8(bytes, i, InvalidUtf8::EachByte);
-        if (!step.Valid || IsC1Control(step.Code)) return 0;
-        evidence += Weight(step, lead, static_cast<unsigned char>(bytes[i + 1]));
+        const int weight = step.Valid ? Utf8Weight(step, lead, static_cast<unsigned char>(bytes[i + 1])) : NoText;
+        if (weight == NoText) return 0;
+        evidence += weight;
         i += step.Length;
     }
     return evidence;

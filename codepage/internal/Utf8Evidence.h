@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "codepage/Utf8Walk.h"
+
 namespace codepage::detail {
 
 // Evidence is counted in tenths of a decimal digit: a character worth 22
@@ -16,7 +18,12 @@ namespace codepage::detail {
 // a word's worth of Cyrillic letters, two dashes, an emoji, not one letter.
 inline constexpr int ConvincingUtf8 = 40;
 
-// The evidence of valid UTF-8 bytes; 0 where a character is one that no text
+// What one valid character beyond ASCII weighs, given its first two bytes;
+// NoText for one that no text holds.
+inline constexpr int NoText = -1;
+int Utf8Weight(const Utf8Step& step, unsigned char lead, unsigned char second);
+
+// The evidence of valid UTF-8 bytes, its characters' weights added up; 0 where a character is one that no text
 // holds (a C1 control: windows-1251 reads its bytes as Ђ..џ after В), and
 // for bytes that are no UTF-8. ASCII tells nothing.
 int Utf8Evidence(std::string_view bytes);
