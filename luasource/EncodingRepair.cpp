@@ -115,10 +115,11 @@ bool HoldsBoth(const std::vector<JudgedRun>& runs) {
 }
 
 // Whether an editor is known to have harmed the script: then a run that
-// reads both ways may be harmed too, and is worth a look.
+// reads both ways may be harmed too, and is worth a look. A U+FFFD is not
+// such a sign: scripts hold it on purpose, and it is told where it stands.
 bool Harmed(const std::vector<JudgedRun>& runs) {
     for (const JudgedRun& judged : runs) {
-        if (judged.Reading.Shape == RunShape::Misread || judged.Reading.Shape == RunShape::Replaced) return true;
+        if (judged.Reading.Shape == RunShape::Misread) return true;
     }
     return HoldsBoth(runs);
 }
@@ -279,6 +280,15 @@ void ReadByLine(std::string_view text, std::vector<JudgedRun>& runs) {
     }
 }
 
+// An editor misreads a whole file: runs too short to convince alone (each a
+// lone letter's Р° or СЏ) may convince together.
+void ReadAsOneMisreading(std::string_view text, std::vector<JudgedRun>& runs) {
+    const auto bytes = [&](const JudgedRun& judged) { return text.substr(judged.Run.Begin, judged.Run.End - judged.Run.Begin); };
+    codepage::MisreadTally tally;
+    for (const JudgedRun& judged : runs) tally.Add(bytes(judged), judged.Reading);
+    for (JudgedRun& judged : runs) judged.Reading = tally.Read(bytes(judged), judged.Reading);
+}
+
 }  // namespace
 
 namespace {
@@ -287,6 +297,7 @@ RepairedText Repair(std::string_view text, RepairScope scope, std::optional<code
     std::vector<JudgedRun> runs;
     for (const TextRun& run : scope == RepairScope::LuaScript ? LuaTextRuns(text) : LineTextRuns(text))
         runs.push_back({run, codepage::ReadRun(text.substr(run.Begin, run.End - run.Begin))});
+    ReadAsOneMisreading(text, runs);
     ReadByLine(text, runs);
     const Encoding stored = Majority(runs);
     return Repairer(text, std::move(runs), to.value_or(stored), stored).Run(write);

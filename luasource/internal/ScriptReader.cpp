@@ -41,7 +41,8 @@ bool Earlier(const Finding& a, const Finding& b) { return a.Where.Offset < b.Whe
 // UTF-8 lead byte is in windows-1251 (Р or С for a Cyrillic letter's, а..п
 // for a three-byte character's, р..ф for a four-byte one's) followed by a
 // character that a continuation byte 80..BF is there: Ђ..Џ, ђ..џ, Ґ ґ, a sign
-// of U+00A0..U+00BF, or one of U+2010..U+2122. Cyrillic text seldom puts
+// of U+00A0..U+00BF, one of U+2010..U+2122, or U+FFFD, which an editor shows
+// for 0x98 (led by EF, as U+F000..U+FFFF are). Cyrillic text seldom puts
 // those after a letter (a closing » now and then, which costs only a look
 // at the whole script).
 bool MayHoldMisreadText(std::string_view text) {
@@ -56,7 +57,7 @@ bool MayHoldMisreadText(std::string_view text) {
         if (misreadLead) {
             const auto next = static_cast<unsigned char>(text[at + 2]), after = static_cast<unsigned char>(text[at + 3]);
             if ((next == 0xD0 && after < 0x90) || (next == 0xD1 && after >= 0x90) || next == 0xC2 || next == 0xD2 ||
-                next == 0xE2)
+                next == 0xE2 || next == 0xEF)
                 return true;
         }
         // A character at a time: misread text starts where a character does.

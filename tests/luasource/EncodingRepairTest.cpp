@@ -69,6 +69,11 @@ const std::vector<Row>& Rows() {
          "Привет\nмир\nЕщё строка\n", {"2:1 mixed-encoding"}, RepairScope::PlainText},
         {"plain text: a windows-1251 file asked for in UTF-8 is only transcoded", W("Привет\n"), Encoding::Utf8,
          "Привет\n", {}, RepairScope::PlainText},
+        {"U+FFFD for the empty byte 0x98 at the second level",
+         "s = 'Р\u00A0С\uFFFDР\u00A0С‘РЎР‚'\n",  // VS Code's "мир" misread twice
+         std::nullopt, "s = 'мир'\n", {"1:6 double-encoding"}},
+        {"a U+FFFD that continues nothing is lost text", "s = '" + Misread("мир", 1) + "\xEF\xBF\xBD'\n", std::nullopt,
+         "s = '" + Misread("мир", 1) + "\xEF\xBF\xBD'\n", {"1:6 replaced-text"}},
         {"nothing beyond ASCII", "x = 'abc' -- d\n", std::nullopt, "x = 'abc' -- d\n", {}},
     };
     return rows;
