@@ -1,11 +1,13 @@
 #include "luasource/EncodingRepair.h"
 
 #include <cstddef>
+#include <utility>
 
 #include "codepage/Cp1251.h"
 #include "codepage/Misreading.h"
 #include "codepage/TextFault.h"
 #include "codepage/Unicode.h"
+#include "luasource/internal/RepairStream.h"
 #include "luasource/internal/TextRuns.h"
 
 namespace luasource {
@@ -26,15 +28,16 @@ struct JudgedRun {
 
 const char* NameOf(Encoding encoding) { return encoding == Encoding::Utf8 ? "UTF-8" : "windows-1251"; }
 
-// Lines as Lua counts them (LF, CR, CR LF and LF CR each end one); columns
-// in characters where the script is UTF-8, else in bytes.
+// Places along one held line, whose number its finder told: columns in
+// characters where the script is UTF-8, else in bytes.
 class Places {
 public:
-    Places(std::string_view text, bool utf8) : text_(text), utf8_(utf8) {}
+    Places(std::string_view line, std::size_t offset, std::size_t number, bool utf8)
+        : text_(line), base_(offset), line_(number), utf8_(utf8) {}
 
-    // Offsets must come in order.
+    // Offsets, from the start of the whole text, must come in order.
     SourcePlace At(std::size_t offset) {
-        while (at_ < offset) Step();
+        while (at_ < offset - base_) Step();
         SourcePlace place;
         place.Line = line_;
         place.Column = column_;
@@ -43,12 +46,13 @@ public:
     }
 
 private:
+    // A held line starts at a line's start, or at the second byte of the
+    // pair (CR LF, LF CR) that ended the line before.
     void Step() {
         const char c = text_[at_];
         if (c == '\n' || c == '\r') {
             const bool pair = at_ + 1 < text_.size() && (text_[at_ + 1] == '\n' || text_[at_ + 1] == '\r') && text_[at_ + 1] != c;
             at_ += pair ? 2 : 1;
-            ++line_;
             column_ = 1;
             return;
         }
@@ -57,9 +61,10 @@ private:
     }
 
     std::string_view text_;
+    std::size_t base_;
+    std::size_t line_;
     bool utf8_;
     std::size_t at_ = 0;
-    std::size_t line_ = 1;
     std::size_t column_ = 1;
 };
 
@@ -96,55 +101,54 @@ std::optional<std::string> Written(std::string_view utf8, Encoding to) {
 // A run that reads both ways tells nothing of the script's encoding.
 bool Telling(const RunReading& reading) { return reading.Shape != RunShape::Ascii && reading.Shape != RunShape::Ambiguous; }
 
-Encoding Majority(const std::vector<JudgedRun>& runs) {
-    std::size_t cp1251 = 0, utf8 = 0;
-    for (const JudgedRun& judged : runs) {
-        if (!Telling(judged.Reading)) continue;
-        ++(judged.Reading.StoredIn == Encoding::Cp1251 ? cp1251 : utf8);
-    }
-    return cp1251 > utf8 ? Encoding::Cp1251 : Encoding::Utf8;
-}
+// What the script's runs tell of it as a whole.
+struct ScriptFacts {
+    std::size_t Cp1251 = 0;  // telling runs stored in windows-1251
+    std::size_t Utf8 = 0;    // and in UTF-8
+    bool Damaged = false;    // a run misread, or lost to U+FFFD
 
-bool HoldsBoth(const std::vector<JudgedRun>& runs) {
-    bool utf8 = false;
-    bool cp1251 = false;
-    for (const JudgedRun& judged : runs) {
-        if (Telling(judged.Reading)) (judged.Reading.StoredIn == Encoding::Utf8 ? utf8 : cp1251) = true;
+    void Add(const std::vector<JudgedRun>& runs) {
+        for (const JudgedRun& judged : runs) {
+            if (Telling(judged.Reading)) ++(judged.Reading.StoredIn == Encoding::Cp1251 ? Cp1251 : Utf8);
+            Damaged = Damaged || judged.Reading.Shape == RunShape::Misread || judged.Reading.Shape == RunShape::Replaced;
+        }
     }
-    return utf8 && cp1251;
-}
 
-// Whether an editor is known to have harmed the script: then a run that
-// reads both ways may be harmed too, and is worth a look.
-bool Harmed(const std::vector<JudgedRun>& runs) {
-    for (const JudgedRun& judged : runs) {
-        if (judged.Reading.Shape == RunShape::Misread || judged.Reading.Shape == RunShape::Replaced) return true;
+    // The encoding most telling runs are stored in (UTF-8 on a tie); nothing
+    // where no run tells.
+    std::optional<Encoding> Majority() const {
+        if (Cp1251 + Utf8 == 0) return std::nullopt;
+        return Cp1251 > Utf8 ? Encoding::Cp1251 : Encoding::Utf8;
     }
-    return HoldsBoth(runs);
-}
 
+    bool HoldsBoth() const { return Cp1251 > 0 && Utf8 > 0; }
+
+    // Whether an editor is known to have harmed the script: then a run that
+    // reads both ways may be harmed too, and is worth a look.
+    bool Harmed() const { return Damaged || HoldsBoth(); }
+};
+
+// Repairs the runs of one line, judged with the script's facts.
 class Repairer {
 public:
-    Repairer(std::string_view text, std::vector<JudgedRun> runs, Encoding to, Encoding stored)
-        : text_(text), runs_(std::move(runs)), to_(to), stored_(stored), mixed_(HoldsBoth(runs_)),
-          harmed_(Harmed(runs_)), places_(text, stored == Encoding::Utf8) {}
+    Repairer(std::string_view line, std::size_t offset, std::size_t number, const std::vector<JudgedRun>& runs,
+             Encoding to, const ScriptFacts& facts)
+        : text_(line), offset_(offset), runs_(runs), to_(to), stored_(facts.Majority()), mixed_(facts.HoldsBoth()),
+          harmed_(facts.Harmed()), places_(line, offset, number, stored_.value_or(Encoding::Utf8) == Encoding::Utf8) {}
 
-    // Without write, the findings alone.
-    RepairedText Run(bool write) {
-        RepairedText result;
-        result.To = to_;
-        if (write) result.Text.reserve(text_.size());
+    // The line as it is to be written, into out, with write; the findings in any case.
+    void Run(bool write, std::string& out, std::vector<Finding>& findings) {
         std::size_t copied = 0;
         for (const JudgedRun& judged : runs_) {
-            const std::string_view bytes = text_.substr(judged.Run.Begin, judged.Run.End - judged.Run.Begin);
-            const std::optional<std::string> replacement = Repair(judged, bytes, result.Findings);
+            const std::size_t begin = judged.Run.Begin - offset_;
+            const std::string_view bytes = text_.substr(begin, judged.Run.End - judged.Run.Begin);
+            const std::optional<std::string> replacement = Repair(judged, bytes, findings);
             if (!write) continue;
-            result.Text.append(text_.substr(copied, judged.Run.Begin - copied));
-            result.Text.append(replacement ? std::string_view(*replacement) : bytes);
-            copied = judged.Run.End;
+            out.append(text_.substr(copied, begin - copied));
+            out.append(replacement ? std::string_view(*replacement) : bytes);
+            copied = begin + bytes.size();
         }
-        if (write) result.Text.append(text_.substr(copied));
-        return result;
+        if (write) out.append(text_.substr(copied));
     }
 
 private:
@@ -199,11 +203,14 @@ private:
     }
 
     // A script no editor is known to have harmed is in the encoding most of
-    // its runs are in, and so is a run of it that reads both ways.
+    // its runs are in, and so is a run of it that reads both ways. Where no
+    // run tells, nothing decides how it reads, whatever to asks: it stays as
+    // written, so that what a repair writes reads again as it was written (a
+    // windows-1251 capital and sign that are UTF-8 too, made so by a repair).
     std::optional<std::string> AsUnharmed(std::string_view bytes) const {
-        if (stored_ == to_) return std::nullopt;
+        if (!stored_ || *stored_ == to_) return std::nullopt;
         const std::optional<std::string> after =
-            stored_ == Encoding::Cp1251 ? Written(codepage::Cp1251ToUtf8(bytes), to_) : Written(bytes, to_);
+            *stored_ == Encoding::Cp1251 ? Written(codepage::Cp1251ToUtf8(bytes), to_) : Written(bytes, to_);
         if (!after || *after == bytes) return std::nullopt;
         return after;
     }
@@ -222,9 +229,10 @@ private:
     }
 
     std::string_view text_;
-    std::vector<JudgedRun> runs_;
+    std::size_t offset_;  // of the line's first byte in the whole text
+    const std::vector<JudgedRun>& runs_;
     Encoding to_;
-    Encoding stored_;
+    std::optional<Encoding> stored_;
     bool mixed_;
     bool harmed_;
     Places places_;
@@ -261,35 +269,159 @@ void ReadAs(JudgedRun& judged, std::string_view bytes, const RunReading& like) {
 
 // An editor misreads whole lines: a run that reads both ways (« alone, Я«)
 // is read as the other runs of its line are, where they agree.
-void ReadByLine(std::string_view text, std::vector<JudgedRun>& runs) {
-    for (std::size_t first = 0; first < runs.size();) {
-        std::size_t last = first + 1;
-        while (last < runs.size()) {
-            const std::string_view between =
-                text.substr(runs[last - 1].Run.End, runs[last].Run.Begin - runs[last - 1].Run.End);
-            if (between.find_first_of("\r\n") != std::string_view::npos) break;
-            ++last;
-        }
-        const std::optional<RunReading> line = LineReading(runs, first, last);
-        for (std::size_t i = first; line && i < last; ++i) {
-            if (runs[i].Reading.Shape != RunShape::Ambiguous) continue;
-            ReadAs(runs[i], text.substr(runs[i].Run.Begin, runs[i].Run.End - runs[i].Run.Begin), *line);
-        }
-        first = last;
+void ReadByLine(std::string_view line, std::size_t offset, std::vector<JudgedRun>& runs) {
+    const std::optional<RunReading> agreed = LineReading(runs, 0, runs.size());
+    for (std::size_t i = 0; agreed && i < runs.size(); ++i) {
+        if (runs[i].Reading.Shape != RunShape::Ambiguous) continue;
+        ReadAs(runs[i], line.substr(runs[i].Run.Begin - offset, runs[i].Run.End - runs[i].Run.Begin), *agreed);
     }
 }
 
 }  // namespace
 
+// A line's bytes and its runs, held until the line ends, then judged.
+class RepairStream::Lines : public RunReceiver {
+public:
+    explicit Lines(RepairScope scope)
+        : finder_(scope == RepairScope::LuaScript ? LuaRunFinder(*this) : LineRunFinder(*this)) {}
+    ~Lines() override = default;
+    Lines(const Lines&) = delete;
+    Lines& operator=(const Lines&) = delete;
+
+    void Feed(std::string_view piece) { finder_->Feed(piece); }
+    void Finish() {
+        finder_->Finish();
+        LineEnd();
+    }
+
+protected:
+    // A line ended: its bytes, their offset in the whole text, its number, and its runs, judged.
+    virtual void Judged(std::string_view line, std::size_t offset, std::size_t number,
+                        const std::vector<JudgedRun>& runs) = 0;
+
+private:
+    void Bytes(std::string_view bytes) override { line_.append(bytes); }
+    void Run(TextRun run, std::size_t line) override {
+        const std::string_view bytes = std::string_view(line_).substr(run.Begin - offset_, run.End - run.Begin);
+        runs_.push_back({run, codepage::ReadRun(bytes)});
+        number_ = line;
+    }
+    void LineEnd() override {
+        ReadByLine(line_, offset_, runs_);
+        Judged(line_, offset_, number_, runs_);
+        offset_ += line_.size();
+        line_.clear();
+        runs_.clear();
+    }
+
+    std::unique_ptr<RunFinder> finder_;
+    std::string line_;
+    std::size_t offset_ = 0;
+    std::size_t number_ = 1;
+    std::vector<JudgedRun> runs_;
+};
+
+class RepairStream::Surveyor : public Lines {
+public:
+    using Lines::Lines;
+    ScriptFacts Facts;
+
+private:
+    void Judged(std::string_view, std::size_t, std::size_t, const std::vector<JudgedRun>& runs) override {
+        Facts.Add(runs);
+    }
+};
+
+class RepairStream::Repairing : public Lines {
+public:
+    Repairing(RepairScope scope, Encoding to, std::optional<ScriptFacts> facts, bool write, RunSink& sink)
+        : Lines(scope), to_(to), surveyed_(facts.has_value()), facts_(facts.value_or(ScriptFacts{})), write_(write),
+          sink_(sink) {}
+
+    Encoding To() const { return to_; }
+
+private:
+    void Judged(std::string_view line, std::size_t offset, std::size_t number,
+                const std::vector<JudgedRun>& runs) override {
+        if (runs.empty()) {
+            if (write_ && !line.empty()) sink_.Write(line);
+            return;
+        }
+        if (!surveyed_) facts_.Add(runs);
+        out_.clear();
+        findings_.clear();
+        Repairer(line, offset, number, runs, to_, facts_).Run(write_, out_, findings_);
+        if (!out_.empty()) sink_.Write(out_);
+        for (Finding& finding : findings_) sink_.Found(std::move(finding));
+    }
+
+    Encoding to_;
+    bool surveyed_;
+    ScriptFacts facts_;
+    bool write_;
+    RunSink& sink_;
+    std::string out_;
+    std::vector<Finding> findings_;
+};
+
+RepairStream::RepairStream(RepairScope scope, std::optional<codepage::Encoding> to, bool write, RunSink& sink)
+    : scope_(scope), to_(to), write_(write), sink_(sink) {}
+
+RepairStream::~RepairStream() = default;
+
+void RepairStream::Survey(std::string_view piece) {
+    if (repair_) return;  // too late: the repair has begun
+    if (!survey_) survey_ = std::make_unique<Surveyor>(scope_);
+    survey_->Feed(piece);
+}
+
+void RepairStream::EndSurvey() {
+    if (repair_) return;
+    std::optional<ScriptFacts> facts;
+    if (survey_) {
+        survey_->Finish();
+        facts = survey_->Facts;
+        survey_.reset();
+    }
+    const Encoding to = to_.value_or(facts ? facts->Majority().value_or(Encoding::Utf8) : Encoding::Utf8);
+    repair_ = std::make_unique<Repairing>(scope_, to, facts, write_, sink_);
+}
+
+void RepairStream::Feed(std::string_view piece) {
+    EndSurvey();
+    repair_->Feed(piece);
+}
+
+void RepairStream::Finish() {
+    EndSurvey();
+    repair_->Finish();
+}
+
+codepage::Encoding RepairStream::WrittenIn() const { return repair_ ? repair_->To() : to_.value_or(Encoding::Utf8); }
+
 namespace {
 
+// Gathers what a stream makes over a whole text.
+class Gathered : public RunSink {
+public:
+    explicit Gathered(RepairedText& result) : result_(result) {}
+    void Write(std::string_view bytes) override { result_.Text.append(bytes); }
+    void Found(Finding finding) override { result_.Findings.push_back(std::move(finding)); }
+
+private:
+    RepairedText& result_;
+};
+
 RepairedText Repair(std::string_view text, RepairScope scope, std::optional<codepage::Encoding> to, bool write) {
-    std::vector<JudgedRun> runs;
-    for (const TextRun& run : scope == RepairScope::LuaScript ? LuaTextRuns(text) : LineTextRuns(text))
-        runs.push_back({run, codepage::ReadRun(text.substr(run.Begin, run.End - run.Begin))});
-    ReadByLine(text, runs);
-    const Encoding stored = Majority(runs);
-    return Repairer(text, std::move(runs), to.value_or(stored), stored).Run(write);
+    RepairedText result;
+    if (write) result.Text.reserve(text.size());
+    Gathered gathered(result);
+    RepairStream stream(scope, to, write, gathered);
+    stream.Survey(text);
+    stream.Feed(text);
+    stream.Finish();
+    result.To = stream.WrittenIn();
+    return result;
 }
 
 }  // namespace

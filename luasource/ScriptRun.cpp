@@ -5,18 +5,35 @@
 
 #include "luasource/ScriptFindings.h"
 #include "luasource/ScriptRewriter.h"
+#include "luasource/internal/RepairStream.h"
 
 namespace luasource {
 
 // For now every mode gathers the script whole and works on it once it is in.
 class ScriptRunMode {
 public:
-    ScriptRunMode(const RunSettings& settings, RunSink& sink) : settings_(settings), sink_(sink) {}
+    ScriptRunMode(const RunSettings& settings, RunSink& sink) : settings_(settings), sink_(sink) {
+        if (settings.Repair)
+            repair_ = std::make_unique<RepairStream>(settings.Scope, settings.RepairTo,
+                                                     settings.Script.Mode != ScriptMode::Check, sink);
+    }
 
-    void Feed(std::string_view piece) { text_.append(piece); }
+    // The repair's whole-script judgement (see RepairStream) needs the whole
+    // script first, with --to as without it: whether it holds both encodings
+    // decides what is a finding, and whether an editor harmed it how a run
+    // that reads both ways is written.
+    bool SurveysFirst() const { return repair_ != nullptr; }
+    void Survey(std::string_view piece) {
+        if (repair_) repair_->Survey(piece);
+    }
+
+    void Feed(std::string_view piece) {
+        if (repair_) return repair_->Feed(piece);
+        text_.append(piece);
+    }
 
     void Finish() {
-        if (settings_.Repair) return Repair();
+        if (repair_) return repair_->Finish();
         if (settings_.Script.Mode == ScriptMode::Check) {
             for (Finding& finding : CheckScript(text_, settings_.Script)) sink_.Found(std::move(finding));
             return;
@@ -32,33 +49,23 @@ public:
         settings_.Script.Encodings.To = to;
     }
 
-    codepage::Encoding WrittenIn() const { return writtenIn_.value_or(settings_.Script.Encodings.To); }
-
-private:
-    void Repair() {
-        if (settings_.Script.Mode == ScriptMode::Check) {
-            for (Finding& finding : RepairFindings(text_, settings_.Scope, settings_.RepairTo))
-                sink_.Found(std::move(finding));
-            return;
-        }
-        RepairedText repaired = RepairEncoding(text_, settings_.Scope, settings_.RepairTo);
-        writtenIn_ = repaired.To;
-        if (!repaired.Text.empty()) sink_.Write(repaired.Text);
-        for (Finding& finding : repaired.Findings) sink_.Found(std::move(finding));
+    codepage::Encoding WrittenIn() const {
+        return repair_ ? repair_->WrittenIn() : settings_.Script.Encodings.To;
     }
 
+private:
     RunSettings settings_;
     RunSink& sink_;
     std::string text_;
-    std::optional<codepage::Encoding> writtenIn_;
+    std::unique_ptr<RepairStream> repair_;
 };
 
 ScriptRun::ScriptRun(const RunSettings& settings, RunSink& sink)
     : mode_(std::make_unique<ScriptRunMode>(settings, sink)) {}
 ScriptRun::~ScriptRun() = default;
 
-bool ScriptRun::SurveysFirst() const { return false; }
-void ScriptRun::Survey(std::string_view) {}
+bool ScriptRun::SurveysFirst() const { return mode_->SurveysFirst(); }
+void ScriptRun::Survey(std::string_view piece) { mode_->Survey(piece); }
 void ScriptRun::Feed(std::string_view piece) { mode_->Feed(piece); }
 void ScriptRun::Finish() { mode_->Finish(); }
 void ScriptRun::ReadAs(codepage::Encoding from, codepage::Encoding to) { mode_->ReadAs(from, to); }
