@@ -7,6 +7,7 @@
 #include "codepage/Misreading.h"
 #include "codepage/TextFault.h"
 #include "codepage/Unicode.h"
+#include "codepage/Utf8Walk.h"
 #include "luasource/internal/RepairStream.h"
 #include "luasource/internal/TextRuns.h"
 
@@ -24,6 +25,10 @@ constexpr std::size_t QuotedCharacters = 40;
 struct JudgedRun {
     TextRun Run;
     RunReading Reading;
+    // UTF-8 text with no windows-1251 form, which a repair into windows-1251
+    // leaves as it stands: there it tells nothing of how the text around it
+    // reads, or what the repair wrote would read again otherwise.
+    bool Bound = false;
 };
 
 const char* NameOf(Encoding encoding) { return encoding == Encoding::Utf8 ? "UTF-8" : "windows-1251"; }
@@ -98,6 +103,14 @@ std::optional<std::string> Written(std::string_view utf8, Encoding to) {
     }
 }
 
+bool HasCp1251Form(std::string_view utf8) {
+    bool all = true;
+    codepage::ForEachUtf8(utf8, codepage::InvalidUtf8::EachByte, [&](codepage::Utf8Step step, std::string_view) {
+        all = all && step.Valid && (step.Code < 0x80 || codepage::Cp1251FromUnicode(step.Code) >= 0);
+    });
+    return all;
+}
+
 // A run that reads both ways tells nothing of the script's encoding.
 bool Telling(const RunReading& reading) { return reading.Shape != RunShape::Ascii && reading.Shape != RunShape::Ambiguous; }
 
@@ -106,10 +119,13 @@ struct ScriptFacts {
     std::size_t Cp1251 = 0;  // telling runs stored in windows-1251
     std::size_t Utf8 = 0;    // and in UTF-8
     bool Damaged = false;    // a run misread, or lost to U+FFFD
+    std::size_t Bound = 0;   // of those in UTF-8, with no windows-1251 form
 
     void Add(const std::vector<JudgedRun>& runs) {
         for (const JudgedRun& judged : runs) {
-            if (Telling(judged.Reading)) ++(judged.Reading.StoredIn == Encoding::Cp1251 ? Cp1251 : Utf8);
+            if (!Telling(judged.Reading)) continue;
+            ++(judged.Reading.StoredIn == Encoding::Cp1251 ? Cp1251 : Utf8);
+            Bound += judged.Bound ? 1 : 0;
             Damaged = Damaged || judged.Reading.Shape == RunShape::Misread || judged.Reading.Shape == RunShape::Replaced;
         }
     }
@@ -119,6 +135,14 @@ struct ScriptFacts {
     std::optional<Encoding> Majority() const {
         if (Cp1251 + Utf8 == 0) return std::nullopt;
         return Cp1251 > Utf8 ? Encoding::Cp1251 : Encoding::Utf8;
+    }
+
+    // How a run that reads both ways reads in a script written in to.
+    std::optional<Encoding> MajorityWrittenIn(Encoding to) const {
+        if (to != Encoding::Cp1251) return Majority();
+        ScriptFacts written = *this;
+        written.Utf8 -= Bound;
+        return written.Majority();
     }
 
     bool HoldsBoth() const { return Cp1251 > 0 && Utf8 > 0; }
@@ -133,8 +157,9 @@ class Repairer {
 public:
     Repairer(std::string_view line, std::size_t offset, std::size_t number, const std::vector<JudgedRun>& runs,
              Encoding to, const ScriptFacts& facts)
-        : text_(line), offset_(offset), runs_(runs), to_(to), stored_(facts.Majority()), mixed_(facts.HoldsBoth()),
-          harmed_(facts.Harmed()), places_(line, offset, number, stored_.value_or(Encoding::Utf8) == Encoding::Utf8) {}
+        : text_(line), offset_(offset), runs_(runs), to_(to), stored_(facts.MajorityWrittenIn(to)),
+          mixed_(facts.HoldsBoth()), harmed_(facts.Harmed()),
+          places_(line, offset, number, facts.Majority().value_or(Encoding::Utf8) == Encoding::Utf8) {}
 
     // The line as it is to be written, into out, with write; the findings in any case.
     void Run(bool write, std::string& out, std::vector<Finding>& findings) {
@@ -243,10 +268,12 @@ bool SameReading(const RunReading& a, const RunReading& b) {
 }
 
 // The reading that the telling runs of a line agree on, if they do.
-std::optional<RunReading> LineReading(const std::vector<JudgedRun>& runs, std::size_t first, std::size_t last) {
+std::optional<RunReading> LineReading(const std::vector<JudgedRun>& runs, std::size_t first, std::size_t last,
+                                      std::optional<Encoding> to) {
     std::optional<RunReading> agreed;
     for (std::size_t i = first; i < last; ++i) {
         const RunReading& reading = runs[i].Reading;
+        if (runs[i].Bound && to == Encoding::Cp1251) continue;
         if (reading.Shape != RunShape::Cp1251 && reading.Shape != RunShape::Utf8 && reading.Shape != RunShape::Misread)
             continue;
         if (agreed && !SameReading(*agreed, reading)) return std::nullopt;
@@ -269,8 +296,8 @@ void ReadAs(JudgedRun& judged, std::string_view bytes, const RunReading& like) {
 
 // An editor misreads whole lines: a run that reads both ways (« alone, Я«)
 // is read as the other runs of its line are, where they agree.
-void ReadByLine(std::string_view line, std::size_t offset, std::vector<JudgedRun>& runs) {
-    const std::optional<RunReading> agreed = LineReading(runs, 0, runs.size());
+void ReadByLine(std::string_view line, std::size_t offset, std::vector<JudgedRun>& runs, std::optional<Encoding> to) {
+    const std::optional<RunReading> agreed = LineReading(runs, 0, runs.size(), to);
     for (std::size_t i = 0; agreed && i < runs.size(); ++i) {
         if (runs[i].Reading.Shape != RunShape::Ambiguous) continue;
         ReadAs(runs[i], line.substr(runs[i].Run.Begin - offset, runs[i].Run.End - runs[i].Run.Begin), *agreed);
@@ -282,8 +309,9 @@ void ReadByLine(std::string_view line, std::size_t offset, std::vector<JudgedRun
 // A line's bytes and its runs, held until the line ends, then judged.
 class RepairStream::Lines : public RunReceiver {
 public:
-    explicit Lines(RepairScope scope)
-        : finder_(scope == RepairScope::LuaScript ? LuaRunFinder(*this) : LineRunFinder(*this)) {}
+    // to: the script's encoding where it is known.
+    Lines(RepairScope scope, std::optional<Encoding> to)
+        : to_(to), finder_(scope == RepairScope::LuaScript ? LuaRunFinder(*this) : LineRunFinder(*this)) {}
     ~Lines() override = default;
     Lines(const Lines&) = delete;
     Lines& operator=(const Lines&) = delete;
@@ -303,17 +331,20 @@ private:
     void Bytes(std::string_view bytes) override { line_.append(bytes); }
     void Run(TextRun run, std::size_t line) override {
         const std::string_view bytes = std::string_view(line_).substr(run.Begin - offset_, run.End - run.Begin);
-        runs_.push_back({run, codepage::ReadRun(bytes)});
+        codepage::RunReading reading = codepage::ReadRun(bytes);
+        const bool bound = reading.Shape == RunShape::Utf8 && !HasCp1251Form(bytes);
+        runs_.push_back({run, std::move(reading), bound});
         number_ = line;
     }
     void LineEnd() override {
-        ReadByLine(line_, offset_, runs_);
+        ReadByLine(line_, offset_, runs_, to_);
         Judged(line_, offset_, number_, runs_);
         offset_ += line_.size();
         line_.clear();
         runs_.clear();
     }
 
+    std::optional<Encoding> to_;
     std::unique_ptr<RunFinder> finder_;
     std::string line_;
     std::size_t offset_ = 0;
@@ -335,7 +366,7 @@ private:
 class RepairStream::Repairing : public Lines {
 public:
     Repairing(RepairScope scope, Encoding to, std::optional<ScriptFacts> facts, bool write, RunSink& sink)
-        : Lines(scope), to_(to), surveyed_(facts.has_value()), facts_(facts.value_or(ScriptFacts{})), write_(write),
+        : Lines(scope, to), to_(to), surveyed_(facts.has_value()), facts_(facts.value_or(ScriptFacts{})), write_(write),
           sink_(sink) {}
 
     Encoding To() const { return to_; }
@@ -371,7 +402,7 @@ RepairStream::~RepairStream() = default;
 
 void RepairStream::Survey(std::string_view piece) {
     if (repair_) return;  // too late: the repair has begun
-    if (!survey_) survey_ = std::make_unique<Surveyor>(scope_);
+    if (!survey_) survey_ = std::make_unique<Surveyor>(scope_, to_);
     survey_->Feed(piece);
 }
 

@@ -72,6 +72,8 @@ const std::vector<Row>& Rows() {
         {"nothing beyond ASCII", "x = 'abc' -- d\n", std::nullopt, "x = 'abc' -- d\n", {}},
         {"a run that reads both ways with no run to tell is left as written, whatever to asks", "c = 'kk5kВ»'",
          Encoding::Cp1251, "c = 'kk5kВ»'", {}},
+        {"text with no windows-1251 form tells nothing of how its line reads", "s = 'В»' .. 'Ѳ'", Encoding::Cp1251,
+         "s = 'В»' .. 'Ѳ'", {}},
         {"lines end at escapes, code and each of LF, CR, CR LF and LF CR",
          "x = 1\r\ny = 2 -- a\n\rz = '\\\r\n" + W("мир") + "' -- Привет\rw = [[\n\rЕщё]]\n", std::nullopt,
          "x = 1\r\ny = 2 -- a\n\rz = '\\\r\nмир' -- Привет\rw = [[\n\rЕщё]]\n", {"4:1 mixed-encoding"}},
