@@ -104,6 +104,21 @@ std::optional<std::string> Written(std::string_view utf8, Encoding to) {
 }
 
 bool HasCp1251Form(std::string_view utf8) {
+    // Most text is letters of the Russian alphabet, D0 90..D1 8F.
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        if (i + 1 == utf8.size()) break;
+        const auto second = static_cast<unsigned char>(utf8[i + 1]);
+        if (!((lead == 0xD0 && second >= 0x90 && second <= 0xBF) || (lead == 0xD1 && second >= 0x80 && second <= 0x8F)))
+            break;
+        i += 2;
+    }
+    if (i == utf8.size()) return true;
     bool all = true;
     codepage::ForEachUtf8(utf8, codepage::InvalidUtf8::EachByte, [&](codepage::Utf8Step step, std::string_view) {
         all = all && step.Valid && (step.Code < 0x80 || codepage::Cp1251FromUnicode(step.Code) >= 0);
@@ -309,9 +324,8 @@ void ReadByLine(std::string_view line, std::size_t offset, std::vector<JudgedRun
 // A line's bytes and its runs, held until the line ends, then judged.
 class RepairStream::Lines : public RunReceiver {
 public:
-    // to: the script's encoding where it is known.
-    Lines(RepairScope scope, std::optional<Encoding> to)
-        : to_(to), finder_(scope == RepairScope::LuaScript ? LuaRunFinder(*this) : LineRunFinder(*this)) {}
+    explicit Lines(RepairScope scope)
+        : finder_(scope == RepairScope::LuaScript ? LuaRunFinder(*this) : LineRunFinder(*this)) {}
     ~Lines() override = default;
     Lines(const Lines&) = delete;
     Lines& operator=(const Lines&) = delete;
@@ -323,9 +337,9 @@ public:
     }
 
 protected:
-    // A line ended: its bytes, their offset in the whole text, its number, and its runs, judged.
-    virtual void Judged(std::string_view line, std::size_t offset, std::size_t number,
-                        const std::vector<JudgedRun>& runs) = 0;
+    // A line ended: its bytes, their offset in the whole text, its number,
+    // and its runs, each judged on its own bytes.
+    virtual void Judged(std::string_view line, std::size_t offset, std::size_t number, std::vector<JudgedRun>& runs) = 0;
 
 private:
     void Bytes(std::string_view bytes) override { line_.append(bytes); }
@@ -337,14 +351,12 @@ private:
         number_ = line;
     }
     void LineEnd() override {
-        ReadByLine(line_, offset_, runs_, to_);
         Judged(line_, offset_, number_, runs_);
         offset_ += line_.size();
         line_.clear();
         runs_.clear();
     }
 
-    std::optional<Encoding> to_;
     std::unique_ptr<RunFinder> finder_;
     std::string line_;
     std::size_t offset_ = 0;
@@ -352,32 +364,49 @@ private:
     std::vector<JudgedRun> runs_;
 };
 
+// A line with runs, as the survey of a whole text keeps it for the repair.
+struct RepairStream::KeptLine {
+    std::size_t Offset = 0;
+    std::size_t Size = 0;
+    std::size_t Number = 0;
+    std::vector<JudgedRun> Runs;  // judged on their own bytes
+};
+
 class RepairStream::Surveyor : public Lines {
 public:
-    using Lines::Lines;
+    // to: the script's encoding where it is known; keep: the lines with runs, kept.
+    Surveyor(RepairScope scope, std::optional<Encoding> to, bool keep) : Lines(scope), to_(to), keep_(keep) {}
     ScriptFacts Facts;
+    std::vector<KeptLine> Kept;
 
 private:
-    void Judged(std::string_view, std::size_t, std::size_t, const std::vector<JudgedRun>& runs) override {
+    void Judged(std::string_view line, std::size_t offset, std::size_t number, std::vector<JudgedRun>& runs) override {
+        if (runs.empty()) return;
+        if (keep_) Kept.push_back({offset, line.size(), number, runs});
+        ReadByLine(line, offset, runs, to_);
         Facts.Add(runs);
     }
+
+    std::optional<Encoding> to_;
+    bool keep_;
 };
 
 class RepairStream::Repairing : public Lines {
 public:
     Repairing(RepairScope scope, Encoding to, std::optional<ScriptFacts> facts, bool write, RunSink& sink)
-        : Lines(scope, to), to_(to), surveyed_(facts.has_value()), facts_(facts.value_or(ScriptFacts{})), write_(write),
+        : Lines(scope), to_(to), surveyed_(facts.has_value()), facts_(facts.value_or(ScriptFacts{})), write_(write),
           sink_(sink) {}
 
     Encoding To() const { return to_; }
 
-private:
-    void Judged(std::string_view line, std::size_t offset, std::size_t number,
-                const std::vector<JudgedRun>& runs) override {
-        if (runs.empty()) {
-            if (write_ && !line.empty()) sink_.Write(line);
-            return;
-        }
+    // Bytes with no run in them, as they stand.
+    void Pass(std::string_view bytes) {
+        if (write_ && !bytes.empty()) sink_.Write(bytes);
+    }
+
+    void Judged(std::string_view line, std::size_t offset, std::size_t number, std::vector<JudgedRun>& runs) override {
+        if (runs.empty()) return Pass(line);
+        ReadByLine(line, offset, runs, to_);
         if (!surveyed_) facts_.Add(runs);
         out_.clear();
         findings_.clear();
@@ -402,20 +431,38 @@ RepairStream::~RepairStream() = default;
 
 void RepairStream::Survey(std::string_view piece) {
     if (repair_) return;  // too late: the repair has begun
-    if (!survey_) survey_ = std::make_unique<Surveyor>(scope_, to_);
+    if (!survey_) survey_ = std::make_unique<Surveyor>(scope_, to_, false);
     survey_->Feed(piece);
 }
 
-void RepairStream::EndSurvey() {
-    if (repair_) return;
+std::vector<RepairStream::KeptLine> RepairStream::EndSurvey() {
+    std::vector<KeptLine> kept;
+    if (repair_) return kept;
     std::optional<ScriptFacts> facts;
     if (survey_) {
         survey_->Finish();
         facts = survey_->Facts;
+        kept = std::move(survey_->Kept);
         survey_.reset();
     }
     const Encoding to = to_.value_or(facts ? facts->Majority().value_or(Encoding::Utf8) : Encoding::Utf8);
     repair_ = std::make_unique<Repairing>(scope_, to, facts, write_, sink_);
+    return kept;
+}
+
+void RepairStream::Whole(std::string_view text) {
+    // One lexing: the survey keeps the lines with runs, and the repair takes
+    // them from it, the bytes between as they stand.
+    survey_ = std::make_unique<Surveyor>(scope_, to_, true);
+    survey_->Feed(text);
+    std::vector<KeptLine> kept = EndSurvey();
+    std::size_t passed = 0;
+    for (KeptLine& line : kept) {
+        repair_->Pass(text.substr(passed, line.Offset - passed));
+        repair_->Judged(text.substr(line.Offset, line.Size), line.Offset, line.Number, line.Runs);
+        passed = line.Offset + line.Size;
+    }
+    repair_->Pass(text.substr(passed));
 }
 
 void RepairStream::Feed(std::string_view piece) {
@@ -448,9 +495,7 @@ RepairedText Repair(std::string_view text, RepairScope scope, std::optional<code
     if (write) result.Text.reserve(text.size());
     Gathered gathered(result);
     RepairStream stream(scope, to, write, gathered);
-    stream.Survey(text);
-    stream.Feed(text);
-    stream.Finish();
+    stream.Whole(text);
     result.To = stream.WrittenIn();
     return result;
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "codepage/Encoding.h"
 #include "luasource/EncodingRepair.h"
@@ -37,11 +38,15 @@ public:
     // Settled once the survey is over: with the first Feed or Finish.
     codepage::Encoding WrittenIn() const;
 
+    // A whole text in one call, in place of Survey, Feed and Finish, and lexed once.
+    void Whole(std::string_view text);
+
 private:
     class Lines;
     class Surveyor;
     class Repairing;
-    void EndSurvey();
+    struct KeptLine;
+    std::vector<KeptLine> EndSurvey();
 
     RepairScope scope_;
     std::optional<codepage::Encoding> to_;

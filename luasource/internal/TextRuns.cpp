@@ -11,8 +11,9 @@ bool BeyondAscii(char c) { return static_cast<unsigned char>(c) >= 0x80; }
 
 // One past the last line break in text; 0 where it holds none.
 std::size_t PastLastBreak(std::string_view text) {
-    const std::size_t last = text.find_last_of("\r\n");
-    return last == std::string_view::npos ? 0 : last + 1;
+    std::size_t i = text.size();
+    while (i > 0 && !IsBreak(text[i - 1])) --i;
+    return i;
 }
 
 // Gathers the runs as the lexer reports the pieces of string and comment
