@@ -9,7 +9,8 @@
 
 namespace luasource {
 
-// For now every mode gathers the script whole and works on it once it is in.
+// For now the rewrite and the check gather the script whole and work on it
+// once it is in; the repair goes a line at a time (RepairStream).
 class ScriptRunMode {
 public:
     ScriptRunMode(const RunSettings& settings, RunSink& sink) : settings_(settings), sink_(sink) {
