@@ -25,9 +25,10 @@ constexpr std::size_t QuotedCharacters = 40;
 struct JudgedRun {
     TextRun Run;
     RunReading Reading;
-    // UTF-8 text with no windows-1251 form, which a repair into windows-1251
-    // leaves as it stands: there it tells nothing of how the text around it
-    // reads, or what the repair wrote would read again otherwise.
+    // UTF-8 text, as it stands or misread, whose text has no windows-1251
+    // form, which a repair into windows-1251 leaves as it stands: there it
+    // tells nothing of how the text around it reads, or what the repair
+    // wrote would read again otherwise.
     bool Bound = false;
 };
 
@@ -346,7 +347,8 @@ private:
     void Run(TextRun run, std::size_t line) override {
         const std::string_view bytes = std::string_view(line_).substr(run.Begin - offset_, run.End - run.Begin);
         codepage::RunReading reading = codepage::ReadRun(bytes);
-        const bool bound = reading.Shape == RunShape::Utf8 && !HasCp1251Form(bytes);
+        const bool bound = (reading.Shape == RunShape::Utf8 && !HasCp1251Form(bytes)) ||
+                           (reading.Shape == RunShape::Misread && !HasCp1251Form(reading.Text));
         runs_.push_back({run, std::move(reading), bound});
         number_ = line;
     }
