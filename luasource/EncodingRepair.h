@@ -30,7 +30,7 @@ struct RepairedText {
 // other runs of its line, where they agree; otherwise, in a script an editor
 // is known to have harmed, it is reported and left, and in another it is
 // read as the script's runs are, or left as written, whatever to asks, where
-// no run tells; in a script written in windows-1251, UTF-8 text with no form
+// no run tells; in a script written in windows-1251, UTF-8 text, as it stands or misread, with no form
 // there, which stays as it is, tells nothing of it. Nothing outside the runs
 // changes. Never throws. (A
 // RepairStream does the same over pieces.)
