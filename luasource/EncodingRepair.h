@@ -30,10 +30,10 @@ struct RepairedText {
 // other runs of its line, where they agree; otherwise, in a script an editor
 // is known to have harmed, it is reported and left, and in another it is
 // read as the script's runs are, or left as written, whatever to asks, where
-// no run tells; in a script written in windows-1251, UTF-8 text, as it stands or misread, with no form
-// there, which stays as it is, tells nothing of it. Nothing outside the runs
-// changes. Never throws. (A
-// RepairStream does the same over pieces.)
+// no run tells; in a script written in windows-1251, UTF-8 text (as it
+// stands or misread) with no form there, which stays as it is, tells nothing
+// of it. Nothing outside the runs changes. Never throws. (A RepairStream does
+// the same over pieces.)
 RepairedText RepairEncoding(std::string_view text, RepairScope scope, std::optional<codepage::Encoding> to);
 
 // The same findings alone, without writing the repaired text: for a check.
