@@ -63,6 +63,7 @@ bool Input::Rewind() {
 }
 
 bool Input::Hold() {
+    if (std::unique_ptr<ScratchFile> scratch = CurrentSystem().OpenScratchFile()) return Spool(std::move(scratch));
     std::string text;
     for (;;) {
         const std::string_view piece = Read();
@@ -72,6 +73,21 @@ bool Input::Hold() {
     if (Failed()) return false;
     held_ = std::move(text);
     heldAt_ = 0;
+    atEnd_ = false;
+    return true;
+}
+
+bool Input::Spool(std::unique_ptr<ScratchFile> scratch) {
+    for (;;) {
+        const std::string_view piece = Read();
+        if (!piece.empty() && error_ == 0) error_ = scratch->Write(piece);
+        if (AtEnd() || Failed()) break;
+    }
+    if (Failed()) return false;
+    error_ = scratch->Rewind();
+    if (Failed()) return false;
+    file_ = std::move(scratch);
+    owned_ = true;  // read from here on as a file is
     atEnd_ = false;
     return true;
 }

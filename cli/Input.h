@@ -46,19 +46,21 @@ public:
     // Back to the start, to be read again; false when it failed. A stream
     // must be held first.
     bool Rewind();
-    // Takes in what is left of a stream, to be read from memory from here on
-    // and so read again; false when reading failed. The one place an input
-    // is kept whole: where the run must see all of it before it writes.
+    // Takes in what is left of a stream, to be read from a scratch file (or
+    // memory, where the system has none) from here on and so read again;
+    // false when reading failed. The one place an input is kept whole: where
+    // the run must see all of it before it writes.
     bool Hold();
 
     void Close();
 
 private:
+    bool Spool(std::unique_ptr<ScratchFile> scratch);
     // As much as standard input or the file gives, up to a whole piece.
     std::size_t Fill();
 
     std::string name_;
-    std::unique_ptr<SystemFile> file_;  // nothing for standard input
+    std::unique_ptr<SystemFile> file_;  // nothing for standard input, until it is held
     bool owned_;
     std::vector<char> buffer_;
     bool atEnd_ = false;

@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class NativeFile final : public SystemFile {
+class NativeFile final : public ScratchFile {
 public:
     explicit NativeFile(std::FILE* file) : file_(file) {}
     ~NativeFile() override { std::fclose(file_); }
@@ -32,6 +32,12 @@ public:
         const std::size_t count = std::fread(into, 1, size, file_);
         error = count < size && std::ferror(file_) ? (errno != 0 ? errno : EIO) : 0;
         return count;
+    }
+
+    int Write(std::string_view bytes) override {
+        errno = 0;
+        if (std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size()) return 0;
+        return errno != 0 ? errno : EIO;
     }
 
     int Rewind() override {
@@ -72,6 +78,14 @@ public:
             error = errno != 0 ? errno : ENOENT;
             return nullptr;
         }
+        return std::make_unique<NativeFile>(file);
+    }
+
+    // A held input is the user's data: the file has no name to be found by,
+    // and goes when closed or when the program ends however it ends.
+    std::unique_ptr<ScratchFile> OpenScratchFile() override {
+        std::FILE* file = std::tmpfile();
+        if (file == nullptr) return nullptr;
         return std::make_unique<NativeFile>(file);
     }
 

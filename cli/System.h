@@ -25,6 +25,14 @@ public:
     virtual bool IsRegular() = 0;
 };
 
+// A file of the system's own, gone once closed: written whole, then read
+// from its start, as often as need be.
+class ScratchFile : public SystemFile {
+public:
+    // 0 or the error number; written whole or not.
+    virtual int Write(std::string_view bytes) = 0;
+};
+
 // One name in a folder, as a walk meets it: links are not followed.
 struct FolderEntry {
     enum class Kind { File, Folder, Link, Other };
@@ -62,6 +70,11 @@ public:
     // any symbolic link, keeping an existing file's permissions; nothing is
     // left behind without Commit. Throws OutputError.
     virtual std::unique_ptr<Output> OpenReplacingFile(const std::string& path) = 0;
+
+    // Where standard input is held when it must be read twice, so that
+    // memory stays small however long it is; nullptr where the system has
+    // no such file, and the input is then held in memory.
+    virtual std::unique_ptr<ScratchFile> OpenScratchFile() { return nullptr; }
 
     // How the project files are found and read.
     virtual project::FileAccess& ProjectFiles() = 0;
