@@ -270,8 +270,17 @@ private:
         if (*stored_ == to_) return std::nullopt;
         const std::optional<std::string> after =
             *stored_ == Encoding::Cp1251 ? Written(codepage::Cp1251ToUtf8(bytes), to_) : Written(bytes, to_);
-        if (!after || *after == bytes) return std::nullopt;
+        if (!after || *after == bytes || !ReadsAgainAsWritten(*after)) return std::nullopt;
         return after;
+    }
+
+    // Whether text written in to is read so by a repair of the repair: as
+    // it stands, or as a run that reads both ways, which a script written in
+    // to leaves; not as misread text, nor as the other encoding.
+    bool ReadsAgainAsWritten(std::string_view written) const {
+        const RunReading again = codepage::ReadRun(written);
+        return again.Shape == RunShape::Ambiguous ||
+               ((again.Shape == RunShape::Utf8 || again.Shape == RunShape::Cp1251) && again.StoredIn == to_);
     }
 
     // With no run to tell how the script is stored, a run that reads both
@@ -284,7 +293,7 @@ private:
         const std::optional<std::string> after = Written(bytes, to_);
         if (!after || *after == bytes) return std::nullopt;
         const RunReading again = codepage::ReadRun(*after);
-        if (again.Shape == RunShape::Ambiguous || again.StoredIn != to_) return std::nullopt;
+        if (again.Shape == RunShape::Ambiguous || !ReadsAgainAsWritten(*after)) return std::nullopt;
         return after;
     }
 
