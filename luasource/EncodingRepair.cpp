@@ -245,6 +245,17 @@ private:
                        Quoted(meant) + " has no " + NameOf(to_) + " form; left as written", std::nullopt);
             return std::nullopt;
         }
+        // Text that, written in to, is misread text (or the other encoding)
+        // to a repair of the repair was never plainly in one encoding: it
+        // reads both ways, and stays as written.
+        if (!misread && *after != bytes && !ReadsAgainAsWritten(*after)) {
+            if (harmed_)
+                Report(findings, judged, FindingKind::AmbiguousEncoding,
+                       "text that reads as UTF-8 both as it stands and undone from windows-1251: " + Quoted(bytes) +
+                           "; left as written",
+                       std::nullopt);
+            return std::nullopt;
+        }
         if (misread) {
             Report(findings, judged, FindingKind::DoubleEncoding,
                    std::string("UTF-8 read as windows-1251 and saved ") + Times(reading.Misreadings) + ": " +
