@@ -43,10 +43,14 @@ modes=(
   "--lua --strings utf-8" "--lua --strings utf-8 --to cp1251"
   "--lua --check" "--lua --check --from cp1251" "--lua --check --strings utf-8"
   "--lua --decode" "--lua --decode --from cp1251" "--lua --decode --strings utf-8" "--lua --decode --to cp1251"
+  "--lua --check --format json"
+  "--repair" "--repair --to cp1251" "--repair --lua" "--repair --lua --to cp1251" "--repair --lua --to utf-8"
+  "--repair --lua --check"
 )
 
 compared=0
 differ=0
+declare -A differing=()  # runs that differ, by mode and way
 # same MODE FILE: both programs on FILE, then on it as standard input.
 same() {
   local mode=$1 file=$2 way
@@ -62,6 +66,7 @@ same() {
     compared=$((compared + 1))
     if [ $sa != $sb ] || ! cmp -s "$a.out" "$b.out" || ! cmp -s "$a.err" "$b.err"; then
       differ=$((differ + 1))
+      differing["$mode ($way)"]=$(( ${differing["$mode ($way)"]:-0} + 1 ))
       # Past the first twenty, only counted; a test that fails here would end the run under set -e.
       if [ $differ -le 20 ]; then echo "DIFFERS: $mode on $way $(basename "$file") (status $sa, $sb)" >&2; fi
     fi
@@ -80,4 +85,5 @@ echo "small inputs: $(ls "$small" | wc -l) files, $small_runs runs of each progr
 echo "large inputs: $(ls "$work/large" | wc -l) files of about $megabytes MB, $((compared - small_runs)) runs of each program"
 echo "modes: ${#modes[@]}, each on the file and on standard input"
 echo "compared: $compared, differing: $differ"
+for key in "${!differing[@]}"; do echo "  ${differing[$key]}	$key"; done | sort -k2
 [ $differ = 0 ]
