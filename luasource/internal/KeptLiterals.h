@@ -37,7 +37,7 @@ template <class Mode>
 class KeptLiterals : public Mode {
 public:
     explicit KeptLiterals(const ScriptOptions& options)
-        : Mode(options), lines_(options.Encodings.From == codepage::Encoding::Utf8) {}
+        : Mode(options) {}
 
 protected:
     // Whether the literal open now is kept by a block; one kept by its line

@@ -75,8 +75,7 @@ constexpr std::size_t StretchLiterals = 64;
 class ScriptReading : public LexerSink {
 public:
     ScriptReading(const ScriptOptions& options, bool decode, ReadingSink& sink)
-        : options_(options), sink_(sink), lexer_(*this, Utf8(), options.Version), escaping_(options, lexer_),
-          lines_(Utf8()) {
+        : options_(options), sink_(sink), lexer_(*this, Utf8(), options.Version), escaping_(options, lexer_) {
         if (decode) decoding_.emplace(options, lexer_);
     }
 
@@ -101,7 +100,7 @@ public:
         lexer_.CountUtf8(from == codepage::Encoding::Utf8);
         escaping_.ReadAs(from, to);
         if (decoding_) decoding_->ReadAs(from, to);
-        lines_ = KeepLines(Utf8());
+        lines_ = KeepLines();
     }
 
 protected:
