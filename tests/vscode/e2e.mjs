@@ -77,8 +77,9 @@ const settings = {
 // The settings of each pass that choose its server; machine-scoped, as
 // vornelik.server is, so read from the machine's settings.
 const Passes = {
-    native: { machine: {}, program: 'server/linux-x64/vornelik-encode' },
-    wasm: { machine: { 'vornelik.server': 'wasm' }, program: 'server/wasm/bin/vornelik-encode' },
+    native: { machine: {}, program: 'server/linux-x64/vornelik-encode', told: 'The native language server' },
+    wasm: { machine: { 'vornelik.server': 'wasm' }, program: 'server/wasm/bin/vornelik-encode',
+        told: 'The WebAssembly language server' },
 };
 
 const results = [];
@@ -164,6 +165,12 @@ async function runPass(kind, pass) {
                 assert.ok(only.args.includes('--stdio') && only.args.some((arg) => arg.startsWith('--clientProcessId=')),
                     only.args.join(' '));
             }
+            // What a user who wonders which server runs finds.
+            const output = await workbench.outputChannel('Vornelik', pass.told);
+            // The panel wraps a long line where it likes.
+            assert.ok(output.replace(/\n/g, '').includes(pass.program), output);
+            await workbench.screenshot('1-output');
+            await page.keyboard.press('Control+J');  // the panel closed again, as the scenarios after expect
         });
 
         await scenario('2-quick-fix-escapes', async () => {

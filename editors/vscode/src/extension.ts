@@ -69,7 +69,7 @@ async function startClient(context: vscode.ExtensionContext): Promise<void> {
         synchronize: { configurationSection: Section },
     };
     client = new LanguageClient('vornelik', 'Vornelik', serverOptions, options);
-    client.info(describeServer(server));
+    client.info(describeServer(server), undefined, false);
     await client.start();
 }
 
