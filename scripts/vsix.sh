@@ -53,6 +53,11 @@ install -D -m 755 "$build/cli/vornelik-encode" "$stage/server/linux-x64/vornelik
 install -D -m 644 "$win_out/win64/cli/vornelik-encode.exe" "$stage/server/win32-x64/vornelik-encode.exe"
 install -D -m 644 "$win_out/win32/cli/vornelik-encode.exe" "$stage/server/win32-ia32/vornelik-encode.exe"
 strip "$stage/server/linux-x64/vornelik-encode"
+# The newest glibc its symbols name: on a system with an older one (Ubuntu
+# 22.04 has 2.35) the extension takes the WebAssembly server instead.
+needs_glibc=$(objdump -T "$stage/server/linux-x64/vornelik-encode" | grep -o 'GLIBC_[0-9.]*' | sed 's/^GLIBC_//' | sort -uV | tail -n 1)
+[ -n "$needs_glibc" ] || { echo "the Linux server names no glibc version" >&2; exit 1; }
+echo "$needs_glibc" >"$stage/server/linux-x64/needs-glibc"
 # The module and the host's files, as the npm package has them: the host
 # started as a Node program finds the module beside its own files.
 install -D -m 644 "$wasm_package/bin/vornelik-encode" "$stage/server/wasm/bin/vornelik-encode"

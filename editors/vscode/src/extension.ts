@@ -1,9 +1,11 @@
 // Starts vornelik-encode --lsp for Lua files and gives its whole-file actions a command each.
+import * as fs from 'fs';
+import * as path from 'path';
 import * as vscode from 'vscode';
 import { ChildProcess } from 'child_process';
 import { CodeAction, CodeActionRequest, LanguageClient, LanguageClientOptions, ServerOptions } from 'vscode-languageclient/node';
 import { describeServer, startNativeServer, wasmServerOptions } from './server';
-import { chooseServer, runsOnMusl, Server } from './serverChoice';
+import { chooseServer, glibcVersion, NativeNeeds, Server } from './serverChoice';
 
 const Section = 'vornelik';
 const ServerSetting = 'vornelik.server';
@@ -46,9 +48,18 @@ function serverSettings(): { strings?: string; escapeOnSave?: boolean; luaVersio
 
 function chosenServer(context: vscode.ExtensionContext): Server {
     const settings = vscode.workspace.getConfiguration(Section);
-    const system = { platform: process.platform, arch: process.arch, musl: runsOnMusl() };
+    const system = { platform: process.platform, arch: process.arch, glibc: glibcVersion() };
     return chooseServer(settings.get<string>('server', 'auto'), settings.get<string>('serverPath', ''), system,
-        context.extensionPath);
+        context.extensionPath, nativeNeeds(context.extensionPath));
+}
+
+function nativeNeeds(extensionPath: string): NativeNeeds {
+    if (process.platform !== 'linux') return {};
+    try {
+        return { glibc: fs.readFileSync(path.join(extensionPath, 'server', 'linux-x64', 'needs-glibc'), 'utf8').trim() };
+    } catch {
+        return {};  // an extension packed without it: the program is taken to run
+    }
 }
 
 async function startClient(context: vscode.ExtensionContext): Promise<void> {

@@ -17,7 +17,16 @@ export interface Server {
 export interface System {
     platform: string;  // as process.platform
     arch: string;      // as process.arch
-    musl: boolean;     // Linux with musl's C library (Alpine), where the glibc program cannot run
+    // On Linux, the version of glibc the system runs; none where its C
+    // library is another (musl's, on Alpine), where the native program cannot run.
+    glibc?: string;
+}
+
+// What the carried Linux program needs of the system: the newest glibc
+// version its symbols name (scripts/vsix.sh writes it beside the program);
+// none where that is not known.
+export interface NativeNeeds {
+    glibc?: string;
 }
 
 // The folder of each system the extension carries a native server for, and
@@ -38,7 +47,8 @@ export function carriedModulePath(extensionPath: string): string {
 // setting: vornelik.server (auto, native, wasm; anything else reads as auto);
 // serverPath: vornelik.serverPath, a native program to start, or with wasm a
 // Node program (the npm package's vornelik-encode) to run on VS Code's Node.
-export function chooseServer(setting: string, serverPath: string, system: System, extensionPath: string): Server {
+export function chooseServer(setting: string, serverPath: string, system: System, extensionPath: string,
+    needs: NativeNeeds = {}): Server {
     const configured = serverPath.trim();
     if (setting === 'wasm') {
         return configured !== ''
@@ -54,18 +64,33 @@ export function chooseServer(setting: string, serverPath: string, system: System
         if (native === undefined) return { kind: 'native', path: '', configured: false, missingFor: name };
         return { kind: 'native', path: path.join(extensionPath, 'server', native.folder, program), configured: false };
     }
-    const nativeRunsHere = native !== undefined && native.auto && !(system.platform === 'linux' && system.musl);
+    const nativeRunsHere = native !== undefined && native.auto &&
+        (system.platform !== 'linux' || glibcRuns(system.glibc, needs.glibc));
     return nativeRunsHere
         ? { kind: 'native', path: path.join(extensionPath, 'server', native.folder, program), configured: false }
         : { kind: 'wasm', path: carriedModulePath(extensionPath), configured: false };
 }
 
-// Node built against glibc names its version in the diagnostic report;
-// built against musl it has none to name. A Node without the report cannot
-// tell, and then the WebAssembly server, which runs on either, is the safe
-// one. Asked only on Linux, since the report takes milliseconds to gather.
-export function runsOnMusl(platform: string = process.platform): boolean {
-    if (platform !== 'linux') return false;
+// A system's glibc runs a program that needs the version needed: versions
+// compared number by number, so that 2.9 comes before 2.36.
+function glibcRuns(runs: string | undefined, needed: string | undefined): boolean {
+    if (runs === undefined) return false;
+    if (needed === undefined) return true;
+    const numbers = (version: string) => version.split('.').map((part) => Number.parseInt(part, 10) || 0);
+    const [have, need] = [numbers(runs), numbers(needed)];
+    for (let at = 0; at < Math.max(have.length, need.length); ++at) {
+        const difference = (have[at] ?? 0) - (need[at] ?? 0);
+        if (difference !== 0) return difference > 0;
+    }
+    return true;
+}
+
+// Node built against glibc names the version it runs on in the diagnostic
+// report; built against musl it has none to name. A Node without the report
+// cannot tell, and then the WebAssembly server, which runs on either, is the
+// safe one. Asked only on Linux, since the report takes milliseconds to gather.
+export function glibcVersion(platform: string = process.platform): string | undefined {
+    if (platform !== 'linux') return undefined;
     const report = process.report?.getReport() as { header?: { glibcVersionRuntime?: string } } | undefined;
-    return report?.header?.glibcVersionRuntime === undefined;
+    return report?.header?.glibcVersionRuntime;
 }
