@@ -40,8 +40,14 @@ std::vector<Finding> RepairOfLine(const std::vector<const ReadStretch::Run*>& li
     std::string text(Harmed);
     std::vector<std::size_t> begins;
     for (const ReadStretch::Run* run : line) {
+        // The closing bracket grown in place: GCC 12 at -O3 sees an overlap
+        // that is not there in "]" + std::string(...).
         std::size_t level = 1;
-        while (run->Bytes.find("]" + std::string(level - 1, '=') + "]") != std::string::npos) ++level;
+        std::string closing = "]]";
+        while (run->Bytes.find(closing) != std::string::npos) {
+            ++level;
+            closing.insert(1, 1, '=');
+        }
         const std::string equals(level, '=');
         text += "--[" + equals + "[";
         begins.push_back(text.size());

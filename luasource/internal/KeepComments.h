@@ -28,8 +28,6 @@ namespace luasource {
 // than the few bytes a marker can be.
 class KeepLines {
 public:
-    KeepLines() = default;
-
     // A comment starts, as the lexer says, long or to the end of its line.
     void Opens(bool longComment) {
         opening_ = true;

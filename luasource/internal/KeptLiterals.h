@@ -36,8 +36,7 @@ namespace luasource {
 template <class Mode>
 class KeptLiterals : public Mode {
 public:
-    explicit KeptLiterals(const ScriptOptions& options)
-        : Mode(options) {}
+    explicit KeptLiterals(const ScriptOptions& options) : Mode(options) {}
 
 protected:
     // Whether the literal open now is kept by a block; one kept by its line

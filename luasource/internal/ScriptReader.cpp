@@ -76,8 +76,7 @@ constexpr std::size_t StretchLiterals = 64;
 class ScriptReading : public LexerSink {
 public:
     ScriptReading(const ScriptOptions& options, bool decode, ReadingSink& sink)
-        : options_(options), sink_(sink), lexer_(*this, Utf8(), options.Version), escaping_(options, lexer_),
-          lines_() {
+        : options_(options), sink_(sink), lexer_(*this, Utf8(), options.Version), escaping_(options, lexer_) {
         if (decode) decoding_.emplace(options, lexer_);
     }
 

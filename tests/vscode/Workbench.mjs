@@ -88,6 +88,28 @@ export class Workbench {
         throw new Error(`the menu has no action ${title}`);
     }
 
+    // A command by its title from the command palette (Ctrl+Shift+P).
+    async runCommand(title) {
+        await this.page.keyboard.press('Control+Shift+P');
+        const input = this.page.locator('.quick-input-widget input.input');
+        await input.waitFor();
+        await input.fill(`>${title}`);
+        await this.page.locator('.quick-input-list .monaco-list-row', { hasText: title }).first().waitFor({ timeout: 30000 });
+        await this.page.keyboard.press('Enter');
+    }
+
+    // The Output panel on the channel named name; resolves to its text once it shows expected.
+    async outputChannel(name, expected) {
+        await this.runCommand('Output: Show Output Channels...');
+        const input = this.page.locator('.quick-input-widget input.input');
+        await input.fill(name);
+        await this.page.locator('.quick-input-list .monaco-list-row', { hasText: name }).first().waitFor({ timeout: 30000 });
+        await this.page.keyboard.press('Enter');
+        const text = this.page.locator('.panel .monaco-editor .view-lines', { hasText: expected }).first();
+        await text.waitFor({ timeout: 30000 });
+        return (await text.innerText()).replace(/\u00a0/g, ' ');
+    }
+
     async screenshot(name) {
         await this.page.screenshot({ path: path.join(this.screenshots, `${name}.png`) });
     }

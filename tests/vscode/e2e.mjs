@@ -1,5 +1,7 @@
 // The extension's .vsix in a real VS Code (code-server) driven by headless Chromium, each scenario
 // ending in an assertion on what VS Code shows or what lands on disk, with a screenshot kept.
+// The scenarios run twice, each time in a VS Code of its own: on the native server the .vsix
+// carries for this system, and on its WebAssembly one (vornelik.server: wasm).
 // Usage: node e2e.mjs CODE_SERVER VSIX VORNELIK_ENCODE OUT_DIR
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -16,9 +18,8 @@ if (outDir === undefined) {
     process.exit(2);
 }
 const here = path.dirname(fileURLToPath(import.meta.url));
-const screenshots = path.join(outDir, 'screenshots');
-fs.rmSync(screenshots, { recursive: true, force: true });
-fs.mkdirSync(screenshots, { recursive: true });
+const screenshotsRoot = path.join(outDir, 'screenshots');
+fs.rmSync(screenshotsRoot, { recursive: true, force: true });
 
 // windows-1251 from JavaScript's strings: ASCII as it is, А..я at 0xC0..0xFF, Ё and ё apart.
 function cp1251(text) {
@@ -73,147 +74,209 @@ const settings = {
     'telemetry.telemetryLevel': 'off',
 };
 
-const home = fs.mkdtempSync(path.join(os.tmpdir(), 'vornelik-vscode-'));
-const workspace = path.join(home, 'scripts');
-fs.mkdirSync(workspace);
-fs.writeFileSync(path.join(workspace, 'greeting.lua'), cp1251(Greeting));
-fs.writeFileSync(path.join(workspace, 'saved.lua'), cp1251(Saved));
-fs.writeFileSync(path.join(workspace, 'garbled.lua'), Buffer.from(Garbled, 'utf8'));
+// The settings of each pass that choose its server; machine-scoped, as
+// vornelik.server is, so read from the machine's settings.
+const Passes = {
+    native: { machine: {}, program: 'server/linux-x64/vornelik-encode', told: 'The native language server' },
+    wasm: { machine: { 'vornelik.server': 'wasm' }, program: 'server/wasm/bin/vornelik-encode',
+        told: 'The WebAssembly language server' },
+};
 
-let server;
-let browser;
-let workbench;
 const results = [];
-
-async function scenario(name, body) {
-    const started = Date.now();
-    try {
-        await body();
-        results.push({ name, ok: true });
-        console.log(`ok    ${name} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
-    } catch (error) {
-        results.push({ name, ok: false });
-        console.log(`FAIL  ${name}: ${error.stack ?? error}`);
-        if (workbench !== undefined) {
-            await workbench.screenshot(`failed-${name}`).catch(() => {});
-            await workbench.page.keyboard.press('Escape').catch(() => {});
-        }
-    }
-}
-
-try {
-    installExtension(codeServer, home, vsix);
-    writeUserSettings(home, settings);
-    server = await startCodeServer(codeServer, home, workspace);
-    browser = await startBrowser(home);
-    const page = browser.pages()[0] ?? (await browser.newPage());
-    workbench = new Workbench(page, screenshots);
-    await workbench.open(server.url, workspace);
-
-    await scenario('1-diagnostic-hover-inlay', async () => {
-        await workbench.openFile('greeting.lua');
-        await workbench.editor().locator('.squiggly-warning').first().waitFor({ timeout: 60000 });
-        await workbench.goTo(3, 20);
-        const diagnostic = await workbench.hoverAtCursor('needs-escape');
-        assert.match(diagnostic, /needs-escape/);
-        await workbench.screenshot('1-needs-escape');
-        await page.keyboard.press('Escape');
-        await workbench.goTo(2, 22);
-        const hover = await workbench.hoverAtCursor('Привет');
-        assert.match(hover, /Привет/);
-        await workbench.screenshot('1-hover');
-        await page.keyboard.press('Escape');
-        const line = await workbench.waitForShownLine((text) => text.startsWith('local greeting') && text.includes('Привет'),
-            'the inlay hint Привет after the escaped literal');
-        assert.ok(line.includes('"\\207\\240\\232\\226\\229\\242"'), line);
-        await workbench.screenshot('1-inlay-hint');
-    });
-
-    await scenario('2-quick-fix-escapes', async () => {
-        await workbench.goTo(3, 20);
-        const titles = await workbench.quickFixMenu('Escape this string');
-        await workbench.screenshot('2-light-bulb');
-        assert.ok(titles.some((title) => title.includes('Escape this string')), titles.join(' | '));
-        await workbench.chooseAction('Escape this string');
-        const line = await workbench.waitForShownLine((text) => text.startsWith('local farewell = "\\207'),
-            'the escaped literal');
-        assert.equal(line.replace(/ *$/, '').slice(0, 'local farewell = "\\207\\238\\234\\224"'.length),
-            'local farewell = "\\207\\238\\234\\224"');
-        await workbench.screenshot('2-escaped');
-    });
-
-    await scenario('3-escape-on-save', async () => {
-        const file = path.join(workspace, 'saved.lua');
-        const before = fs.readFileSync(file);
-        await workbench.openFile('saved.lua');
-        await page.keyboard.press('Control+End');
-        await page.keyboard.type(TypedLine);
-        await page.keyboard.press('Enter');
-        await workbench.waitForShownLine((text) => text.startsWith(TypedLine), 'the typed line');
-        // What the editor held as Ctrl+S was pressed, in the file's encoding.
-        const typed = Buffer.concat([before, cp1251(`${TypedLine}\n`)]);
-        await page.keyboard.press('Control+S');
-        const written = await waitForFile(file, (bytes) => !bytes.equals(before) && bytes.includes('local typed'));
-        await workbench.screenshot('3-saved');
-        fs.writeFileSync(path.join(outDir, 'typed.lua'), typed);
-        fs.writeFileSync(path.join(outDir, 'saved.lua'), written);
-
-        for (const comment of ['-- Сохранение: комментарии остаются в windows-1251', '-- длинные скобки', '-- набрано']) {
-            assert.ok(written.includes(cp1251(comment)), `comment kept as windows-1251 bytes: ${comment}`);
-        }
-        const code = written.toString('latin1').split('\n').map((line) => line.replace(/--.*$/, '')).join('\n');
-        assert.ok(!/[\x80-\xff]/.test(code), `a literal was left unescaped:\n${code}`);
-        assert.ok(code.includes('"\\205\\224\\225\\240\\224\\237\\238, "'), code);
-
-        const reference = execFileSync(encode, ['--lua', '--from', 'cp1251', '--to', 'cp1251'], { input: typed });
-        fs.writeFileSync(path.join(outDir, 'reference.lua'), reference);
-        execFileSync('luajit', [path.join(here, 'same-bytecode.lua'), path.join(outDir, 'saved.lua'),
-            path.join(outDir, 'reference.lua')], { stdio: 'inherit' });
-    });
-
-    await scenario('4-wrong-encoding-repaired', async () => {
-        await workbench.openFile('garbled.lua');
-        await workbench.waitForShownLine((text) => text.includes('РџСЂРёРІРµС‚'), 'the UTF-8 file read as windows-1251');
-        await workbench.goTo(1, 18);
-        const diagnostic = await workbench.hoverAtCursor('wrong-encoding');
-        assert.match(diagnostic, /wrong-encoding/);
-        await workbench.screenshot('4-wrong-encoding');
-        await page.keyboard.press('Escape');
-        const titles = await workbench.quickFixMenu('Read this string as UTF-8');
-        assert.ok(titles[0].includes('Read this string as UTF-8'), `the repair comes first: ${titles.join(' | ')}`);
-        await workbench.screenshot('4-light-bulb');
-        await workbench.chooseAction('Read this string as UTF-8');
-        const line = await workbench.waitForShownLine((text) => text.startsWith('local hello = "Привет"'), 'the repaired literal');
-        assert.ok(line.startsWith('local hello = "Привет"'), line);
-        await workbench.screenshot('4-repaired');
-    });
-
-    await scenario('5-missing-server', async () => {
-        writeUserSettings(home, { 'vornelik.serverPath': MissingServer }, 'Machine');
-        writeUserSettings(home, { ...settings, 'vornelik.serverPath': MissingServer });
-        const toast = page.locator('.notifications-toasts .notification-toast', { hasText: MissingServer }).first();
-        await toast.waitFor({ timeout: 60000 });
-        const message = await toast.innerText();
-        assert.match(message, /vornelik\.serverPath/);
-        assert.match(message, /does not exist/);
-        assert.doesNotMatch(message, /couldn't create connection/);
-        await workbench.screenshot('5-missing-server');
-    });
-} catch (error) {
-    console.log(`FAIL  setting up VS Code: ${error.stack ?? error}`);
-    if (workbench !== undefined) await workbench.screenshot('failed-setup').catch(() => {});
-    results.push({ name: 'setup', ok: false });
-} finally {
-    await browser?.close().catch(() => {});
-    server?.stop();
-}
+for (const [kind, pass] of Object.entries(Passes)) await runPass(kind, pass);
 
 const passed = results.filter((result) => result.ok).length;
 const failed = results.length - passed;
-console.log(`screenshots: ${screenshots}`);
+console.log(`screenshots: ${screenshotsRoot}`);
 console.log(`${passed} passed, ${failed} failed`);
-fs.rmSync(home, { recursive: true, force: true });
 process.exit(failed === 0 ? 0 : 1);
+
+async function runPass(kind, pass) {
+    const home = fs.mkdtempSync(path.join(os.tmpdir(), 'vornelik-vscode-'));
+    const workspace = path.join(home, 'scripts');
+    fs.mkdirSync(workspace);
+    fs.writeFileSync(path.join(workspace, 'greeting.lua'), cp1251(Greeting));
+    fs.writeFileSync(path.join(workspace, 'saved.lua'), cp1251(Saved));
+    fs.writeFileSync(path.join(workspace, 'garbled.lua'), Buffer.from(Garbled, 'utf8'));
+    const screenshots = path.join(screenshotsRoot, kind);
+    fs.mkdirSync(screenshots, { recursive: true });
+    fs.mkdirSync(path.join(outDir, kind), { recursive: true });  // the bytes scenario 3 compares
+    console.log(`== the ${kind} server`);
+
+    let server;
+    let browser;
+    let workbench;
+
+    async function scenario(name, body) {
+        const started = Date.now();
+        try {
+            await body();
+            results.push({ name: `${kind}/${name}`, ok: true });
+            console.log(`ok    ${kind}/${name} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
+        } catch (error) {
+            results.push({ name: `${kind}/${name}`, ok: false });
+            console.log(`FAIL  ${kind}/${name}: ${error.stack ?? error}`);
+            if (workbench !== undefined) {
+                await workbench.screenshot(`failed-${name}`).catch(() => {});
+                await workbench.page.keyboard.press('Escape').catch(() => {});
+            }
+        }
+    }
+
+    try {
+        installExtension(codeServer, home, vsix);
+        writeUserSettings(home, settings);
+        writeUserSettings(home, pass.machine, 'Machine');
+        server = await startCodeServer(codeServer, home, workspace);
+        browser = await startBrowser(home);
+        const page = browser.pages()[0] ?? (await browser.newPage());
+        workbench = new Workbench(page, screenshots);
+        await workbench.open(server.url, workspace);
+
+        await scenario('1-diagnostic-hover-inlay', async () => {
+            await workbench.openFile('greeting.lua');
+            await workbench.editor().locator('.squiggly-warning').first().waitFor({ timeout: 60000 });
+            await workbench.goTo(3, 20);
+            const diagnostic = await workbench.hoverAtCursor('needs-escape');
+            assert.match(diagnostic, /needs-escape/);
+            await workbench.screenshot('1-needs-escape');
+            await page.keyboard.press('Escape');
+            await workbench.goTo(2, 22);
+            const hover = await workbench.hoverAtCursor('Привет');
+            assert.match(hover, /Привет/);
+            await workbench.screenshot('1-hover');
+            await page.keyboard.press('Escape');
+            const line = await workbench.waitForShownLine((text) => text.startsWith('local greeting') && text.includes('Привет'),
+                'the inlay hint Привет after the escaped literal');
+            assert.ok(line.includes('"\\207\\240\\232\\226\\229\\242"'), line);
+            await workbench.screenshot('1-inlay-hint');
+        });
+
+        await scenario('server-started', async () => {
+            // The server that answered above: the one this pass chose, and no other.
+            const extensions = path.join(home, 'extensions');
+            const started = languageServers(extensions);
+            assert.deepEqual(started.map((process) => process.program), [pass.program],
+                `the language servers running: ${JSON.stringify(started)}`);
+            const [only] = started;
+            if (kind === 'wasm') {
+                // Forked by the language client on the extension host's own Node, as VS Code's would be.
+                assert.equal(only.executable, only.parentExecutable, 'the Node that runs the extension host');
+                assert.ok(only.args.includes('--stdio') && only.args.some((arg) => arg.startsWith('--clientProcessId=')),
+                    only.args.join(' '));
+            }
+            // What a user who wonders which server runs finds.
+            const output = await workbench.outputChannel('Vornelik', pass.told);
+            // The panel wraps a long line where it likes.
+            assert.ok(output.replace(/\n/g, '').includes(pass.program), output);
+            await workbench.screenshot('1-output');
+            await page.keyboard.press('Control+J');  // the panel closed again, as the scenarios after expect
+        });
+
+        await scenario('2-quick-fix-escapes', async () => {
+            await workbench.goTo(3, 20);
+            const titles = await workbench.quickFixMenu('Escape this string');
+            await workbench.screenshot('2-light-bulb');
+            assert.ok(titles.some((title) => title.includes('Escape this string')), titles.join(' | '));
+            await workbench.chooseAction('Escape this string');
+            const line = await workbench.waitForShownLine((text) => text.startsWith('local farewell = "\\207'),
+                'the escaped literal');
+            assert.equal(line.replace(/ *$/, '').slice(0, 'local farewell = "\\207\\238\\234\\224"'.length),
+                'local farewell = "\\207\\238\\234\\224"');
+            await workbench.screenshot('2-escaped');
+        });
+
+        await scenario('3-escape-on-save', async () => {
+            const file = path.join(workspace, 'saved.lua');
+            const before = fs.readFileSync(file);
+            await workbench.openFile('saved.lua');
+            await page.keyboard.press('Control+End');
+            await page.keyboard.type(TypedLine);
+            await page.keyboard.press('Enter');
+            await workbench.waitForShownLine((text) => text.startsWith(TypedLine), 'the typed line');
+            // What the editor held as Ctrl+S was pressed, in the file's encoding.
+            const typed = Buffer.concat([before, cp1251(`${TypedLine}\n`)]);
+            await page.keyboard.press('Control+S');
+            const written = await waitForFile(file, (bytes) => !bytes.equals(before) && bytes.includes('local typed'));
+            await workbench.screenshot('3-saved');
+            fs.writeFileSync(path.join(outDir, kind, 'typed.lua'), typed);
+            fs.writeFileSync(path.join(outDir, kind, 'saved.lua'), written);
+
+            for (const comment of ['-- Сохранение: комментарии остаются в windows-1251', '-- длинные скобки', '-- набрано']) {
+                assert.ok(written.includes(cp1251(comment)), `comment kept as windows-1251 bytes: ${comment}`);
+            }
+            const code = written.toString('latin1').split('\n').map((line) => line.replace(/--.*$/, '')).join('\n');
+            assert.ok(!/[\x80-\xff]/.test(code), `a literal was left unescaped:\n${code}`);
+            assert.ok(code.includes('"\\205\\224\\225\\240\\224\\237\\238, "'), code);
+
+            const reference = execFileSync(encode, ['--lua', '--from', 'cp1251', '--to', 'cp1251'], { input: typed });
+            fs.writeFileSync(path.join(outDir, kind, 'reference.lua'), reference);
+            execFileSync('luajit', [path.join(here, 'same-bytecode.lua'), path.join(outDir, kind, 'saved.lua'),
+                path.join(outDir, kind, 'reference.lua')], { stdio: 'inherit' });
+        });
+
+        await scenario('4-wrong-encoding-repaired', async () => {
+            await workbench.openFile('garbled.lua');
+            await workbench.waitForShownLine((text) => text.includes('РџСЂРёРІРµС‚'), 'the UTF-8 file read as windows-1251');
+            await workbench.goTo(1, 18);
+            const diagnostic = await workbench.hoverAtCursor('wrong-encoding');
+            assert.match(diagnostic, /wrong-encoding/);
+            await workbench.screenshot('4-wrong-encoding');
+            await page.keyboard.press('Escape');
+            const titles = await workbench.quickFixMenu('Read this string as UTF-8');
+            assert.ok(titles[0].includes('Read this string as UTF-8'), `the repair comes first: ${titles.join(' | ')}`);
+            await workbench.screenshot('4-light-bulb');
+            await workbench.chooseAction('Read this string as UTF-8');
+            const line = await workbench.waitForShownLine((text) => text.startsWith('local hello = "Привет"'), 'the repaired literal');
+            assert.ok(line.startsWith('local hello = "Привет"'), line);
+            await workbench.screenshot('4-repaired');
+        });
+
+        await scenario('5-missing-server', async () => {
+            writeUserSettings(home, { ...pass.machine, 'vornelik.serverPath': MissingServer }, 'Machine');
+            writeUserSettings(home, { ...settings, 'vornelik.serverPath': MissingServer });
+            const toast = page.locator('.notifications-toasts .notification-toast', { hasText: MissingServer }).first();
+            await toast.waitFor({ timeout: 60000 });
+            const message = await toast.innerText();
+            assert.match(message, /vornelik\.serverPath/);
+            assert.match(message, /does not exist/);
+            assert.doesNotMatch(message, /couldn't create connection/);
+            await workbench.screenshot('5-missing-server');
+        });
+    } catch (error) {
+        console.log(`FAIL  setting up VS Code: ${error.stack ?? error}`);
+        if (workbench !== undefined) await workbench.screenshot('failed-setup').catch(() => {});
+        results.push({ name: `${kind}/setup`, ok: false });
+    } finally {
+        await browser?.close().catch(() => {});
+        server?.stop();
+    }
+    fs.rmSync(home, { recursive: true, force: true });
+}
+
+// Each running vornelik-encode --lsp of the extension installed in extensions:
+// the server program as a path inside the extension, its arguments, and the
+// executable of it and of its parent.
+function languageServers(extensions) {
+    const found = [];
+    for (const pid of fs.readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+        let argv;
+        let parent;
+        try {
+            argv = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0').filter(Boolean);
+            parent = /^\d+ \(.*\) \S (\d+)/.exec(fs.readFileSync(`/proc/${pid}/stat`, 'utf8'))[1];
+        } catch {
+            continue;  // ended meanwhile
+        }
+        const programAt = argv.findIndex((arg) => arg.startsWith(extensions));
+        if (programAt < 0 || !argv.includes('--lsp')) continue;
+        const inside = path.relative(extensions, argv[programAt]).split(path.sep).slice(1).join('/');
+        const executable = (of) => { try { return fs.readlinkSync(`/proc/${of}/exe`); } catch { return null; } };
+        found.push({ program: inside, args: argv.slice(programAt + 1), executable: executable(pid),
+            parentExecutable: executable(parent) });
+    }
+    return found;
+}
 
 async function waitForFile(file, predicate, timeout = 30000) {
     const deadline = Date.now() + timeout;

@@ -1,10 +1,14 @@
 // Starts vornelik-encode --lsp for Lua files and gives its whole-file actions a command each.
+import * as fs from 'fs';
+import * as path from 'path';
 import * as vscode from 'vscode';
 import { ChildProcess } from 'child_process';
-import { CodeAction, CodeActionRequest, LanguageClient, LanguageClientOptions } from 'vscode-languageclient/node';
-import { bundledServerPath, Server, startServer } from './server';
+import { CodeAction, CodeActionRequest, LanguageClient, LanguageClientOptions, ServerOptions } from 'vscode-languageclient/node';
+import { describeServer, startNativeServer, wasmServerOptions } from './server';
+import { chooseServer, glibcVersion, NativeNeeds, Server } from './serverChoice';
 
 const Section = 'vornelik';
+const ServerSetting = 'vornelik.server';
 const ServerPathSetting = 'vornelik.serverPath';
 const EscapeAllKind = 'source.fixAll.vornelik';
 const DecodeAllKind = 'source.vornelik.decodeAll';
@@ -19,7 +23,7 @@ export async function activate(context: vscode.ExtensionContext): Promise<void> 
         vscode.commands.registerCommand('vornelik.repairEncoding', () => applyWholeFileAction(RepairEncodingKind)),
         vscode.workspace.onDidChangeConfiguration(async (event) => {
             // The other settings reach the running server; a new program needs a new start.
-            if (event.affectsConfiguration(ServerPathSetting)) {
+            if (event.affectsConfiguration(ServerSetting) || event.affectsConfiguration(ServerPathSetting)) {
                 await stopClient();
                 await startClient(context);
             }
@@ -43,18 +47,26 @@ function serverSettings(): { strings?: string; escapeOnSave?: boolean; luaVersio
 }
 
 function chosenServer(context: vscode.ExtensionContext): Server {
-    const configured = vscode.workspace.getConfiguration(Section).get<string>('serverPath', '').trim();
-    if (configured !== '') return { path: configured, configured: true };
-    return { path: bundledServerPath(context.extensionPath, process.platform, process.arch), configured: false };
+    const settings = vscode.workspace.getConfiguration(Section);
+    const system = { platform: process.platform, arch: process.arch, glibc: glibcVersion() };
+    return chooseServer(settings.get<string>('server', 'auto'), settings.get<string>('serverPath', ''), system,
+        context.extensionPath, nativeNeeds(context.extensionPath));
+}
+
+function nativeNeeds(extensionPath: string): NativeNeeds {
+    if (process.platform !== 'linux') return {};
+    try {
+        return { glibc: fs.readFileSync(path.join(extensionPath, 'server', 'linux-x64', 'needs-glibc'), 'utf8').trim() };
+    } catch {
+        return {};  // an extension packed without it: the program is taken to run
+    }
 }
 
 async function startClient(context: vscode.ExtensionContext): Promise<void> {
     const server = chosenServer(context);
-    // The first process is started here rather than by the client, so that a
-    // server that cannot start is told as such, not as a lost connection.
-    let first: ChildProcess | undefined;
+    let serverOptions: ServerOptions;
     try {
-        first = await startServer(server);
+        serverOptions = server.kind === 'wasm' ? wasmServerOptions(server) : await nativeServerOptions(server);
     } catch (error) {
         void showStartFailure(error as Error);
         return;
@@ -67,16 +79,23 @@ async function startClient(context: vscode.ExtensionContext): Promise<void> {
         initializationOptions: serverSettings(),
         synchronize: { configurationSection: Section },
     };
-    const serverOptions = async (): Promise<ChildProcess> => {
-        const process = first ?? (await startServer(server).catch((error: Error) => {
+    client = new LanguageClient('vornelik', 'Vornelik', serverOptions, options);
+    client.info(describeServer(server), undefined, false);
+    await client.start();
+}
+
+// The first process is started here rather than by the client, so that a
+// program that cannot start is told as such, not as a lost connection.
+async function nativeServerOptions(server: Server): Promise<ServerOptions> {
+    let first: ChildProcess | undefined = await startNativeServer(server);
+    return async (): Promise<ChildProcess> => {
+        const process = first ?? (await startNativeServer(server).catch((error: Error) => {
             void showStartFailure(error);
             throw error;
         }));
         first = undefined;  // a restart after a crash starts a new one
         return process;
     };
-    client = new LanguageClient('vornelik', 'Vornelik', serverOptions, options);
-    await client.start();
 }
 
 async function stopClient(): Promise<void> {
@@ -89,7 +108,8 @@ async function showStartFailure(error: Error): Promise<void> {
     const openSettings = vscode.l10n.t('Open Settings');
     const choice = await vscode.window.showErrorMessage(error.message, openSettings);
     if (choice === openSettings) {
-        await vscode.commands.executeCommand('workbench.action.openSettings', ServerPathSetting);
+        // Both vornelik.server and vornelik.serverPath, as the search finds them.
+        await vscode.commands.executeCommand('workbench.action.openSettings', ServerSetting);
     }
 }
 

@@ -1,32 +1,17 @@
-// Finds and starts the server program, turning every way it can fail to start into one clear message.
+// Starts the chosen server, turning every way it can fail to start into one clear message.
 import * as fs from 'fs';
-import * as path from 'path';
 import { ChildProcess, spawn } from 'child_process';
 import * as vscode from 'vscode';
+import { NodeModule, TransportKind } from 'vscode-languageclient/node';
+import { Server } from './serverChoice';
 
-export interface Server {
-    path: string;
-    configured: boolean;  // named by vornelik.serverPath, not carried by the extension
-}
+const ServerSetting = 'vornelik.server';
+const ServerPathSetting = 'vornelik.serverPath';
 
-// The folder of each system the extension carries a server for. Windows on
-// ARM runs the x64 program under its emulation.
-const BundledFolders: Record<string, string> = {
-    'linux-x64': 'linux-x64',
-    'win32-x64': 'win32-x64',
-    'win32-arm64': 'win32-x64',
-    'win32-ia32': 'win32-ia32',
-};
-
-export function bundledServerPath(extensionPath: string, platform: string, arch: string): string {
-    const folder = BundledFolders[`${platform}-${arch}`] ?? `${platform}-${arch}`;
-    const program = platform === 'win32' ? 'vornelik-encode.exe' : 'vornelik-encode';
-    return path.join(extensionPath, 'server', folder, program);
-}
-
-// Resolves once the program runs; rejects with a message that names the path
-// and the setting when it does not exist or is not a program.
-export function startServer(server: Server): Promise<ChildProcess> {
+// Resolves once the native program runs; rejects with a message that names
+// the path and the setting when it does not exist or is not a program.
+export function startNativeServer(server: Server): Promise<ChildProcess> {
+    if (server.missingFor !== undefined) return Promise.reject(new Error(noNativeServer(server.missingFor)));
     if (!server.configured) keepExecutable(server.path);
     return new Promise((resolve, reject) => {
         const child = spawn(server.path, ['--lsp'], { stdio: ['pipe', 'pipe', 'pipe'], windowsHide: true });
@@ -35,11 +20,34 @@ export function startServer(server: Server): Promise<ChildProcess> {
     });
 }
 
+// The WebAssembly server as the language client forks it: on the Node that
+// runs this extension (VS Code's own), which adds --stdio and
+// --clientProcessId, both of which --lsp takes. Throws the same message as a
+// native program that does not exist, since the client would only tell of a
+// lost connection.
+export function wasmServerOptions(server: Server): NodeModule {
+    if (!fs.existsSync(server.path)) {
+        throw new Error(startFailure(server, Object.assign(new Error(), { code: 'ENOENT' })));
+    }
+    return { module: server.path, transport: TransportKind.stdio, args: ['--lsp'] };
+}
+
+// What the output channel says of the server, so that a report of a fault can say which ran.
+export function describeServer(server: Server): string {
+    return server.kind === 'wasm'
+        ? vscode.l10n.t('The WebAssembly language server {0}, on the Node of VS Code', server.path)
+        : vscode.l10n.t('The native language server {0}', server.path);
+}
+
+function noNativeServer(system: string): string {
+    return vscode.l10n.t('Vornelik: this extension carries no native language server for {0}. Set {1} to auto or wasm, or {2} to the path of vornelik-encode.',
+        system, ServerSetting, ServerPathSetting);
+}
+
 function startFailure(server: Server, error: NodeJS.ErrnoException): string {
-    const setting = 'vornelik.serverPath';
     const where = server.configured
-        ? vscode.l10n.t('Check the setting {0}, or clear it to use the server this extension carries.', setting)
-        : vscode.l10n.t('Set {0} to the path of vornelik-encode.', setting);
+        ? vscode.l10n.t('Check the setting {0}, or clear it to use the server this extension carries.', ServerPathSetting)
+        : vscode.l10n.t('Set {0} to the path of vornelik-encode.', ServerPathSetting);
     if (error.code === 'ENOENT') {
         return vscode.l10n.t('Vornelik: the language server {0} does not exist. {1}', server.path, where);
     }
