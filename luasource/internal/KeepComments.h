@@ -95,7 +95,7 @@ private:
     std::optional<Finding> Judge(std::string_view words);
     Finding Unmatched(std::string message) const;
 
-    bool utf8_;
+    [[maybe_unused]] bool utf8_;  // read no more; the WebAssembly build's clang fails on an unused field
     bool lineHasCode_ = false;
     bool inComment_ = false;
     bool continued_ = false;  // the line's comment text goes on a long comment
