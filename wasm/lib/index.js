@@ -73,6 +73,9 @@ class Vornelik {
   // The program over the text alone, its host put back after: the same
   // module may be running the command for a Node host.
   run(args, text, name = '<input>') {
+    // The program takes its arguments each ended by a zero byte: one inside
+    // an option would make it two, the second an option nobody gave.
+    if ([...args, name].some((arg) => String(arg).includes('\0'))) throw new TypeError('an option holds a zero byte');
     const system = new MemorySystem(String(name), bytesOf(text));
     const raw = this.module.module;
     const host = raw.host;

@@ -113,6 +113,7 @@ test('a name that looks like an option is still the name, and a string result th
   assert.throws(() => vornelik.escape('-- Привет\n', { lua: true, to: 'cp1251' }), TypeError);
   assert.deepStrictEqual([...vornelik.escape(Buffer.from('-- Привет\n'), { lua: true, to: 'cp1251' })], [...cp1251('-- Привет\n')]);
   assert.throws(() => vornelik.escape('x', { luaversion: '5.1' }), /unknown option 'luaversion'/);
+  assert.throws(() => vornelik.escape('x', { from: 'utf-8\0--lua' }), TypeError);
   assert.strictEqual(vornelik.version, spawnSync(native, ['--version']).stdout.toString().trim().split(' ')[1]);
 });
 
