@@ -3,7 +3,7 @@
 
 // No Node module here: a page and a worker run the library too.
 
-const decoder = new TextDecoder();
+const decoder = new TextDecoder('utf-8', { ignoreBOM: true });
 
 function fault(code) {
   return Object.assign(new Error(code), { code });

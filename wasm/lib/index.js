@@ -11,7 +11,8 @@ const { load: loadModule, VornelikError } = require('./Vornelik.js');
 const { MemorySystem } = require('./MemorySystem.js');
 
 const utf8 = new TextEncoder();
-const strictUtf8 = new TextDecoder('utf-8', { fatal: true });
+// A byte order mark is the text's like any other character: kept.
+const strictUtf8 = new TextDecoder('utf-8', { fatal: true, ignoreBOM: true });
 const Program = 'vornelik-encode: ';
 
 // Each option with a value, and the command's option it becomes.

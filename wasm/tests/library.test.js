@@ -45,6 +45,7 @@ const rows = [
   ['escape', cp1251('Съешь ещё\n'), {}, []],
   ['escape', Buffer.from('Ёж\n'), { to: 'cp1251', strings: 'utf-8' }, ['--to', 'cp1251', '--strings', 'utf-8']],
   ['escape', script, { lua: true }, ['--lua']],
+  ['escape', `\uFEFF${script}`, { lua: true }, ['--lua']],
   ['escape', cp1251(script), { lua: true, to: 'utf-8' }, ['--lua', '--to', 'utf-8']],
   ['escape', script, { lua: true, luaVersion: '5.1', strings: 'utf-8' }, ['--lua', '--lua-version', '5.1', '--strings', 'utf-8']],
   ['decode', '\\207\\240\\232 \\xff \\9\n', {}, ['--decode']],
