@@ -3,6 +3,8 @@
 #   dist/vornelik_<version>_amd64.deb                 the Debian package, by CPack from a Release build
 #   dist/vornelik-win32.zip, dist/vornelik-win64.zip  the Windows programs (scripts/build-windows.sh)
 #   dist/vornelik-<version>.vsix                      the VS Code extension with the three servers (scripts/vsix.sh)
+#   dist/vornelik-<version>.tgz                       the npm package: the repository's root, packed by npm, once
+#                                                     the module committed in it is what the sources build
 # and checks the package with lintian. Installs the Debian packages it needs first.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -10,7 +12,7 @@ build=$root/build-package
 dist=$root/dist
 [ $# -eq 0 ] || { echo "usage: $0" >&2; exit 2; }
 
-"$root/scripts/setup.sh" linux windows editor
+"$root/scripts/setup.sh" linux windows editor wasm
 
 # The dates written into the package (its changelog entry, the manual pages'
 # footers) are the last commit's, not the day it happened to be built.
@@ -38,8 +40,24 @@ grep -v '^running with root privileges' <<<"$lintian_output" || true
 windows_dist=${VORNELIK_WIN_BUILD:-$root/build-win}/dist
 vsix=$("$root/scripts/vsix.sh" "$root/build-vsix/dist")
 
+# The module alone, as the WebAssembly build's test of it builds it; Debian's
+# emcc runs JavaScript that needs Debian's Node packages.
+wasm_build=$root/build-package-wasm
+NODE_PATH=/usr/share/nodejs emcmake cmake -S "$root" -B "$wasm_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DVORNELIK_WERROR=ON -DVORNELIK_TESTS=OFF -DVORNELIK_BENCH=OFF >/dev/null
+NODE_PATH=/usr/share/nodejs cmake --build "$wasm_build" -j"$(nproc)" --target vornelik-module
+cmp -s "$wasm_build/wasm/package/lib/vornelik-module.js" "$root/wasm/lib/vornelik-module.js" || {
+  echo "wasm/lib/vornelik-module.js is not what the sources build:" \
+    "cmake --build $wasm_build --target committed-module, and commit it" >&2
+  exit 1
+}
+rm -rf "$wasm_build/npm" && mkdir -p "$wasm_build/npm"
+npm pack --silent --pack-destination "$wasm_build/npm" "$root" >/dev/null
+tarballs=("$wasm_build"/npm/vornelik-*.tgz)
+[ ${#tarballs[@]} -eq 1 ] && [ -f "${tarballs[0]}" ] || { echo "npm pack made no single tarball: ${tarballs[*]}" >&2; exit 1; }
+
 rm -rf "$dist"
 mkdir -p "$dist"
-cp "${debs[0]}" "$windows_dist/vornelik-win32.zip" "$windows_dist/vornelik-win64.zip" "$vsix" "$dist/"
+cp "${debs[0]}" "$windows_dist/vornelik-win32.zip" "$windows_dist/vornelik-win64.zip" "$vsix" "${tarballs[0]}" "$dist/"
 echo "== $dist"
 ls -l "$dist"

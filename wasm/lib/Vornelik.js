@@ -3,6 +3,9 @@
 
 const createVornelikModule = require('./vornelik-module.js');
 
+// Buffer is Node's: main, which the library runs in a page too, does without it.
+const utf8 = new TextEncoder();
+
 // A fault of the input, in the native program's words; output and notes are
 // what the run made in the same call before it stopped.
 class VornelikError extends Error {
@@ -108,9 +111,15 @@ class Vornelik {
   // the exit status.
   main(args) {
     if (!this.module.host) throw new Error('the module was loaded without a host to answer the program');
-    const bytes = Buffer.concat(args.map((arg) => Buffer.from(`${arg}\0`, 'utf8')));
-    this.inputView(bytes.length).set(bytes);
-    return this.module._vk_main(bytes.length);
+    const pieces = args.map((arg) => utf8.encode(`${arg}\0`));
+    const size = pieces.reduce((total, piece) => total + piece.length, 0);
+    const input = this.inputView(size);
+    let at = 0;
+    for (const piece of pieces) {
+      input.set(piece, at);
+      at += piece.length;
+    }
+    return this.module._vk_main(size);
   }
 
   // A mode over a Lua script: mode 'encode', 'decode' or 'check'; from (for
