@@ -81,7 +81,7 @@ protected:
         }
         if (where == Region::Code) {
             if (!failed_) Guard([&] { Mode::Text(where, text); });
-            lines_.Code(text, [&](const KeepLines::LineEnd& end) { LineEnded(end); });
+            lines_.Code(text, this->Lexer().LineStart(), [&](const KeepLines::LineEnd& end) { LineEnded(end); });
             return;
         }
         if (where == Region::Comment) {

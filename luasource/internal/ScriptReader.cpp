@@ -112,7 +112,7 @@ protected:
             CloseRun();
             longComment_ = false;
             Each([&](auto& mode) { mode.Text(where, text); });
-            lines_.Code(fresh, [&](const KeepLines::LineEnd& end) { LineEnded(end, true); });
+            lines_.Code(fresh, lexer_.LineStart(), [&](const KeepLines::LineEnd& end) { LineEnded(end, true); });
             return;
         }
         if (where == Region::Comment) {
