@@ -71,14 +71,33 @@ protected:
             return;
         }
         if (!Holds(delimiter)) return;
-        if (!Last().Fault) Guard([&] { Mode::Close(where, delimiter); });
+        if (!Last().Fault) {
+            try {
+                Mode::Close(where, delimiter);
+            } catch (const codepage::TextFault& fault) {
+                FaultInHeld(fault);
+            }
+        }
         EndHeld();
     }
+    // A literal's text is most of what comes, and is held: its path is short.
     void Text(Region where, std::string_view text) override {
         if (keeping_) {
             this->out_.Append(text);
             return;
         }
+        if (where != Region::ShortString && where != Region::LongString) {
+            OutsideText(where, text);
+            return;
+        }
+        if (!Holds(text) || Last().Fault) return;
+        try {
+            Mode::Text(where, text);
+        } catch (const codepage::TextFault& fault) {
+            FaultInHeld(fault);
+        }
+    }
+    void OutsideText(Region where, std::string_view text) {
         if (where == Region::Code) {
             if (!failed_) Guard([&] { Mode::Text(where, text); });
             lines_.Code(text, this->Lexer().LineStart(), [&](const KeepLines::LineEnd& end) { LineEnded(end); });
@@ -87,9 +106,7 @@ protected:
         if (where == Region::Comment) {
             lines_.Comment(text, [&] { return SourcePlace{this->Lexer().PlaceOf(text.data()), this->Lexer().OffsetOf(text.data())}; });
             if (!failed_) Guard([&] { Mode::Text(where, text); });
-            return;
         }
-        if (Holds(text) && !Last().Fault) Guard([&] { Mode::Text(where, text); });
     }
     void LineBreak(Region where, std::string_view text) override {
         if (keeping_) {
@@ -118,9 +135,17 @@ protected:
                 literal.SpanToOffset += static_cast<std::size_t>(end - literal.SpanTo);
                 literal.SpanTo = end;
             }
-            if (!Last().Fault) Guard([&] { Mode::Escape(text); });
+            if (literal.Fault) return;
+            try {
+                Mode::Escape(text);
+            } catch (const codepage::TextFault& fault) {
+                FaultInHeld(fault);
+            }
             return;
         }
+        OtherEscape(text);
+    }
+    void OtherEscape(std::string_view text) {
         lines_.Other(false);
         if (keeping_) this->out_.Append(text);
         else if (Holds(text) && !Last().Fault) Guard([&] { Mode::Escape(text); });
@@ -246,6 +271,13 @@ private:
         literal.FoundTo = this->Found().size();
     }
 
+    // A fault in the open literal, which is held: it waits with the literal.
+    void FaultInHeld(const codepage::TextFault& fault) {
+        Last().Fault = fault;
+        Last().FaultFound = this->Found().size();
+        this->DropOpenLiteral();
+    }
+
     // A mode's step, whose fault waits while a literal waits for its line.
     template <class Step>
     void Guard(const Step& step) {
@@ -257,9 +289,7 @@ private:
             step();
         } catch (const codepage::TextFault& fault) {
             if (open_) {
-                Last().Fault = fault;
-                Last().FaultFound = this->Found().size();
-                this->DropOpenLiteral();
+                FaultInHeld(fault);
                 return;
             }
             failed_ = true;

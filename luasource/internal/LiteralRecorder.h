@@ -160,8 +160,12 @@ private:
         Push({fault.Kind, PlaceAt(fault.At), fault.Length, error.Reason}, {fault.At, fault.Length});
     }
 
+    // Asked at every literal and more, and mostly there is nothing: the
+    // look is inline, the taking not.
     void KeepFindings() {
-        if (this->Found().empty()) return;  // asked at every literal, and mostly there is nothing
+        if (!this->Found().empty()) TakeModeFindings();
+    }
+    void TakeModeFindings() {
         for (Finding& finding : Mode::TakeFindings()) {
             if (finding.Kind == FindingKind::NeedsEscape) told_ = true;
             findings_.push_back(std::move(finding));

@@ -107,7 +107,7 @@ public:
 protected:
     void Text(Region where, std::string_view text) override {
         const std::string_view fresh = Fresh(text);
-        Look(fresh);
+        const bool ascii = Look(fresh);
         if (where == Region::Code) {
             CloseRun();
             longComment_ = false;
@@ -117,11 +117,11 @@ protected:
         }
         if (where == Region::Comment) {
             if (!fresh.empty()) lines_.Comment(fresh, [&] { return Place(fresh.data()); });
-            Take(fresh, true);
+            if (!ascii || runOpen_) Take(fresh, true);
             Each([&](auto& mode) { mode.Text(where, text); });
             return;
         }
-        Take(fresh, false);
+        if (!ascii || runOpen_) Take(fresh, false);
         Span(text);
         if (!keeping_) Each([&](auto& mode) { mode.Text(where, text); });
     }
@@ -155,6 +155,7 @@ protected:
         literal.NeedsEscape = literal.Faulty = literal.LineTakesComment = false;
         current_.AsWritten.clear();
         openAt_ = delimiter.data();
+        beyondAscii_ = false;
         beginPlaced_ = false;
         open_ = true;
         Span(delimiter);
@@ -197,13 +198,13 @@ protected:
             return;
         }
         const std::string_view fresh = Fresh(text);
-        Look(fresh);
+        const bool ascii = Look(fresh);
         lines_.Other(false);
         // A backslash and a line break, or the space that \z skips, which may hold breaks.
         const bool breaks = !fresh.empty() && (fresh[0] == '\\' ? fresh.size() > 1 && IsLineBreak(fresh[1])
                                                                  : fresh.find_first_of("\r\n") != std::string_view::npos);
         if (breaks) CloseRun();
-        else Take(fresh, false);
+        else if (!ascii || runOpen_) Take(fresh, false);
         Span(text);
         if (!keeping_) Each([&](auto& mode) { mode.Escape(text); });
         if (!breaks) return;
@@ -295,8 +296,7 @@ private:
         literal.Close = close;
         literal.End.Offset = lexer_.OffsetOf(end);
         // The literal's bytes as written are copied only where something is told of it.
-        const bool ascii = codepage::IsAscii(read.AsWritten) &&
-                           (spanFrom_ == nullptr || codepage::IsAscii({spanFrom_, static_cast<std::size_t>(spanTo_ - spanFrom_)}));
+        const bool ascii = !beyondAscii_;
         const bool stopped = escaping_.Stopped();
         const bool judgeValue = decoding_ || stopped || escaping_.EscapeToJudge();
         const bool told = keeping_ || judgeValue || (escaping_.Told() && !stopped) || unfinished || !ascii;
@@ -447,11 +447,14 @@ private:
     }
 
     // Each U+FFFD of a UTF-8 script, wherever it stands, and one that a cut between pieces splits.
-    void Look(std::string_view text) {
-        if (!Utf8() || text.empty()) return;
+    // Returns whether the text is all ASCII, which the open literal and the runs ask too.
+    bool Look(std::string_view text) {
         // Most text is ASCII, where there is nothing to look for.
         const std::size_t ascii = codepage::AsciiPrefix(text);
-        if (ascii == text.size() && carried_ == 0 && tailSize_ == 0) return;
+        const bool allAscii = ascii == text.size();
+        beyondAscii_ = beyondAscii_ || (open_ && !allAscii);
+        if (!Utf8() || text.empty()) return allAscii;
+        if (allAscii && carried_ == 0 && tailSize_ == 0) return true;
         LookForMisread(text, ascii);
         constexpr std::string_view bytes = codepage::ReplacementUtf8;
         if (carried_ > 0) {
@@ -465,6 +468,7 @@ private:
             carried_ = k;
             carriedAt_ = Place(text.data() + text.size() - k);
         }
+        return allAscii;
     }
     // The look for misread text, with the last bytes of the text before for what a cut splits.
     void LookForMisread(std::string_view text, std::size_t ascii) {
@@ -564,6 +568,7 @@ private:
     std::size_t spanToOffset_ = 0;
     const char* openAt_ = nullptr;  // the open literal's first byte, until its place is counted
     bool beginPlaced_ = true;
+    bool beyondAscii_ = false;  // the open literal has a byte beyond ASCII
     std::size_t takenTo_ = 0;  // the script's bytes that spans have taken
     char tail_[3] = {};           // the last bytes of the last text, where it ends beyond ASCII
     std::size_t tailSize_ = 0;
