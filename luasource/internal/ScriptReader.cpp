@@ -106,6 +106,21 @@ public:
 
 protected:
     void Text(Region where, std::string_view text) override {
+        // Most text is a literal's, ASCII, straight after the literal's last
+        // piece in the same piece of the script, with no run of text open and
+        // nothing of U+FFFD to join: only the literal takes it.
+        if ((where == Region::ShortString || where == Region::LongString) && text.data() == spanTo_ &&
+            spanFrom_ != nullptr && readTo_ == spanToOffset_ && !runOpen_ && carried_ == 0 && tailSize_ == 0 &&
+            codepage::IsAscii(text)) {
+            spanTo_ += text.size();
+            spanToOffset_ += text.size();
+            readTo_ = spanToOffset_;
+            if (!keeping_) Each([&](auto& mode) { mode.Text(where, text); });
+            return;
+        }
+        OtherText(where, text);
+    }
+    void OtherText(Region where, std::string_view text) {
         const std::string_view fresh = Fresh(text);
         const bool ascii = Look(fresh);
         if (where == Region::Code) {
@@ -135,17 +150,20 @@ protected:
         longComment_ = where == Region::Comment;
         LineEnded(lines_.EndLine(where == Region::Comment), where == Region::Code);
     }
+    // A delimiter is ASCII: the look for U+FFFD has nothing in it, unless it finishes one cut before it.
     void Open(Region where, std::string_view delimiter) override {
         const std::string_view fresh = Fresh(delimiter);
-        Look(fresh);
+        if (carried_ != 0 || tailSize_ != 0) Look(fresh);
         Join(fresh);
         lines_.Other(false);
         longComment_ = false;
         // The open literal is read into one of its own, whose room stays from literal to literal.
         luasource::Literal& literal = current_.Literal;
         literal.Kind = where == Region::LongString ? LiteralKind::LongBracket : LiteralKind::Quoted;
-        literal.Open.assign(delimiter);
-        literal.Close.clear();
+        openFirst_ = delimiter[0];
+        openSize_ = delimiter.size();
+        closeSize_ = 0;
+        named_ = false;
         literal.Begin = {};
         literal.Begin.Offset = lexer_.OffsetOf(delimiter.data());
         literal.End = {};
@@ -166,7 +184,7 @@ protected:
     }
     void Close(Region where, std::string_view delimiter) override {
         const std::string_view fresh = Fresh(delimiter);
-        Look(fresh);
+        if (carried_ != 0 || tailSize_ != 0) Look(fresh);
         Join(fresh);
         lines_.Other(false);
         Span(delimiter);
@@ -197,6 +215,9 @@ protected:
             if (!keeping_) Each([&](auto& mode) { mode.Escape(text); });
             return;
         }
+        OtherEscape(text);
+    }
+    void OtherEscape(std::string_view text) {
         const std::string_view fresh = Fresh(text);
         const bool ascii = Look(fresh);
         lines_.Other(false);
@@ -293,7 +314,7 @@ private:
         open_ = false;
         ReadLiteral& read = current_;
         luasource::Literal& literal = read.Literal;
-        literal.Close = close;
+        closeSize_ = close.size();
         literal.End.Offset = lexer_.OffsetOf(end);
         // The literal's bytes as written are copied only where something is told of it.
         const bool ascii = !beyondAscii_;
@@ -303,6 +324,7 @@ private:
         if (told) TakeSpan();
         else DropSpan();
         if (std::exchange(keeping_, false)) {
+            NameDelimiters();
             PlaceLiteral(literal, end);
             Settle(read, true, unfinished);
             Keep(unfinished);
@@ -319,14 +341,34 @@ private:
         }
         // Its places matter to what is told of it: a fix, its misreading, a finding of its value.
         if (told) PlaceLiteral(literal, end);
-        if (judgeValue) ReadValue(literal, read.AsWritten);
+        if (judgeValue) {
+            NameDelimiters();
+            ReadValue(literal, read.AsWritten);
+        }
         // A check has nothing to say of a literal of ASCII with no finding in
         // it, kept or not: only the editor's reading keeps every one.
         if (decoding_ || told || escaping_.Findings().size() != foundAtOpen_) Keep(unfinished);
     }
     void Keep(bool unfinished) {
+        NameDelimiters();
         stretch_.Literals.push_back(std::move(current_));
         unfinished_.push_back(unfinished);
+    }
+
+    // The open literal's delimiters are written out only for a literal that
+    // is told of: a quote, or a long bracket of its level; none where the
+    // literal is left open.
+    void NameDelimiters() {
+        if (std::exchange(named_, true)) return;
+        luasource::Literal& literal = current_.Literal;
+        const bool quoted = openFirst_ != '[';
+        literal.Open.assign(openSize_, '=');
+        literal.Open.front() = openFirst_;
+        literal.Open.back() = openFirst_;
+        literal.Close.assign(closeSize_, '=');
+        if (closeSize_ == 0) return;
+        literal.Close.front() = quoted ? openFirst_ : ']';
+        literal.Close.back() = quoted ? openFirst_ : ']';
     }
 
     // A literal's places are counted only where they matter, while its bytes
@@ -569,6 +611,10 @@ private:
     const char* openAt_ = nullptr;  // the open literal's first byte, until its place is counted
     bool beginPlaced_ = true;
     bool beyondAscii_ = false;  // the open literal has a byte beyond ASCII
+    char openFirst_ = '"';  // the open literal's delimiters: the first byte and size of its opening,
+    std::size_t openSize_ = 1;
+    std::size_t closeSize_ = 0;  // and the size of its closing (none while it is open)
+    bool named_ = false;         // and whether its literal holds them written out
     std::size_t takenTo_ = 0;  // the script's bytes that spans have taken
     char tail_[3] = {};           // the last bytes of the last text, where it ends beyond ASCII
     std::size_t tailSize_ = 0;
