@@ -97,7 +97,7 @@ protected:
             FaultInHeld(fault);
         }
     }
-    void OutsideText(Region where, std::string_view text) {
+    [[gnu::noinline]] void OutsideText(Region where, std::string_view text) {
         if (where == Region::Code) {
             if (!failed_) Guard([&] { Mode::Text(where, text); });
             lines_.Code(text, this->Lexer().LineStart(), [&](const KeepLines::LineEnd& end) { LineEnded(end); });
@@ -145,7 +145,7 @@ protected:
         }
         OtherEscape(text);
     }
-    void OtherEscape(std::string_view text) {
+    [[gnu::noinline]] void OtherEscape(std::string_view text) {
         lines_.Other(false);
         if (keeping_) this->out_.Append(text);
         else if (Holds(text) && !Last().Fault) Guard([&] { Mode::Escape(text); });

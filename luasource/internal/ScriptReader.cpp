@@ -120,7 +120,7 @@ protected:
         }
         OtherText(where, text);
     }
-    void OtherText(Region where, std::string_view text) {
+    [[gnu::noinline]] void OtherText(Region where, std::string_view text) {
         const std::string_view fresh = Fresh(text);
         const bool ascii = Look(fresh);
         if (where == Region::Code) {
@@ -217,7 +217,7 @@ protected:
         }
         OtherEscape(text);
     }
-    void OtherEscape(std::string_view text) {
+    [[gnu::noinline]] void OtherEscape(std::string_view text) {
         const std::string_view fresh = Fresh(text);
         const bool ascii = Look(fresh);
         lines_.Other(false);
