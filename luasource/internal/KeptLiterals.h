@@ -41,11 +41,8 @@ public:
 
 protected:
     // Whether the literal open now is kept by a block; one kept by its line
-    // is known only when the line ends (see Settled).
+    // is known only when the line ends.
     bool Keeping() const { return keeping_; }
-    // For a reader of the literals: the literals that ended on a line, in
-    // order, once the line tells whether it keeps them.
-    virtual void Settled(bool /*kept*/) {}
 
     void Open(Region where, std::string_view delimiter) override {
         lines_.Other(false);
@@ -304,7 +301,6 @@ private:
         else if (blockFound_ == Mode::NothingHeld) blockFound_ = this->Found().size();
         const std::size_t ended = count_ > 0 && !held_[count_ - 1].Ended ? count_ - 1 : count_;
         if (ended == 0) return;
-        Settled(end.Keeps);
         for (std::size_t i = 0; i < ended && !end.Keeps; ++i)
             if (held_[i].Fault) Fail(*held_[i].Fault, held_[i].FaultFound, 0);
         if (failed_) Fail(*pending_, pendingFound_, end.Keeps ? ended : 0);
