@@ -25,14 +25,14 @@ public:
     luasource::ScriptRun& Run() { return run_; }
 
     std::string_view Feed(std::string_view piece) {
-        Start();
+        written_.clear();
         run_.Feed(piece);
-        return Written();
+        return written_;
     }
     std::string_view Finish() {
-        Start();
+        written_.clear();
         run_.Finish();
-        return Written();
+        return written_;
     }
     void ReadAs(codepage::Encoding from, codepage::Encoding to) { run_.ReadAs(from, to); }
     codepage::Encoding WrittenIn() const { return run_.WrittenIn(); }
@@ -48,28 +48,10 @@ private:
         codepage::Encoding Written;
     };
 
-    // A run mostly writes once a piece: those bytes stay where the run wrote
-    // them until it is called again, so only a second write is copied.
-    void Start() {
-        written_.clear();
-        first_ = {};
-        copied_ = false;
-    }
-    void Write(std::string_view bytes) override {
-        if (!copied_ && first_.empty()) {
-            first_ = bytes;
-            return;
-        }
-        if (!copied_) written_.assign(first_);
-        copied_ = true;
-        written_.append(bytes);
-    }
-    std::string_view Written() const { return copied_ ? std::string_view(written_) : first_; }
+    void Write(std::string_view bytes) override { written_.append(bytes); }
     void Found(luasource::Finding finding) override { found_.push_back({std::move(finding), run_.WrittenIn()}); }
 
     std::string written_;
-    std::string_view first_;
-    bool copied_ = false;
     std::vector<Pending> found_;
     luasource::ScriptRun run_;  // last: it is made with this as its sink
 };

@@ -54,9 +54,7 @@ private:
         }
         RepairedText repaired = RepairEncoding(text_, settings_.Scope, settings_.RepairTo);
         writtenIn_ = repaired.To;
-        // Kept, as what a sink is told stays until the run is called again.
-        text_ = std::move(repaired.Text);
-        if (!text_.empty()) sink_.Write(text_);
+        if (!repaired.Text.empty()) sink_.Write(repaired.Text);
         for (Finding& finding : repaired.Findings) sink_.Found(std::move(finding));
     }
 
@@ -80,7 +78,7 @@ private:
     RunSink& sink_;
     std::optional<ScriptCheck> check_;
     std::optional<ScriptRewriter> rewriter_;
-    std::string text_;  // the repair's, and then what it wrote
+    std::string text_;  // the repair's
     std::optional<codepage::Encoding> writtenIn_;
 };
 

@@ -15,8 +15,7 @@ namespace luasource {
 // What a run makes, as it makes it: the output's bytes in order, and each
 // finding once, in the order of the script. A host writes them where they go
 // (a file, standard output, a report, an editor's diagnostics); it never
-// judges a byte itself. The bytes of Write stay as they are until the run
-// is called again, so a host may write them out after the call that made them.
+// judges a byte itself.
 class RunSink {
 public:
     virtual ~RunSink() = default;
