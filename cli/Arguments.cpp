@@ -1,9 +1,9 @@
 #include "cli/Arguments.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string_view>
 
+#include "cli/Output.h"
 #include "cli/ScriptFiles.h"
 #include "codepage/Ascii.h"
 #include "codepage/EncodingName.h"
@@ -77,8 +77,9 @@ const char HelpText[] =
     "                 every script, instead of each one's nearest\n"
     "  --no-config    with --lua: read no project file\n"
     "  --lsp          be a language server for editors, on standard input and\n"
-    "                 output, with the rules of --lua (--stdio, which some\n"
-    "                 editors add, is taken and changes nothing)\n"
+    "                 output, with the rules of --lua (--stdio and\n"
+    "                 --clientProcessId=N, which language clients add, are\n"
+    "                 taken and change nothing)\n"
     "  --help         show this text\n"
     "  --version      show the version\n"
     "\n"
@@ -137,11 +138,18 @@ std::optional<std::string> OptionValue(std::string_view name, const std::vector<
     return std::nullopt;
 }
 
+// What language clients add to the server's command line: --stdio for the
+// transport, and the process id of the client.
+bool IsServerFlag(std::string_view arg) {
+    return arg == "--lsp" || arg == "--stdio" || arg.substr(0, std::string_view("--clientProcessId").size()) == "--clientProcessId";
+}
+
 struct Flags {
     bool Decode = false;
     bool Check = false;
     bool Stdio = false;
-    bool Other = false;  // anything but --lsp and --stdio
+    bool ClientProcess = false;
+    bool Other = false;  // anything but --lsp and what language clients add
     bool Format = false;
     bool LuaVersion = false;
 };
@@ -193,6 +201,7 @@ void CheckRepairCombination(const Arguments& parsed, const Flags& flags, bool fr
 void CheckCombination(const Arguments& parsed, const Flags& flags) {
     if (parsed.Lsp && flags.Other) throw UsageError{"option '--lsp' takes no other options and no files"};
     if (flags.Stdio && !parsed.Lsp) throw UsageError{"option '--stdio' needs --lsp"};
+    if (flags.ClientProcess && !parsed.Lsp) throw UsageError{"option '--clientProcessId' needs --lsp"};
     if (!parsed.Lua && flags.Check) throw UsageError{"option '--check' needs --lua"};
     if (!parsed.Lua && parsed.InPlace) throw UsageError{"option '--in-place' needs --lua"};
     // Only a check has findings to report; elsewhere a format would go unused, unnoticed.
@@ -221,16 +230,16 @@ std::variant<Arguments, int> ParseArguments(const std::vector<std::string>& args
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        flags.Other |= optionsEnded || (arg != "--lsp" && arg != "--stdio");
+        flags.Other |= optionsEnded || !IsServerFlag(arg);
         if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
             parsed.Inputs.push_back(arg);
         } else if (arg == "--") {
             optionsEnded = true;
         } else if (arg == "--help") {
-            std::fputs(HelpText, stdout);
+            OpenStandardOutput()->Write(HelpText);
             return 0;
         } else if (arg == "--version") {
-            std::puts("vornelik-encode " VORNELIK_VERSION);
+            OpenStandardOutput()->Write("vornelik-encode " VORNELIK_VERSION "\n");
             return 0;
         } else if (arg == "--decode") {
             flags.Decode = true;
@@ -238,6 +247,11 @@ std::variant<Arguments, int> ParseArguments(const std::vector<std::string>& args
             parsed.Lsp = true;
         } else if (arg == "--stdio") {
             flags.Stdio = true;
+        } else if (auto process = OptionValue("--clientProcessId", args, i)) {
+            // A language client's: the server ends with its input, which ends with the client.
+            if (process->empty() || process->find_first_not_of("0123456789") != std::string::npos)
+                throw UsageError{"option '--clientProcessId' needs a process id, not '" + *process + "'"};
+            flags.ClientProcess = true;
         } else if (arg == "--lua") {
             parsed.Lua = true;
         } else if (arg == "--check") {

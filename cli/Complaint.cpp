@@ -1,12 +1,19 @@
 #include "cli/Complaint.h"
 
-#include <cstdio>
+#include "cli/System.h"
 
 namespace cli {
 
 void Complain(std::string_view message) {
-    std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(Program.size()), Program.data(),
-                 static_cast<int>(message.size()), message.data());
+    std::string line(Program);
+    line.append(": ").append(message).append("\n");
+    CurrentSystem().WriteStandardError(line);
+}
+
+void Tell(std::string_view line) {
+    std::string whole(line);
+    whole += '\n';
+    CurrentSystem().WriteStandardError(whole);
 }
 
 std::string Located(const std::string& name, codepage::TextPlace place) {

@@ -15,6 +15,8 @@ inline constexpr int ExitUsage = 2;    // the command line or a project file can
 
 // "vornelik-encode: message" on standard error.
 void Complain(std::string_view message);
+// A line of standard error as it is, without the program's name.
+void Tell(std::string_view line);
 
 // "NAME:LINE:COLUMN: ", where a message about a place in an input starts.
 std::string Located(const std::string& name, codepage::TextPlace place);

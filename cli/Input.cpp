@@ -1,7 +1,5 @@
 #include "cli/Input.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 
@@ -13,25 +11,16 @@ namespace cli {
 
 using filter::EncodingChoice;
 
-Input::Input(const std::string& path)
-    : name_(path == "-" ? std::string(StandardInputName) : path),
-      file_(path == "-" ? stdin : std::fopen(path.c_str(), "rb")),
-      owned_(path != "-") {
-    if (file_ == nullptr) Complain(Reason(name_));
+Input::Input(const std::string& path) : name_(path == "-" ? std::string(StandardInputName) : path), owned_(path != "-") {
+    if (!owned_) return;
+    int error = 0;
+    file_ = CurrentSystem().OpenForReading(path, error);
+    if (file_ == nullptr) Complain(Reason(name_, error));
 }
 
 Input::~Input() { Close(); }
 
-bool Input::CanReadTwice() const {
-    if (!owned_ || file_ == nullptr) return false;
-#ifdef _WIN32
-    struct _stat64 status;
-    return ::_fstat64(::_fileno(file_), &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFREG;
-#else
-    struct stat status;
-    return ::fstat(::fileno(file_), &status) == 0 && S_ISREG(status.st_mode);
-#endif
-}
+bool Input::CanReadTwice() const { return file_ != nullptr && file_->IsRegular(); }
 
 std::string_view Input::Read() {
     if (held_) {
@@ -42,12 +31,23 @@ std::string_view Input::Read() {
         return piece;
     }
     if (buffer_.empty()) buffer_.resize(PieceSize);
-    const std::size_t count = std::fread(buffer_.data(), 1, buffer_.size(), file_);
-    if (count < buffer_.size()) {
-        atEnd_ = true;
-        if (std::ferror(file_)) error_ = errno != 0 ? errno : EIO;
-    }
+    const std::size_t count = Fill();
+    atEnd_ = count < buffer_.size();
     return {buffer_.data(), count};
+}
+
+std::size_t Input::Fill() {
+    std::size_t count = 0;
+    while (count < buffer_.size() && error_ == 0) {
+        const std::size_t size = buffer_.size() - count;
+        int error = 0;
+        const std::size_t read = owned_ ? file_->Read(buffer_.data() + count, size, error)
+                                        : CurrentSystem().ReadStandardInput(buffer_.data() + count, size, error);
+        error_ = error;
+        if (read == 0) break;
+        count += read;
+    }
+    return count;
 }
 
 void Input::ComplainOfFailure() const { Complain(Reason(name_, error_)); }
@@ -58,9 +58,8 @@ bool Input::Rewind() {
         heldAt_ = 0;
         return true;
     }
-    if (std::fseek(file_, 0, SEEK_SET) == 0) return true;
-    error_ = errno != 0 ? errno : EIO;
-    return false;
+    error_ = file_ != nullptr ? file_->Rewind() : EIO;
+    return error_ == 0;
 }
 
 bool Input::Hold() {
@@ -77,10 +76,7 @@ bool Input::Hold() {
     return true;
 }
 
-void Input::Close() {
-    if (owned_ && file_ != nullptr) std::fclose(file_);
-    file_ = nullptr;
-}
+void Input::Close() { file_.reset(); }
 
 std::optional<EncodingChoice> ChooseEncoding(Input& input, std::optional<codepage::Encoding> from,
                                              std::optional<codepage::Encoding> to) {

@@ -2,12 +2,13 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "cli/System.h"
 #include "codepage/Encoding.h"
 #include "filter/EncodingChoice.h"
 
@@ -26,7 +27,7 @@ public:
     Input(const Input&) = delete;
     Input& operator=(const Input&) = delete;
 
-    bool Opened() const { return file_ != nullptr; }
+    bool Opened() const { return file_ != nullptr || !owned_; }
     const std::string& Name() const { return name_; }
 
     // A file, which can be read twice; standard input is taken as a stream
@@ -53,8 +54,11 @@ public:
     void Close();
 
 private:
+    // As much as standard input or the file gives, up to a whole piece.
+    std::size_t Fill();
+
     std::string name_;
-    std::FILE* file_;
+    std::unique_ptr<SystemFile> file_;  // nothing for standard input
     bool owned_;
     std::vector<char> buffer_;
     bool atEnd_ = false;

@@ -1,45 +1,27 @@
 #include "cli/Output.h"
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
-
 #include <cerrno>
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
 
 #include "cli/Reason.h"
+#include "cli/System.h"
 
 namespace cli {
 
 namespace {
 
-// The reader has gone, as head does once it has its lines: end the way a
-// filter ends that the signal stops, quietly, even when SIGPIPE was ignored
-// and the write failed with EPIPE instead.
-[[noreturn]] void EndForBrokenPipe() {
-#ifdef SIGPIPE
-    std::signal(SIGPIPE, SIG_DFL);
-    std::raise(SIGPIPE);
-#endif
-    std::_Exit(1);
-}
-
 class StandardOutput : public Output {
 public:
-    void Write(std::string_view bytes) override {
-        if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) Fail();
-    }
-    void Commit() override {
-        if (std::fflush(stdout) != 0 || std::ferror(stdout)) Fail();
-    }
+    void Write(std::string_view bytes) override { Check(CurrentSystem().WriteStandardOutput(bytes)); }
+    void Commit() override { Check(CurrentSystem().FlushStandardOutput()); }
 
 private:
-    [[noreturn]] static void Fail() {
-        if (errno == EPIPE) EndForBrokenPipe();
-        throw OutputError(Reason("standard output"));
+    // The reader has gone, as head does once it has its lines: end the way a
+    // filter ends that the signal stops, even where the write failed with
+    // EPIPE instead.
+    static void Check(int error) {
+        if (error == 0) return;
+        if (error == EPIPE) CurrentSystem().EndForBrokenPipe();
+        throw OutputError(Reason("standard output", error));
     }
 };
 
@@ -47,11 +29,6 @@ private:
 
 std::unique_ptr<Output> OpenStandardOutput() { return std::make_unique<StandardOutput>(); }
 
-void UseBinaryStandardStreams() {
-#ifdef _WIN32
-    ::_setmode(::_fileno(stdin), _O_BINARY);
-    ::_setmode(::_fileno(stdout), _O_BINARY);
-#endif
-}
+std::unique_ptr<Output> OpenReplacingFile(const std::string& path) { return CurrentSystem().OpenReplacingFile(path); }
 
 }  // namespace cli

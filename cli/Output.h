@@ -33,7 +33,4 @@ std::unique_ptr<Output> OpenReplacingFile(const std::string& path);
 // OpenReplacingFile. The file must exist and stay as it is meanwhile.
 std::unique_ptr<Output> OpenInPlaceFile(const std::string& path);
 
-// Text-mode streams would turn LF into CR LF on Windows and corrupt the bytes.
-void UseBinaryStandardStreams();
-
 }  // namespace cli

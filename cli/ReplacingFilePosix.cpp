@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cli/NativeSystem.h"
 #include "cli/Output.h"
-#include "cli/Reason.h"
 
 namespace cli {
 
@@ -53,7 +53,7 @@ std::string ThroughLinks(const std::string& path) {
         target = fromRoot || slash == std::string::npos ? named : target.substr(0, slash + 1) + named;
     }
     errno = ELOOP;
-    throw OutputError(Reason(path));
+    throw OutputError(NativeReason(path));
 }
 
 // Mode for the new file: an existing file keeps its own; a new one gets what
@@ -74,7 +74,7 @@ public:
         const std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
         temp_ = folder + (slash == std::string::npos ? "/" : "") + "." + name + ".XXXXXX";
         const int fd = ::mkstemp(temp_.data());
-        if (fd < 0) throw OutputError(Reason(path_));
+        if (fd < 0) throw OutputError(NativeReason(path_));
         GuardTemp(temp_);
         file_ = ::fdopen(fd, "wb");
         if (file_ == nullptr) {
@@ -82,7 +82,7 @@ public:
             ::close(fd);
             Discard();
             errno = error;
-            throw OutputError(Reason(path_));
+            throw OutputError(NativeReason(path_));
         }
     }
 
@@ -92,16 +92,16 @@ public:
     }
 
     void Write(std::string_view bytes) override {
-        if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) throw OutputError(Reason(path_));
+        if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) throw OutputError(NativeReason(path_));
     }
 
     void Commit() override {
         const int fd = ::fileno(file_);
         if (std::fflush(file_) != 0 || ::fchmod(fd, ModeFor(target_)) != 0 || ::fsync(fd) != 0)
-            throw OutputError(Reason(path_));
+            throw OutputError(NativeReason(path_));
         const int closed = std::fclose(file_);
         file_ = nullptr;
-        if (closed != 0 || std::rename(temp_.c_str(), target_.c_str()) != 0) throw OutputError(Reason(path_));
+        if (closed != 0 || std::rename(temp_.c_str(), target_.c_str()) != 0) throw OutputError(NativeReason(path_));
         committed_ = true;
         Unguard();
     }
@@ -121,6 +121,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Output> OpenReplacingFile(const std::string& path) { return std::make_unique<ReplacingFile>(path); }
+std::unique_ptr<Output> OpenNativeReplacingFile(const std::string& path) { return std::make_unique<ReplacingFile>(path); }
 
 }  // namespace cli

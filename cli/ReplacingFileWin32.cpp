@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "cli/NativeSystem.h"
 #include "cli/Output.h"
-#include "cli/Reason.h"
 
 namespace cli {
 
@@ -24,14 +24,14 @@ public:
             fd = ::_open(temp_.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
             if (fd < 0 && errno != EEXIST) break;
         }
-        if (fd < 0) throw OutputError(Reason(path_));
+        if (fd < 0) throw OutputError(NativeReason(path_));
         file_ = ::_fdopen(fd, "wb");
         if (file_ == nullptr) {
             const int error = errno;
             ::_close(fd);
             std::remove(temp_.c_str());
             errno = error;
-            throw OutputError(Reason(path_));
+            throw OutputError(NativeReason(path_));
         }
     }
 
@@ -41,14 +41,14 @@ public:
     }
 
     void Write(std::string_view bytes) override {
-        if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) throw OutputError(Reason(path_));
+        if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) throw OutputError(NativeReason(path_));
     }
 
     void Commit() override {
-        if (std::fflush(file_) != 0 || ::_commit(::_fileno(file_)) != 0) throw OutputError(Reason(path_));
+        if (std::fflush(file_) != 0 || ::_commit(::_fileno(file_)) != 0) throw OutputError(NativeReason(path_));
         const int closed = std::fclose(file_);
         file_ = nullptr;
-        if (closed != 0) throw OutputError(Reason(path_));
+        if (closed != 0) throw OutputError(NativeReason(path_));
         if (!::MoveFileExA(temp_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
             throw OutputError(path_ + ": cannot replace (Windows error " + std::to_string(::GetLastError()) + ")");
         committed_ = true;
@@ -63,6 +63,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Output> OpenReplacingFile(const std::string& path) { return std::make_unique<ReplacingFile>(path); }
+std::unique_ptr<Output> OpenNativeReplacingFile(const std::string& path) { return std::make_unique<ReplacingFile>(path); }
 
 }  // namespace cli

@@ -1,7 +1,5 @@
 #include "cli/ScriptCommand.h"
 
-#include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +9,7 @@
 #include "cli/FindingReport.h"
 #include "cli/Input.h"
 #include "cli/Output.h"
+#include "cli/Reason.h"
 #include "cli/ScriptFiles.h"
 #include "cli/ScriptPass.h"
 #include "cli/ScriptSetups.h"
@@ -75,7 +74,7 @@ private:
     // it that its project files do not exclude; a plain text is only itself.
     std::vector<std::string> Scripts(ScriptSetups& setups) {
         std::vector<std::string> scripts;
-        const Exclusion excluded = [&setups](const std::filesystem::path& path, bool isFolder) {
+        const Exclusion excluded = [&setups](const std::string& path, bool isFolder) {
             return setups.Excluded(path, isFolder);
         };
         for (const std::string& input : arguments_.Inputs) {
@@ -85,8 +84,8 @@ private:
             }
             try {
                 for (std::string& script : LuaScriptsBelow(input, excluded)) scripts.push_back(std::move(script));
-            } catch (const std::filesystem::filesystem_error& e) {
-                Complain(input + ": " + e.code().message());
+            } catch (const UnlistedFolder& e) {
+                Complain(Reason(input, e.Error));
                 summary_.Count(luasource::Severity::Error);
                 failed_ = true;
             }
@@ -103,7 +102,7 @@ private:
             if (!Pass(script, nothing)) summary_.Count(luasource::Severity::Error);
         }
         WriteOut(report_->Finish());
-        std::fprintf(stderr, "%s\n", summary_.Line().c_str());
+        Tell(summary_.Line());
     }
 
     // The file is replaced only when the whole script went through, and only where it changes.
@@ -156,7 +155,10 @@ private:
         Complain(line);
     }
 
-    static void WriteOut(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+    // A report that cannot be written ends the run as a failure.
+    static void WriteOut(const std::string& text) {
+        if (!text.empty()) OpenStandardOutput()->Write(text);
+    }
 
     const Arguments& arguments_;
     bool failed_ = false;

@@ -1,11 +1,11 @@
 #include "cli/ScriptPass.h"
 
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "cli/Complaint.h"
 #include "cli/Streamed.h"
 #include "luasource/ScriptRun.h"
 
@@ -67,7 +67,7 @@ luasource::RunSettings SettingsFor(const ScriptSetup& setup, const Arguments& ar
 
 void TellSettings(const Input& input, const ScriptSetup& setup, const Arguments& arguments) {
     if (arguments.Verbose && setup.File != nullptr)
-        std::fprintf(stderr, "%s: settings of %s\n", input.Name().c_str(), setup.File->Path.string().c_str());
+        Tell(input.Name() + ": settings of " + setup.File->Path.string());
 }
 
 // The whole text given to the run before it is fed: a file read through and

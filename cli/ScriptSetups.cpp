@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "cli/System.h"
+
 namespace cli {
 
 namespace fs = std::filesystem;
@@ -28,8 +30,8 @@ std::pair<Spelling, Spelling> FolderAndName(const Spelling& path) {
 ScriptSetups::ScriptSetups(const Arguments& arguments)
     : arguments_(arguments),
       current_(fs::current_path()),
-      files_(project::ProjectFiles::Freshness::Once, current_) {
-    if (arguments.ConfigPath) named_ = project::ReadProjectFile(*arguments.ConfigPath);
+      files_(project::ProjectFiles::Freshness::Once, current_, CurrentSystem().ProjectFiles()) {
+    if (arguments.ConfigPath) named_ = project::ReadProjectFile(*arguments.ConfigPath, {}, CurrentSystem().ProjectFiles());
 }
 
 ScriptSetup ScriptSetups::For(const std::string& script) {

@@ -1,7 +1,6 @@
 // Streamed: an input fed piece by piece through a converter, its output written as it comes, its fault told with its place.
 #pragma once
 
-#include <cstdio>
 #include <optional>
 #include <string_view>
 
@@ -31,7 +30,7 @@ struct Reading {
 template <typename Converter, typename Heard>
 bool Stream(const Reading& reading, Converter& converter, Output& output, Heard heard) {
     Input& input = reading.Source;
-    // An empty piece may have no bytes behind it at all, which fwrite and memcmp must not see.
+    // An empty piece may have no bytes behind it at all, which a write and memcmp must not see.
     const auto write = [&output](std::string_view piece) {
         if (!piece.empty()) output.Write(piece);
     };
@@ -39,7 +38,7 @@ bool Stream(const Reading& reading, Converter& converter, Output& output, Heard 
     bool told = !reading.Verbose || reading.Choice.How == Way::Given;
     const auto tell = [&](bool ended) {
         if (told || !(ended || reading.Choice.BeyondAscii || reading.Choice.How == Way::WholeText)) return;
-        std::fprintf(stderr, "%s: %s\n", input.Name().c_str(), filter::ReadingMessage(reading.Choice).c_str());
+        Tell(input.Name() + ": " + filter::ReadingMessage(reading.Choice));
         told = true;
     };
     try {

@@ -1,6 +1,7 @@
 #include "codepage/MisreadUtf8.h"
 
 #include "codepage/Cp1251.h"
+#include "codepage/internal/Utf8Evidence.h"
 #include "codepage/Utf8Walk.h"
 
 namespace codepage {
@@ -43,7 +44,7 @@ std::optional<Utf8Reading> ReadAsUtf8(std::string_view text, Encoding writtenIn)
         reading.FirstLength = character.size();
         reading.FirstCode = step.Code;
     });
-    if (!valid || !beyondAscii) return std::nullopt;
+    if (!valid || !beyondAscii || detail::Utf8Evidence(bytes) < detail::ConvincingUtf8) return std::nullopt;
     return reading;
 }
 

@@ -21,8 +21,9 @@ struct Utf8Reading {
 
 // The text, written in the given encoding, with its windows-1251 bytes read
 // as UTF-8, when that is what it is: every character has a windows-1251 byte,
-// and those bytes are valid UTF-8 that holds a character beyond ASCII
-// ("РџСЂРёРІРµС‚" gives "Привет"). Otherwise nothing. Russian written in
+// and those bytes are UTF-8 beyond reasonable doubt, as Misreading judges a
+// first undoing ("РџСЂРёРІРµС‚" gives "Привет"; a lone "Р»" or "У¦" may as
+// well have been typed so). Otherwise nothing. Russian written in
 // windows-1251 almost never passes, as its letters are lead bytes of UTF-8
 // that want continuation bytes after them.
 std::optional<Utf8Reading> ReadAsUtf8(std::string_view text, Encoding writtenIn);

@@ -22,12 +22,15 @@ enum class RunShape {
     Ascii,      // nothing beyond ASCII: every reading agrees
     Cp1251,     // not valid UTF-8: windows-1251 text
     Utf8,       // valid UTF-8, and no reading of it as a misreading holds
-    Misread,    // valid UTF-8 that undoes to UTF-8 Cyrillic text Misreadings times
-                // (each undoing must give valid UTF-8 with a Cyrillic letter or a
-                // character of three or four bytes)
+    Misread,    // valid UTF-8 that undoes to UTF-8 text Misreadings times: the first
+                // undoing gives UTF-8 beyond reasonable doubt (a word's worth of Cyrillic
+                // letters, dashes, an emoji: not a lone Р» that may have been typed so),
+                // each further one valid UTF-8 with a Cyrillic letter or a character of
+                // three or four bytes; a U+FFFD where 0x98 continues a character stands for it
     Replaced,   // holds U+FFFD at some reading: the text it stood for is lost
-    Ambiguous,  // valid UTF-8 with no Cyrillic letter that windows-1251 reads as Cyrillic (Я« is DF AB,
-                // U+07EB), or whose undoing is Latin or Greek text (Гџ undone is ß)
+    Ambiguous,  // valid UTF-8 too short to tell from windows-1251 typed so (Я« is DF AB,
+                // U+07EB), whose undoing is too short to convince (Р» undone is л), or whose
+                // undoing is Latin or Greek text (Гџ undone is ß)
 };
 
 struct RunReading {
@@ -47,6 +50,35 @@ inline std::string_view MeantText(const RunReading& reading, std::string_view by
 // Judges one run: the bytes of a line's text, a string's or a comment's, as
 // they are stored. Never throws.
 RunReading ReadRun(std::string_view bytes);
+
+// How strongly a run says it was misread once, counted so that it adds up
+// over runs: an editor misreads a whole file, and runs too short to convince
+// alone (a lone letter's "Р°" or "СЏ") may convince together. 0 where the
+// undoing is Latin or Greek letters or signs (Гџ, В«), which say nothing
+// either way; nothing where the run is not valid UTF-8 whose windows-1251
+// bytes are UTF-8 again.
+std::optional<int> MisreadEvidence(std::string_view bytes);
+// Whether evidence so counted convinces, as one run's alone makes it Misread.
+bool ConvincesAsMisread(int evidence);
+
+// The runs of one script together. Where every run beyond ASCII reads as
+// misread once (Misread once, or Ambiguous with an undoing that is not Latin,
+// Greek or signs) and their evidence adds up to convince, the runs too short
+// alone are misread once too; any other run (UTF-8 or windows-1251 as it
+// stands, lost text, a run that does not undo) says the script was not
+// misread as a whole.
+class MisreadTally {
+public:
+    // Each run of the script, in any order, with its reading.
+    void Add(std::string_view bytes, const RunReading& reading);
+    bool Convinces() const { return whole_ && ConvincesAsMisread(evidence_); }
+    // The run's reading as its script's runs together say.
+    RunReading Read(std::string_view bytes, const RunReading& reading) const;
+
+private:
+    int evidence_ = 0;
+    bool whole_ = true;
+};
 
 // The bytes an editor showed as this UTF-8 text, taken back times times, as
 // UTF-8 text: for a run that reads both ways, whose neighbours say how often

@@ -1,6 +1,6 @@
 // Fuzz target: the repair of a script's encodings changes nothing but the runs it claims (each
 // becomes its fix's text, every other byte stays), never fails, and repairing its output again
-// changes nothing.
+// changes nothing; run over the script in pieces, it makes what it makes of the whole.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -9,6 +9,7 @@
 
 #include "fuzz/FuzzCheck.h"
 #include "luasource/EncodingRepair.h"
+#include "luasource/ScriptRun.h"
 
 namespace {
 
@@ -39,10 +40,45 @@ std::string Claimed(std::string_view input, const RepairedText& repaired) {
     return expected;
 }
 
+class Gathered : public luasource::RunSink {
+public:
+    void Write(std::string_view bytes) override { Text.append(bytes); }
+    void Found(Finding finding) override { Findings.push_back(std::move(finding)); }
+    std::string Text;
+    std::vector<Finding> Findings;
+};
+
+bool SameFindings(const std::vector<Finding>& a, const std::vector<Finding>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const bool same = a[i].Kind == b[i].Kind && a[i].Where.Line == b[i].Where.Line &&
+                          a[i].Where.Column == b[i].Where.Column && a[i].Where.Offset == b[i].Where.Offset &&
+                          a[i].End.Column == b[i].End.Column && a[i].Length == b[i].Length &&
+                          a[i].Message == b[i].Message && a[i].Fix.has_value() == b[i].Fix.has_value() &&
+                          (!a[i].Fix || a[i].Fix->Text == b[i].Fix->Text);
+        if (!same) return false;
+    }
+    return true;
+}
+
+// The repair as a run over the input in pieces of size bytes: surveyed, then fed.
+Gathered InPieces(std::string_view input, RepairScope scope, std::optional<Encoding> to, std::size_t size) {
+    luasource::RunSettings settings;
+    settings.Repair = true;
+    settings.Scope = scope;
+    settings.RepairTo = to;
+    Gathered gathered;
+    luasource::ScriptRun run(settings, gathered);
+    for (std::size_t at = 0; at < input.size(); at += size) run.Survey(input.substr(at, size));
+    for (std::size_t at = 0; at < input.size(); at += size) run.Feed(input.substr(at, size));
+    run.Finish();
+    return gathered;
+}
+
 }  // namespace
 
 // The first byte chooses: bit 0 a plain text rather than a Lua script;
-// bits 1-2 the encoding asked for (none, UTF-8, windows-1251).
+// bits 1-2 the encoding asked for (none, UTF-8, windows-1251); bits 3-7 the size of the pieces less one.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
@@ -56,6 +92,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // asked for another, the rest is transcoded as well.
     if (!to) fuzz::Require(repaired.Text == Claimed(input, repaired), "nothing changes outside the claimed runs",
                            fuzz::Shown(input) + "\nbecame " + fuzz::Shown(repaired.Text));
+    const Gathered pieces = InPieces(input, scope, to, static_cast<std::size_t>(data[0] >> 3) + 1);
+    fuzz::Require(pieces.Text == repaired.Text && SameFindings(pieces.Findings, repaired.Findings),
+                  "in pieces, the repair makes what it makes of the whole", fuzz::Shown(input));
     const RepairedText again = RepairEncoding(repaired.Text, scope, repaired.To);
     fuzz::Require(again.Text == repaired.Text, "repairing a repaired text changes nothing",
                   fuzz::Shown(input) + "\nbecame " + fuzz::Shown(repaired.Text) + "\nthen " + fuzz::Shown(again.Text));

@@ -25,9 +25,15 @@ struct RepairedText {
 // most runs are stored in (UTF-8 on a tie). A run stored in the other
 // encoding of a script that holds both is a mixed-encoding finding; a
 // misread run a double-encoding one; both carry the text that replaces them.
-// Runs that lost their text to U+FFFD, and runs that read two ways, are
-// reported and left as written; so is a run with no form in to. Nothing
-// outside the runs changes. Never throws.
+// Runs that lost their text to U+FFFD are reported and left as written; so
+// is a run with no form in to. A run that reads two ways is read as the
+// other runs of its line, where they agree; otherwise, in a script an editor
+// is known to have harmed, it is reported and left, and in another it is
+// read as the script's runs are, or left as written, whatever to asks, where
+// no run tells; in a script written in windows-1251, UTF-8 text (as it
+// stands or misread) with no form there, which stays as it is, tells nothing
+// of it. Nothing outside the runs changes. Never throws. (A RepairStream does
+// the same over pieces.)
 RepairedText RepairEncoding(std::string_view text, RepairScope scope, std::optional<codepage::Encoding> to);
 
 // The same findings alone, without writing the repaired text: for a check.

@@ -1,36 +1,50 @@
 #include "luasource/ScriptRun.h"
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "codepage/TextFault.h"
 #include "luasource/ScriptFindings.h"
 #include "luasource/ScriptRewriter.h"
+#include "luasource/internal/RepairStream.h"
 
 namespace luasource {
 
-// Encode and Decode stream through the rewriter, Check through the check;
-// for now the repair gathers the script whole and works on it once it is in.
+// Encode and Decode stream through the rewriter, Check through the check,
+// the repair a line at a time (RepairStream).
 class ScriptRunMode {
 public:
     ScriptRunMode(const RunSettings& settings, RunSink& sink) : settings_(settings), sink_(sink) {
-        if (settings_.Repair) return;
-        if (settings_.Script.Mode == ScriptMode::Check)
+        if (settings_.Repair)
+            repair_ = std::make_unique<RepairStream>(settings_.Scope, settings_.RepairTo,
+                                                     settings_.Script.Mode != ScriptMode::Check, sink_);
+        else if (settings_.Script.Mode == ScriptMode::Check)
             check_.emplace(settings_.Script, [this](Finding finding) { sink_.Found(std::move(finding)); });
         else
             rewriter_.emplace(settings_.Script);
     }
 
+    // The repair's whole-script judgement (see RepairStream) needs the whole
+    // script first, with --to as without it: whether it holds both encodings
+    // decides what is a finding, and whether an editor harmed it how a run
+    // that reads both ways is written.
+    bool SurveysFirst() const { return repair_ != nullptr; }
+    void Survey(std::string_view piece) {
+        if (repair_) repair_->Survey(piece);
+    }
+
     void Feed(std::string_view piece) {
+        if (repair_) return repair_->Feed(piece);
         if (check_) return check_->Feed(piece);
-        if (rewriter_) return Rewritten([&] { return rewriter_->Feed(piece); });
-        text_.append(piece);
+        Rewritten([&] { return rewriter_->Feed(piece); });
     }
 
     void Finish() {
+        if (repair_) return repair_->Finish();
         if (check_) return check_->Finish();
-        if (rewriter_) return Rewritten([&] { return rewriter_->Finish(); });
-        Repair();
+        Rewritten([&] { return rewriter_->Finish(); });
     }
 
     // Output that waits for its line's end went out in the encoding it was
@@ -43,21 +57,9 @@ public:
         if (rewriter_) rewriter_->ReadAs(from, to);
     }
 
-    codepage::Encoding WrittenIn() const { return writtenIn_.value_or(settings_.Script.Encodings.To); }
+    codepage::Encoding WrittenIn() const { return repair_ ? repair_->WrittenIn() : settings_.Script.Encodings.To; }
 
 private:
-    void Repair() {
-        if (settings_.Script.Mode == ScriptMode::Check) {
-            for (Finding& finding : RepairFindings(text_, settings_.Scope, settings_.RepairTo))
-                sink_.Found(std::move(finding));
-            return;
-        }
-        RepairedText repaired = RepairEncoding(text_, settings_.Scope, settings_.RepairTo);
-        writtenIn_ = repaired.To;
-        if (!repaired.Text.empty()) sink_.Write(repaired.Text);
-        for (Finding& finding : repaired.Findings) sink_.Found(std::move(finding));
-    }
-
     // The rewriter's output and findings, those before a fault included.
     template <class Step>
     void Rewritten(const Step& step) {
@@ -78,16 +80,15 @@ private:
     RunSink& sink_;
     std::optional<ScriptCheck> check_;
     std::optional<ScriptRewriter> rewriter_;
-    std::string text_;  // the repair's
-    std::optional<codepage::Encoding> writtenIn_;
+    std::unique_ptr<RepairStream> repair_;
 };
 
 ScriptRun::ScriptRun(const RunSettings& settings, RunSink& sink)
     : mode_(std::make_unique<ScriptRunMode>(settings, sink)) {}
 ScriptRun::~ScriptRun() = default;
 
-bool ScriptRun::SurveysFirst() const { return false; }
-void ScriptRun::Survey(std::string_view) {}
+bool ScriptRun::SurveysFirst() const { return mode_->SurveysFirst(); }
+void ScriptRun::Survey(std::string_view piece) { mode_->Survey(piece); }
 void ScriptRun::Feed(std::string_view piece) { mode_->Feed(piece); }
 void ScriptRun::Finish() { mode_->Finish(); }
 void ScriptRun::ReadAs(codepage::Encoding from, codepage::Encoding to) { mode_->ReadAs(from, to); }

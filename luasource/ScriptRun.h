@@ -53,10 +53,12 @@ public:
     ScriptRun(const ScriptRun&) = delete;
     ScriptRun& operator=(const ScriptRun&) = delete;
 
-    // A repair with no RepairTo chooses its encoding from all of the script's
-    // text before it writes a byte: the host gives it the whole script with
-    // Survey first (a file read twice, standard input held), then with Feed.
-    // Every other run needs no survey.
+    // A repair judges by all of the script's text before it writes a byte:
+    // with no RepairTo it chooses its encoding so, and with one or without,
+    // whether the script holds both encodings and whether an editor harmed it
+    // decide its findings and how a run that reads both ways is written. The
+    // host gives it the whole script with Survey first (a file read twice,
+    // standard input held), then with Feed. Every other run needs no survey.
     bool SurveysFirst() const;
     void Survey(std::string_view piece);
 

@@ -1,8 +1,6 @@
 #include "project/ProjectFile.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <fstream>
 #include <sstream>
 #include <system_error>
 #include <utility>
@@ -167,16 +165,14 @@ ProjectFile ParseProjectFile(std::string_view text, const std::filesystem::path&
 }
 
 ProjectFile ReadProjectFile(const std::filesystem::path& path, const std::filesystem::path& shownAs) {
+    return ReadProjectFile(path, shownAs, DefaultFileAccess());
+}
+
+ProjectFile ReadProjectFile(const std::filesystem::path& path, const std::filesystem::path& shownAs, FileAccess& access) {
     const std::filesystem::path& named = shownAs.empty() ? path : shownAs;
-    errno = 0;
-    std::ifstream stream(path, std::ios::binary);
-    if (!stream.is_open())
-        throw ProjectFileError(named, 0, "", errno != 0 ? std::generic_category().message(errno) : "cannot be opened");
     // One byte past the limit is enough to refuse it; a huge file is not read whole.
-    std::string text(internal::MaxProjectFileSize + 1, '\0');
-    stream.read(text.data(), static_cast<std::streamsize>(text.size()));
-    if (stream.bad()) throw ProjectFileError(named, 0, "", "cannot be read");
-    text.resize(static_cast<std::size_t>(stream.gcount()));
+    std::string text, reason;
+    if (!access.Read(path, internal::MaxProjectFileSize + 1, text, reason)) throw ProjectFileError(named, 0, "", reason);
     return ParseProjectFile(text, path, named);
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "project/ExcludePattern.h"
+#include "project/FileAccess.h"
 #include "project/ScriptSettings.h"
 
 namespace project {
@@ -54,7 +55,8 @@ struct ProjectFile {
 ProjectFile ParseProjectFile(std::string_view text, const std::filesystem::path& path,
                              const std::filesystem::path& shownAs = {});
 
-// The file read and parsed. Throws ProjectFileError.
+// The file read, through access or the default one, and parsed. Throws ProjectFileError.
 ProjectFile ReadProjectFile(const std::filesystem::path& path, const std::filesystem::path& shownAs = {});
+ProjectFile ReadProjectFile(const std::filesystem::path& path, const std::filesystem::path& shownAs, FileAccess& access);
 
 }  // namespace project

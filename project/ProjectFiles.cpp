@@ -1,7 +1,6 @@
 #include "project/ProjectFiles.h"
 
 #include <string>
-#include <system_error>
 
 namespace project {
 
@@ -9,17 +8,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool IsFile(const fs::path& path) {
-    std::error_code error;
-    return fs::is_regular_file(path, error);
-}
-
 // The project file in the folder itself, not above it.
-std::optional<fs::path> FileIn(const fs::path& folder) {
+std::optional<fs::path> FileIn(const fs::path& folder, FileAccess& access) {
     std::optional<fs::path> found;
     for (std::string_view name : ProjectFileNames) {
         const fs::path candidate = folder / name;
-        if (!IsFile(candidate)) continue;
+        if (!access.IsFile(candidate)) continue;
         if (found)
             throw ProjectFileError(candidate, 0, "", "this folder also holds " + found->filename().string() + "; keep one of the two");
         found = candidate;
@@ -31,9 +25,9 @@ bool IsRoot(const fs::path& folder) { return !folder.has_relative_path(); }
 
 }  // namespace
 
-std::optional<fs::path> FindProjectFile(const fs::path& folder) {
+std::optional<fs::path> FindProjectFile(const fs::path& folder, FileAccess& access) {
     for (fs::path at = folder;; at = at.parent_path()) {
-        if (auto found = FileIn(at)) return found;
+        if (auto found = FileIn(at, access)) return found;
         if (IsRoot(at)) return std::nullopt;
     }
 }
@@ -54,8 +48,8 @@ const ProjectFiles::Search& ProjectFiles::Found(const fs::path& folder) {
     Search found{std::optional<fs::path>()};
     try {
         if (freshness_ == Freshness::Watched) {
-            found = FindProjectFile(folder);
-        } else if (auto file = FileIn(folder)) {
+            found = FindProjectFile(folder, access_);
+        } else if (auto file = FileIn(folder, access_)) {
             found = std::move(file);
         } else if (!IsRoot(folder)) {
             found = Found(folder.parent_path());
@@ -71,14 +65,13 @@ fs::path ProjectFiles::Named(const fs::path& file) const {
 }
 
 const ProjectFile* ProjectFiles::Read(const fs::path& file) {
-    std::error_code error;
-    Stamp stamp{fs::last_write_time(file, error), fs::file_size(file, error)};
+    const FileStamp stamp = access_.Stamp(file);
     auto known = read_.find(file);
     const bool fresh = known != read_.end() && (freshness_ == Freshness::Once || known->second.Read == stamp);
     if (!fresh) {
         Reading reading{stamp, ProjectFileError(file, 0, "", "")};
         try {
-            reading.Result = ReadProjectFile(file, Named(file));
+            reading.Result = ReadProjectFile(file, Named(file), access_);
         } catch (const ProjectFileError& e) {
             reading.Result = e;
         }

@@ -1,13 +1,13 @@
 // ProjectFiles: the nearest project file of a folder, found upward and read, remembered for the next script.
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <utility>
 #include <optional>
 #include <variant>
 
+#include "project/FileAccess.h"
 #include "project/ProjectFile.h"
 
 namespace project {
@@ -16,7 +16,8 @@ namespace project {
 // above that has one, up to the root. One folder holding both names is a
 // fault: which one is meant cannot be told, and an edit to the other would
 // silently do nothing. Throws ProjectFileError.
-std::optional<std::filesystem::path> FindProjectFile(const std::filesystem::path& folder);
+std::optional<std::filesystem::path> FindProjectFile(const std::filesystem::path& folder,
+                                                     FileAccess& access = DefaultFileAccess());
 
 class ProjectFiles {
 public:
@@ -27,8 +28,9 @@ public:
     enum class Freshness { Once, Watched };
     // Messages name a file relative to base (the current folder of a
     // command line, where the user's own paths are relative too), or whole
-    // where base is empty.
-    ProjectFiles(Freshness freshness, std::filesystem::path base) : freshness_(freshness), base_(std::move(base)) {}
+    // where base is empty. The files are reached through access.
+    ProjectFiles(Freshness freshness, std::filesystem::path base, FileAccess& access = DefaultFileAccess())
+        : freshness_(freshness), base_(std::move(base)), access_(access) {}
 
     // The file that rules the scripts in folder (absolute), or nothing;
     // Once: valid as long as this object, Watched: until the next call.
@@ -36,13 +38,8 @@ public:
     const ProjectFile* Nearest(const std::filesystem::path& folder);
 
 private:
-    struct Stamp {
-        std::filesystem::file_time_type Changed{};
-        std::uintmax_t Size = 0;
-        friend bool operator==(const Stamp&, const Stamp&) = default;
-    };
     struct Reading {
-        Stamp Read;
+        FileStamp Read;
         std::variant<ProjectFile, ProjectFileError> Result;
     };
 
@@ -55,6 +52,7 @@ private:
 
     Freshness freshness_;
     std::filesystem::path base_;
+    FileAccess& access_;
     std::map<std::filesystem::path, Search> found_;
     std::map<std::filesystem::path, Reading> read_;
 };

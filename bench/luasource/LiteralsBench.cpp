@@ -21,9 +21,18 @@ const std::string& Script() {
     return script;
 }
 
+// The script as --lua writes it: clean for a check, and all escapes for decoding.
+const std::string& Escaped() {
+    static const std::string escaped = [] {
+        luasource::ScriptRewriter rewriter({Encoding::Utf8, Encoding::Utf8, Encoding::Cp1251, ScriptMode::Encode});
+        return std::string(rewriter.Rewrite(Script()));
+    }();
+    return escaped;
+}
+
 // In the filter's reads of 64 KB.
-void Streamed(benchmark::State& state, ScriptMode mode) {
-    const std::string_view script = Script();
+void Streamed(benchmark::State& state, ScriptMode mode, const std::string& of = Script()) {
+    const std::string_view script = of;
     constexpr std::size_t Read = 64 << 10;
     for (auto _ : state) {
         luasource::ScriptRewriter rewriter({Encoding::Utf8, Encoding::Utf8, Encoding::Cp1251, mode});
@@ -38,6 +47,8 @@ void Streamed(benchmark::State& state, ScriptMode mode) {
 
 void StreamedEncode(benchmark::State& state) { Streamed(state, ScriptMode::Encode); }
 void StreamedCheck(benchmark::State& state) { Streamed(state, ScriptMode::Check); }
+void StreamedCheckClean(benchmark::State& state) { Streamed(state, ScriptMode::Check, Escaped()); }
+void StreamedDecode(benchmark::State& state) { Streamed(state, ScriptMode::Decode, Escaped()); }
 
 void ReadLiterals(benchmark::State& state, Encoding strings) {
     std::size_t literals = 0, findings = 0;
@@ -70,6 +81,8 @@ void CheckedWhole(benchmark::State& state) {
 
 BENCHMARK(StreamedEncode)->Unit(benchmark::kMillisecond);
 BENCHMARK(StreamedCheck)->Unit(benchmark::kMillisecond);
+BENCHMARK(StreamedCheckClean)->Unit(benchmark::kMillisecond);
+BENCHMARK(StreamedDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(CheckedWhole)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadLiteralsCp1251)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadLiteralsUtf8)->Unit(benchmark::kMillisecond);

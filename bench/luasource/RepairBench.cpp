@@ -10,6 +10,7 @@
 #include "bench/luasource/LuaScript.h"
 #include "luasource/EncodingRepair.h"
 #include "luasource/ScriptRewriter.h"
+#include "luasource/ScriptRun.h"
 
 namespace {
 
@@ -54,9 +55,32 @@ void Repair(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(Script().size()));
 }
 
+class Discard : public luasource::RunSink {
+public:
+    void Write(std::string_view bytes) override { benchmark::DoNotOptimize(bytes.data()); }
+    void Found(luasource::Finding finding) override { benchmark::DoNotOptimize(finding.Length); }
+};
+
+// --repair as a run over the script in reads of 64 KB: the survey, then the repair a line at a time.
+void RepairRun(benchmark::State& state) {
+    const std::string_view script = Script();
+    constexpr std::size_t Read = 64 << 10;
+    luasource::RunSettings settings;
+    settings.Repair = true;
+    for (auto _ : state) {
+        Discard discard;
+        luasource::ScriptRun run(settings, discard);
+        for (std::size_t at = 0; at < script.size(); at += Read) run.Survey(script.substr(at, Read));
+        for (std::size_t at = 0; at < script.size(); at += Read) run.Feed(script.substr(at, Read));
+        run.Finish();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(script.size()));
+}
+
 BENCHMARK(Check)->Unit(benchmark::kMillisecond);
 BENCHMARK(RepairCheck)->Unit(benchmark::kMillisecond);
 BENCHMARK(Repair)->Unit(benchmark::kMillisecond);
+BENCHMARK(RepairRun)->Unit(benchmark::kMillisecond);
 
 // Shows the runs as usual and keeps each one's time per iteration.
 class RatioReporter : public benchmark::ConsoleReporter {

@@ -28,7 +28,7 @@ namespace luasource {
 // than the few bytes a marker can be.
 class KeepLines {
 public:
-    explicit KeepLines(bool utf8) : utf8_(utf8) {}
+    KeepLines() = default;
 
     // A comment starts, as the lexer says, long or to the end of its line.
     void Opens(bool longComment) {
@@ -101,7 +101,6 @@ private:
     std::optional<Finding> Judge(std::string_view words);
     Finding Unmatched(std::string message) const;
 
-    bool utf8_;
     bool lineHasCode_ = false;
     bool inComment_ = false;
     bool continued_ = false;  // the line's comment text goes on a long comment

@@ -37,7 +37,7 @@ template <class Mode>
 class KeptLiterals : public Mode {
 public:
     explicit KeptLiterals(const ScriptOptions& options)
-        : Mode(options), lines_(options.Encodings.From == codepage::Encoding::Utf8) {}
+        : Mode(options) {}
 
 protected:
     // Whether the literal open now is kept by a block; one kept by its line
@@ -121,7 +121,8 @@ protected:
         else if (Holds(text) && !Last().Fault) Guard([&] { Mode::SkippedBreak(text); });
         LineEnded(lines_.EndLine(false));
     }
-    void Escape(std::string_view text) override {
+    void Escape(const LuaEscape& escape) override {
+        const std::string_view text = escape.Text;
         // Most escapes are a backslash and ASCII that ends no line, in a held
         // literal whose span is open: the line has code already.
         if (open_ && Last().SpanFrom != nullptr && text.size() >= 2 && text[0] == '\\' &&
@@ -134,18 +135,19 @@ protected:
             }
             if (literal.Fault) return;
             try {
-                Mode::Escape(text);
+                Mode::Escape(escape);
             } catch (const codepage::TextFault& fault) {
                 FaultInHeld(fault);
             }
             return;
         }
-        OtherEscape(text);
+        OtherEscape(escape);
     }
-    [[gnu::noinline]] void OtherEscape(std::string_view text) {
+    [[gnu::noinline]] void OtherEscape(const LuaEscape& escape) {
+        const std::string_view text = escape.Text;
         lines_.Other(false);
         if (keeping_) this->out_.Append(text);
-        else if (Holds(text) && !Last().Fault) Guard([&] { Mode::Escape(text); });
+        else if (Holds(text) && !Last().Fault) Guard([&] { Mode::Escape(escape); });
         for (std::size_t i = 0; i < text.size(); ++i) {
             if (text[i] != '\n' && text[i] != '\r') continue;
             if (i + 1 < text.size() && (text[i + 1] == '\n' || text[i + 1] == '\r') && text[i + 1] != text[i]) ++i;

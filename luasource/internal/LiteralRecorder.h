@@ -75,13 +75,14 @@ public:
         Mode::LineBreak(where, text);
         if (!open_) Mode::DropWritten();
     }
-    void Escape(std::string_view text) override {
+    void Escape(const LuaEscape& escape) override {
+        const std::string_view text = escape.Text;
         if (stopped_) {
             TellEveryNoForm(text);
             return;
         }
         try {
-            Mode::Escape(text);
+            Mode::Escape(escape);
         } catch (const codepage::TextFault& error) {
             AfterFault(error, text);
         }

@@ -2,12 +2,14 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "codepage/Encoding.h"
 #include "luasource/LuaVersion.h"
+#include "luasource/internal/LuaEscapes.h"
 
 namespace luasource {
 
@@ -32,11 +34,21 @@ struct LiteralValueRead {
     std::vector<Refusal> Refused;
 };
 
+// An escape of a quoted literal as the lexer read it, kept until the
+// literal ends: its Text is the literal's own again, from Offset.
+struct HeldEscape {
+    std::size_t Offset = 0;  // from the literal's start
+    std::size_t Size = 0;
+    LuaEscape Read;  // with no Text, which was valid only while it was lexed
+};
+
 // 'text' is the literal as written in the From encoding, its delimiters
-// included (the close may be missing). Escapes are read as the given Lua
-// reads them: in 5.1, \x, \z and \u{} are text. A character with no form in
-// Strings, or bytes that are not UTF-8, are left out: the rewrites report them.
+// included (the close may be missing), and 'escapes' are those the lexer
+// read in it, in order, as the given Lua reads them: in 5.1, \x, \z and \u{}
+// are text. A character with no form in Strings, or bytes that are not
+// UTF-8, are left out: the rewrites report them.
 LiteralValueRead ReadLiteralValue(std::string_view text, std::size_t openSize, std::size_t closeSize,
-                                  codepage::Encoding from, codepage::Encoding strings, LuaVersion version);
+                                  std::span<const HeldEscape> escapes, codepage::Encoding from,
+                                  codepage::Encoding strings, LuaVersion version);
 
 }  // namespace luasource

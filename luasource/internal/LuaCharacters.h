@@ -1,6 +1,7 @@
 // LuaCharacters: the classes of bytes that Lua's lexer knows, and its line breaks.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string_view>
 
@@ -19,6 +20,15 @@ constexpr int HexDigitValue(char c) {
 constexpr bool IsHexDigit(char c) { return HexDigitValue(c) >= 0; }
 // The space \z skips, line breaks aside.
 constexpr bool IsSkippedSpace(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+
+// What a string literal keeps as written: printable ASCII and tab.
+inline constexpr std::array<bool, 256> KeptInString = [] {
+    std::array<bool, 256> kept{};
+    for (std::size_t b = 0x20; b < 0x7F; ++b) kept[b] = true;
+    kept['\t'] = true;
+    return kept;
+}();
+constexpr bool IsKept(char c) { return KeptInString[static_cast<unsigned char>(c)]; }
 
 // What Lua 5.2 and later and LuaJIT skip at the start of a script read from a
 // file, whatever its encoding: the bytes of a UTF-8 byte-order mark.

@@ -53,7 +53,7 @@ std::size_t LineEnd(const char* p, std::size_t i, std::size_t n) {
 }  // namespace
 
 LuaLexer::LuaLexer(LexerSink& sink, bool utf8, LuaVersion version)
-    : sink_(sink), utf8_(utf8), skipsSpaceAfterZ_(ReadsHexAndSkip(version)) {}
+    : sink_(sink), utf8_(utf8), version_(version) {}
 
 void LuaLexer::Feed(std::string_view piece) {
     if (held_.empty()) {
@@ -325,55 +325,18 @@ std::size_t LuaLexer::LexShortString(std::size_t i) {
     return Unfinished(i);  // a line break needs its backslash
 }
 
-// A backslash and what it takes: a line break (CR LF as one), up to three
-// digits, 'x' and up to two hex digits, 'z', 'u' and a braced code, or any
-// one character. The whole of \u{41F} is one piece even where it is text, so
-// that what a Lua reads it as can be told of it whole.
+// The escape is read once, here, by the host's Lua, and handed on read.
 std::size_t LuaLexer::LexEscape(std::size_t i) {
     if (i + 1 == n_) return last_ ? Unfinished(n_) : NeedMore;
-    const char c = p_[i + 1];
-    std::size_t end = i + 2;
-    if (IsLineBreak(c)) {
-        if (i + 2 == n_ && !last_) return NeedMore;
-        end = i + 1 + BreakLength(i + 1);
-        sink_.Escape({p_ + i, end - i});
+    const LuaEscape escape = ReadLuaEscape({p_ + i, n_ - i}, last_, version_, utf8_);
+    if (escape.Text.empty()) return NeedMore;
+    sink_.Escape(escape);
+    const std::size_t end = i + escape.Text.size();
+    if (escape.Kind == EscapeKind::Break)
         NewLine(end);
-        return end;
-    }
-    if (c == 'z' && skipsSpaceAfterZ_) {
-        sink_.Escape({p_ + i, 2});
+    else if (escape.Kind == EscapeKind::Skip)
         state_ = State::Spaces;
-        return end;
-    }
-    if (IsDigit(c) || c == 'x') {
-        const std::size_t limit = i + 4;  // three digits, or 'x' and two
-        if (IsDigit(c))
-            end = i + 1 + ReadDecimalDigits({p_ + i + 1, n_ - i - 1}).Length;
-        else
-            while (end < n_ && end < limit && IsHexDigit(p_[end])) ++end;
-        if (end == n_ && end < limit && !last_) return NeedMore;
-    } else if (c == 'u') {
-        end = CodePointEnd(end);
-        if (end == NeedMore) return NeedMore;
-    } else if (static_cast<unsigned char>(c) >= 0x80) {
-        end = i + 1 + (utf8_ ? Utf8CharacterLength(p_, i + 1, n_) : 1);
-        if (end > n_) {
-            if (!last_) return NeedMore;
-            end = n_;
-        }
-    }
-    sink_.Escape({p_ + i, end - i});
     return end;
-}
-
-// After "\u": a '{', its hex digits and the '}' that closes them, as far as they go.
-std::size_t LuaLexer::CodePointEnd(std::size_t i) const {
-    if (i == n_) return last_ ? i : NeedMore;
-    if (p_[i] != '{') return i;
-    std::size_t j = i + 1;
-    while (j < n_ && IsHexDigit(p_[j])) ++j;
-    if (j == n_) return last_ ? j : NeedMore;
-    return p_[j] == '}' ? j + 1 : j;
 }
 
 // The space after \z, line breaks included, is not part of the string.
@@ -381,7 +344,7 @@ std::size_t LuaLexer::LexSpaces(std::size_t i) {
     std::size_t j = i;
     while (j < n_ && IsSkippedSpace(p_[j])) ++j;
     if (j > i) {
-        sink_.Escape({p_ + i, j - i});
+        sink_.Escape(SkippedSpace({p_ + i, j - i}));
         return j;
     }
     if (!IsLineBreak(p_[i])) {
@@ -390,7 +353,7 @@ std::size_t LuaLexer::LexSpaces(std::size_t i) {
     }
     if (i + 1 == n_ && !last_) return NeedMore;
     const std::size_t end = i + BreakLength(i);
-    sink_.Escape({p_ + i, end - i});
+    sink_.Escape(SkippedSpace({p_ + i, end - i}));
     NewLine(end);
     return end;
 }

@@ -7,6 +7,7 @@
 
 #include "codepage/TextPlace.h"
 #include "luasource/LuaVersion.h"
+#include "luasource/internal/LuaEscapes.h"
 
 namespace luasource {
 
@@ -27,9 +28,10 @@ public:
     virtual void Close(Region where, std::string_view delimiter) = 0;
     // The line break right after a long bracket opens, which Lua leaves out of the string.
     virtual void SkippedBreak(std::string_view text) = 0;
-    // A whole backslash sequence of a short string, and the space that \z skips;
-    // the only piece that may hold line breaks.
-    virtual void Escape(std::string_view text) = 0;
+    // A whole backslash sequence of a short string, read as the host's Lua
+    // reads it, and the space that \z skips; the only piece that may hold
+    // line breaks.
+    virtual void Escape(const LuaEscape& escape) = 0;
     // A comment starts, long (--[==[) or to the end of its line; its text,
     // dashes and brackets included, follows as Text.
     virtual void CommentOpens(bool /*longComment*/) {}
@@ -45,8 +47,8 @@ public:
 
 // Strings, comments and long brackets as the given Lua reads them: they
 // differ only in \z, which skips the space after it from 5.2 on and in
-// LuaJIT. Otherwise what one version rejects is lexed as the others read it,
-// and the escapes are judged by those who read their values.
+// LuaJIT. Otherwise what one version rejects is lexed as the others read it;
+// each escape comes read, for those who judge it or take its value.
 //
 // A token may be cut anywhere between two pieces; the few bytes that cannot
 // be judged yet (a '[' that may open a bracket, a CR that may pair with a LF,
@@ -94,7 +96,6 @@ private:
     std::size_t LexCloseBracket(std::size_t i, Region where);
     std::size_t LexShortString(std::size_t i);
     std::size_t LexEscape(std::size_t i);
-    std::size_t CodePointEnd(std::size_t i) const;
     std::size_t LexSpaces(std::size_t i);
     std::size_t LexLongStringStart(std::size_t i);
     std::size_t LexBreak(std::size_t i, Region where);
@@ -111,7 +112,6 @@ private:
 
     LexerSink& sink_;
     bool utf8_;
-    bool skipsSpaceAfterZ_;
     State state_ = State::Start;
     char quote_ = 0;
     std::size_t level_ = 0;  // the number of '=' in the open long bracket
@@ -142,6 +142,8 @@ private:
     const char* tokenLineStart_ = nullptr;
     std::size_t tokenColumnsBefore_ = 0;
     const char* tokenKind_ = "";
+    // Last, as it is read once an escape: the fields the lexer reads at every byte stay together.
+    LuaVersion version_;
 };
 
 }  // namespace luasource

@@ -2,7 +2,6 @@
 
 #include "codepage/Cp1251.h"
 #include "codepage/Unicode.h"
-#include "encoder/DecimalEscape.h"
 #include "luasource/internal/LuaCharacters.h"
 #include "luasource/internal/LuaEscapes.h"
 
@@ -12,14 +11,11 @@ using codepage::Encoding;
 
 namespace {
 
-// The byte a \ddd or \xHH escape stands for, or -1 for any other escape.
-// Only these can stand for a non-ASCII byte, and \ddd needs three digits to.
-// Lua 5.1 reads \xCF as the text xCF, so there it stands for no byte.
-int EscapedByte(std::string_view text, LuaVersion version) {
-    if (text.size() != 4 || text[0] != '\\') return -1;
-    if (const DecimalDigits read = ReadDecimalDigits(text.substr(1)); read.Length == 3) return read.Value <= 255 ? read.Value : -1;
-    const int high = HexDigitValue(text[2]), low = HexDigitValue(text[3]);
-    return text[1] == 'x' && high >= 0 && low >= 0 && ReadsHexAndSkip(version) ? high * 16 + low : -1;
+// The byte an escape stands for, where it is one byte (\ddd, \xHH), or -1.
+// Only these can stand for a non-ASCII byte: \u{} stands for a whole
+// character's bytes, and is left as written.
+int EscapedByte(const LuaEscape& escape) {
+    return escape.Kind == EscapeKind::Bytes && escape.Count == 1 ? static_cast<unsigned char>(escape.Bytes[0]) : -1;
 }
 
 // Decoding writes a character raw only where a reader can see it: the C1
@@ -63,24 +59,26 @@ void ScriptDecoder::SkippedBreak(std::string_view text) { out_.Append(text); }
 
 // Lua 5.1 reads a backslash before a character it has no escape for as that
 // character: the backslash stays, and the character is written as any other.
-void ScriptDecoder::Escape(std::string_view text) {
-    if (ReadsUnknownAsText(options_.Version) && EscapesUnkept(text)) {
+void ScriptDecoder::Escape(const LuaEscape& escape) {
+    const std::string_view text = escape.Text;
+    if (escape.Kind == EscapeKind::Character) {
         FlushPendingEscapes();
         const std::size_t before = out_.View().size();
         out_.Append('\\');
-        Transcode(text.substr(1));
+        Transcode(escape.Rest());
         if (holding_) asWritten_ += out_.View().substr(before);
         return;
     }
-    RefuseBadEscape(text);
-    DecodeEscape(text);
+    if (escape.Kind == EscapeKind::Unkept) RefuseUnkept(text);
+    DecodeEscape(escape);
     if (!holding_) return;
     asWritten_ += text;
-    readAsText_ = readAsText_ || EscapeReadAsText(text, options_.Version) != 0;
+    readAsText_ = readAsText_ || escape.Kind == EscapeKind::ReadAsText;
 }
 
-void ScriptDecoder::DecodeEscape(std::string_view text) {
-    const int byte = EscapedByte(text, options_.Version);
+void ScriptDecoder::DecodeEscape(const LuaEscape& escape) {
+    const std::string_view text = escape.Text;
+    const int byte = EscapedByte(escape);
     if (byte < 0x80) {
         FlushPendingEscapes();
         out_.Append(text);

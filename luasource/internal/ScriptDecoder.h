@@ -23,7 +23,7 @@ protected:
     void Open(Region where, std::string_view delimiter) override;
     void Close(Region where, std::string_view delimiter) override;
     void SkippedBreak(std::string_view text) override;
-    void Escape(std::string_view text) override;
+    void Escape(const LuaEscape& escape) override;
     void Report(FindingKind, const char*, std::size_t, std::string) override {}
     std::size_t HeldFrom() const override { return holding_ ? heldFrom_ : NothingHeld; }
     void Shifted(std::size_t bytes, std::size_t) override { heldFrom_ -= holding_ ? bytes : 0; }
@@ -32,7 +32,7 @@ protected:
     void DropOpenLiteral();
 
 private:
-    void DecodeEscape(std::string_view text);
+    void DecodeEscape(const LuaEscape& escape);
     bool DecodePendingEscapes();
     void FlushPendingEscapes();
 

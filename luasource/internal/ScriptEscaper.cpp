@@ -60,11 +60,11 @@ void ScriptEscaper::SkippedBreak(std::string_view text) { longSkipped_ = text; }
 
 // Lua 5.1 reads a backslash before a character it has no escape for as that
 // character, so the character's escapes stand for both.
-void ScriptEscaper::Escape(std::string_view text) {
-    if (ReadsUnknownAsText(options_.Version) && EscapesUnkept(text))
-        ShortStringText(text.substr(1));
+void ScriptEscaper::Escape(const LuaEscape& escape) {
+    if (escape.Kind == EscapeKind::Character)
+        ShortStringText(escape.Rest());
     else
-        ScriptTranscoder::Escape(text);
+        ScriptTranscoder::Escape(escape);
 }
 
 void ScriptEscaper::ShortStringText(std::string_view text) {

@@ -23,7 +23,7 @@ protected:
     void Open(Region where, std::string_view delimiter) override;
     void Close(Region where, std::string_view delimiter) override;
     void SkippedBreak(std::string_view text) override;
-    void Escape(std::string_view text) override;
+    void Escape(const LuaEscape& escape) override;
 
     // The first character of a literal that escaping changes, once per literal.
     virtual void Changes(const char*, std::size_t, char32_t) {}

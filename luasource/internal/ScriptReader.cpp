@@ -41,7 +41,8 @@ bool Earlier(const Finding& a, const Finding& b) { return a.Where.Offset < b.Whe
 // UTF-8 lead byte is in windows-1251 (Р or С for a Cyrillic letter's, а..п
 // for a three-byte character's, р..ф for a four-byte one's) followed by a
 // character that a continuation byte 80..BF is there: Ђ..Џ, ђ..џ, Ґ ґ, a sign
-// of U+00A0..U+00BF, or one of U+2010..U+2122. Cyrillic text seldom puts
+// of U+00A0..U+00BF, one of U+2010..U+2122, or U+FFFD, which an editor shows
+// for 0x98 (led by EF, as U+F000..U+FFFF are). Cyrillic text seldom puts
 // those after a letter (a closing » now and then, which costs only a look
 // at the whole script).
 bool MayHoldMisreadText(std::string_view text) {
@@ -56,7 +57,7 @@ bool MayHoldMisreadText(std::string_view text) {
         if (misreadLead) {
             const auto next = static_cast<unsigned char>(text[at + 2]), after = static_cast<unsigned char>(text[at + 3]);
             if ((next == 0xD0 && after < 0x90) || (next == 0xD1 && after >= 0x90) || next == 0xC2 || next == 0xD2 ||
-                next == 0xE2)
+                next == 0xE2 || next == 0xEF)
                 return true;
         }
         // A character at a time: misread text starts where a character does.
@@ -76,7 +77,7 @@ class ScriptReading : public LexerSink {
 public:
     ScriptReading(const ScriptOptions& options, bool decode, ReadingSink& sink)
         : options_(options), sink_(sink), lexer_(*this, Utf8(), options.Version), escaping_(options, lexer_),
-          lines_(Utf8()) {
+          lines_() {
         if (decode) decoding_.emplace(options, lexer_);
     }
 
@@ -101,7 +102,7 @@ public:
         lexer_.CountUtf8(from == codepage::Encoding::Utf8);
         escaping_.ReadAs(from, to);
         if (decoding_) decoding_->ReadAs(from, to);
-        lines_ = KeepLines(Utf8());
+        lines_ = KeepLines();
     }
 
 protected:
@@ -172,6 +173,7 @@ protected:
         literal.Decoded.clear();
         literal.NeedsEscape = literal.Faulty = literal.LineTakesComment = false;
         current_.AsWritten.clear();
+        escapes_.clear();
         openAt_ = delimiter.data();
         beyondAscii_ = false;
         beginPlaced_ = false;
@@ -201,7 +203,16 @@ protected:
         if (!keeping_) Each([&](auto& mode) { mode.SkippedBreak(text); });
         LineEnded(lines_.EndLine(false), false);
     }
-    void Escape(std::string_view text) override {
+    void Escape(const LuaEscape& escape) override {
+        const std::string_view text = escape.Text;
+        // The literal's value takes each escape as the lexer read it.
+        if (open_) {
+            HeldEscape& held = escapes_.emplace_back();
+            held.Offset = lexer_.OffsetOf(text.data()) - current_.Literal.Begin.Offset;
+            held.Size = text.size();
+            held.Read = escape;
+            held.Read.Text = {};
+        }
         // Most escapes are a backslash and ASCII that ends no line, inside a
         // literal whose line is already told of code: only the literal takes them.
         if (text.size() >= 2 && static_cast<unsigned char>(text[1]) < 0x80 && !IsLineBreak(text[1]) && text[0] == '\\' &&
@@ -212,12 +223,13 @@ protected:
                 spanTo_ = end;
             }
             readTo_ = std::max(readTo_, spanToOffset_);
-            if (!keeping_) Each([&](auto& mode) { mode.Escape(text); });
+            if (!keeping_) Each([&](auto& mode) { mode.Escape(escape); });
             return;
         }
-        OtherEscape(text);
+        OtherEscape(escape);
     }
-    [[gnu::noinline]] void OtherEscape(std::string_view text) {
+    [[gnu::noinline]] void OtherEscape(const LuaEscape& escape) {
+        const std::string_view text = escape.Text;
         const std::string_view fresh = Fresh(text);
         const bool ascii = Look(fresh);
         lines_.Other(false);
@@ -227,7 +239,7 @@ protected:
         if (breaks) CloseRun();
         else if (!ascii || runOpen_) Take(fresh, false);
         Span(text);
-        if (!keeping_) Each([&](auto& mode) { mode.Escape(text); });
+        if (!keeping_) Each([&](auto& mode) { mode.Escape(escape); });
         if (!breaks) return;
         PlaceBegin();
         for (std::size_t i = 0; i < fresh.size(); ++i) {
@@ -414,7 +426,7 @@ private:
 
     // The value, and the escapes too large for a byte as findings.
     void ReadValue(luasource::Literal& literal, std::string_view text) {
-        LiteralValueRead value = ReadLiteralValue(text, literal.Open.size(), literal.Close.size(), options_.Encodings.From,
+        LiteralValueRead value = ReadLiteralValue(text, literal.Open.size(), literal.Close.size(), escapes_, options_.Encodings.From,
                                                   options_.Encodings.Strings, options_.Version);
         literal.Value = std::move(value.Bytes);
         for (const TextSpan& escape : value.TooLarge) {
@@ -598,6 +610,7 @@ private:
     KeepLines lines_;
     ReadStretch stretch_;
     ReadLiteral current_;           // the literal open, or ended last
+    std::vector<HeldEscape> escapes_;  // of the open literal, as the lexer read them
     std::size_t foundAtOpen_ = 0;   // the escaping rewrite's findings as it opened
     std::size_t settled_ = 0;       // the literals of the stretch before it are settled
     std::vector<bool> unfinished_;  // for each ended literal of the stretch, whether it was left open

@@ -110,47 +110,34 @@ void ScriptTranscoder::Open(Region, std::string_view delimiter) {
 
 void ScriptTranscoder::Close(Region, std::string_view delimiter) { out_.Append(delimiter); }
 
-// An escape past 255, or one that the host's Lua may refuse (\q from 5.2
-// on, \u{} in 5.2 or past its largest code), is left for Lua to refuse, but
+// An escape past 255, or one that the host's Lua refuses (\q from 5.2 on,
+// \u{} in 5.2 or past its largest code), is left for Lua to refuse, but
 // noted: the list of findings tells it, and a check must know to make that
-// list. Any escape but the plain ones counts, which costs only a rare check
-// of the whole script.
-void ScriptTranscoder::Escape(std::string_view text) {
-    // The escapes every Lua reads alike, most of a script's: nothing to refuse or tell.
-    if (text.size() >= 2 && IsDigit(text[1])) {
-        if (text.size() == 4 && IsDigit(text[2]) && IsDigit(text[3]) && text.substr(1) > "255") escapeToJudge_ = true;
-        out_.Append(text);
-        return;
+// list.
+void ScriptTranscoder::Escape(const LuaEscape& escape) {
+    switch (escape.Kind) {
+        case EscapeKind::TooLarge:
+        case EscapeKind::Refused: escapeToJudge_ = true; break;
+        case EscapeKind::ReadAsText: TellEscapeReadAsText(escape.Text); break;
+        case EscapeKind::Unkept: RefuseUnkept(escape.Text); break;
+        default: break;
     }
-    if (text.size() == 2 && std::string_view("abfnrtv\\\"'\n\r").find(text[1]) != std::string_view::npos) {
-        out_.Append(text);
-        return;
-    }
-    escapeToJudge_ = true;
-    RefuseBadEscape(text);
-    TellEscapeReadAsText(text);
-    out_.Append(text);
+    out_.Append(escape.Text);
 }
 
 // An escape that the host's Lua reads as text, where a later one reads a
 // byte, is most likely written for that later one: the script does not do
 // what it says, and only its writer knows which was meant.
 void ScriptTranscoder::TellEscapeReadAsText(std::string_view text) {
-    if (const std::size_t length = EscapeReadAsText(text, options_.Version))
-        Report(FindingKind::UnknownEscape, text.data(), length, ReadAsText(LuaNamed(options_.Version), text.substr(0, length)));
-}
-
-bool ScriptTranscoder::EscapesUnkept(std::string_view text) {
-    return text.size() >= 2 && text[0] == '\\' && !IsLineBreak(text[1]) && !IsKept(text[1]);
+    Report(FindingKind::UnknownEscape, text.data(), text.size(), ReadAsText(LuaNamed(options_.Version), text));
 }
 
 // Escapes already say which bytes they mean and stay as written. A backslash
 // before a character that must be escaped is no escape since Lua 5.2, and
 // would come out as a backslash escaping the backslash of the new escape.
-// Lua 5.1 reads it as the character, and the modes that read as 5.1 take it
-// so before they get here.
-void ScriptTranscoder::RefuseBadEscape(std::string_view text) const {
-    if (!EscapesUnkept(text)) return;
+// Lua 5.1 reads it as the character, and the modes take it so before they
+// get here.
+void ScriptTranscoder::RefuseUnkept(std::string_view text) const {
     char32_t code = 0;
     CharacterAt(text.data() + 1, text.data() + text.size(), code);
     Fail(FindingKind::Syntax, text.data(), text.size(), InvalidEscape(code));

@@ -9,22 +9,13 @@
 #include <vector>
 
 #include "codepage/Encoding.h"
+#include "luasource/internal/LuaCharacters.h"
 #include "luasource/internal/LuaLexer.h"
 #include "luasource/internal/OutputBuffer.h"
 #include "luasource/Finding.h"
 #include "luasource/ScriptOptions.h"
 
 namespace luasource {
-
-// What a string literal keeps as written: printable ASCII and tab.
-inline constexpr std::array<bool, 256> KeptInString = [] {
-    std::array<bool, 256> kept{};
-    for (std::size_t b = 0x20; b < 0x7F; ++b) kept[b] = true;
-    kept['\t'] = true;
-    return kept;
-}();
-
-inline bool IsKept(char c) { return KeptInString[static_cast<unsigned char>(c)]; }
 
 // Everything outside string literals is the same in every mode: code and
 // comments are only transcoded, so every token keeps its line, and a
@@ -67,9 +58,9 @@ protected:
     void LineBreak(Region where, std::string_view text) override;
     void Open(Region where, std::string_view delimiter) override;
     void Close(Region where, std::string_view delimiter) override;
-    // Refuses a backslash before a character that must be escaped, then
-    // writes the escape as it stands.
-    void Escape(std::string_view text) override;
+    // Refuses a backslash before a character that must be escaped, tells an
+    // escape read as text, then writes the escape as it stands.
+    void Escape(const LuaEscape& escape) override;
     void ByteOrderMark(std::string_view text) override;
     void Unfinished(std::string_view message, codepage::TextPlace start, std::size_t startOffset,
                     const char* stop) override;
@@ -98,10 +89,8 @@ protected:
     virtual void Report(FindingKind kind, const char* at, std::size_t length, std::string message);
 
     // A backslash before a character that must itself be escaped (beyond
-    // ASCII, a control byte): Lua 5.1 reads it as that character, the later
-    // ones refuse it.
-    static bool EscapesUnkept(std::string_view text);
-    void RefuseBadEscape(std::string_view text) const;
+    // ASCII, a control byte), which Lua refuses from 5.2 on.
+    void RefuseUnkept(std::string_view text) const;
     void TellEscapeReadAsText(std::string_view text);
     void Transcode(std::string_view text);
     // Reads the character at p, before end: returns its length, or throws

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/cli/ProgramUnderTest.h"
 #include "tests/support/Files.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -30,7 +31,7 @@ protected:
     Result Run(const std::string& args, const std::string& input = "") {
         WriteFile(dir_ / "stdin", input);
         const std::string command =
-            "cd '" + dir_.string() + "' && '" VORNELIK_ENCODE "' " + args + " <stdin >stdout 2>stderr";
+            "cd '" + dir_.string() + "' && '" + ProgramPath() + "' " + args + " <stdin >stdout 2>stderr";
         const int raw = std::system(command.c_str());
         Result result;
         result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -147,6 +148,13 @@ const Row Rows[] = {
      "Content-Length: 33\r\n\r\n{\"jsonrpc\":\"2.0\",\"method\":\"exit\"}",
      1, "Content-Length: 94\r\n\r\n{\"error\":{\"code\":-32002,\"message\":\"the server is not initialized yet\"},\"id\":1,\"jsonrpc\":\"2.0\"}", ""},
     {"language server, --stdio taken, input ended", "--lsp --stdio", "", 1, "", ""},
+    // What language clients add: the transport and the client's process id, in either spelling.
+    {"language server, a client's options taken", "--lsp --stdio --clientProcessId=4242", "", 1, "", ""},
+    {"language server, the process id apart", "--clientProcessId 4242 --lsp", "", 1, "", ""},
+    {"a process id is a number", "--lsp --clientProcessId=me", "", 2, "",
+     "vornelik-encode: option '--clientProcessId' needs a process id, not 'me'\n" + Try},
+    {"--clientProcessId needs --lsp", "--clientProcessId=4242", "", 2, "",
+     "vornelik-encode: option '--clientProcessId' needs --lsp\n" + Try},
     {"language server with a file", "--lsp a.lua", "", 2, "",
      "vornelik-encode: option '--lsp' takes no other options and no files\n" + Try},
     {"--stdio needs --lsp", "--stdio", "", 2, "", "vornelik-encode: option '--stdio' needs --lsp\n" + Try},

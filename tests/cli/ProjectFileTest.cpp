@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/cli/ProgramUnderTest.h"
 #include "tests/support/Files.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -47,7 +48,7 @@ protected:
     Result Run(const std::string& folder, const std::string& args, const std::string& input = "") {
         const fs::path io = folder_.Path();
         WriteFile(io / "stdin", input);
-        const std::string command = "cd '" + (root_ / folder).string() + "' && '" VORNELIK_ENCODE "' " + args + " <'" +
+        const std::string command = "cd '" + (root_ / folder).string() + "' && '" + ProgramPath() + "' " + args + " <'" +
                                     (io / "stdin").string() + "' >'" + (io / "stdout").string() + "' 2>'" +
                                     (io / "stderr").string() + "'";
         const int raw = std::system(command.c_str());

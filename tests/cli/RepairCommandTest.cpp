@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/cli/ProgramUnderTest.h"
 #include "tests/support/Files.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -28,7 +29,7 @@ protected:
     Result Run(const std::string& args, const std::string& input = "") {
         WriteFile(dir_ / "stdin", input);
         const std::string command =
-            "cd '" + dir_.string() + "' && '" VORNELIK_ENCODE "' " + args + " <stdin >stdout 2>stderr";
+            "cd '" + dir_.string() + "' && '" + ProgramPath() + "' " + args + " <stdin >stdout 2>stderr";
         const int raw = std::system(command.c_str());
         Result result;
         result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

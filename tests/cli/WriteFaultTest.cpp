@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "tests/cli/ProgramUnderTest.h"
 #include "tests/support/Files.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -26,6 +27,14 @@ std::string Listing(const fs::path& folder) {
 }
 
 constexpr fs::perms OldMode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+
+// A row of a script that writes to standard output, the status it ends with and what it says.
+struct OutputRow {
+    const char* name;
+    std::string script;
+    int status;
+    std::string err;
+};
 
 class WriteFaults : public ::testing::Test {
 protected:
@@ -50,13 +59,16 @@ protected:
     // Runs a shell script in the test's folder with $E naming the filter;
     // its standard error is kept in err_. Returns the script's exit status.
     int Shell(const std::string& script) {
-        const std::string command = "cd '" + dir_.string() + "' && E='" VORNELIK_ENCODE "' && export E && (" +
+        const std::string command = "cd '" + dir_.string() + "' && E='" + ProgramPath() + "' && export E && (" +
                                     script + ") 2>stderr";
         const int raw = std::system(command.c_str());
         err_ = ReadFile(dir_ / "stderr");
         fs::remove(dir_ / "stderr");
         return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     }
+
+    // The row's script run: its status, what it said, and what a reader that stopped early got.
+    void ExpectOutputRow(const OutputRow& row);
 
     // A target with content and a mode a failure must not change.
     void OldTarget(const fs::path& path) {
@@ -182,36 +194,44 @@ TEST_F(WriteFaults, FullFileSystem) {
     }
 }
 
+void WriteFaults::ExpectOutputRow(const OutputRow& row) {
+    Shell(row.script);
+    EXPECT_EQ(ReadFile(dir_ / "status"), std::to_string(row.status) + "\n");
+    EXPECT_EQ(err_, row.err);
+    if (fs::exists(dir_ / "head")) {
+        EXPECT_EQ(ReadFile(dir_ / "head"), "\\209\\250\\2");
+    }
+    fs::remove(dir_ / "head");
+}
+
 // A reader that stops early ends the filter quietly, as it ends any Unix
 // filter: by SIGPIPE (status 141 to the shell), even where the signal is
 // ignored and the write fails instead. Other failed writes are errors.
 TEST_F(WriteFaults, StandardOutput) {
-    struct Row {
-        const char* name;
-        std::string script;
-        int status;
-        std::string err;
-    };
-    const Row rows[] = {
+    const OutputRow rows[] = {
         {"reader stops early", "{ \"$E\" big; echo $? > status; } | head -c 10 > head", 141, ""},
         {"reader stops early, SIGPIPE ignored",
          "trap '' PIPE; { \"$E\" big; echo $? > status; } | head -c 10 > head", 141, ""},
         {"full device", "\"$E\" big > /dev/full; echo $? > status", 1,
          "vornelik-encode: standard output: No space left on device\n"},
-        {"closed", "\"$E\" big >&-; echo $? > status", 1, "vornelik-encode: standard output: Bad file descriptor\n"},
         {"help to a full device", "\"$E\" --help > /dev/full; echo $? > status", 1,
          "vornelik-encode: standard output: No space left on device\n"},
+    };
+    for (const OutputRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        ExpectOutputRow(row);
+    }
+}
+
+// A program started with its standard output closed cannot write at all.
+TEST_F(WriteFaults, StandardOutputClosed) {
+    const OutputRow rows[] = {
+        {"closed", "\"$E\" big >&-; echo $? > status", 1, "vornelik-encode: standard output: Bad file descriptor\n"},
         {"version, closed", "\"$E\" --version >&-; echo $? > status", 1,
          "vornelik-encode: standard output: Bad file descriptor\n"},
     };
-    for (const Row& row : rows) {
+    for (const OutputRow& row : rows) {
         SCOPED_TRACE(row.name);
-        Shell(row.script);
-        EXPECT_EQ(ReadFile(dir_ / "status"), std::to_string(row.status) + "\n");
-        EXPECT_EQ(err_, row.err);
-        if (fs::exists(dir_ / "head")) {
-            EXPECT_EQ(ReadFile(dir_ / "head"), "\\209\\250\\2");
-        }
-        fs::remove(dir_ / "head");
+        ExpectOutputRow(row);
     }
 }

@@ -69,7 +69,27 @@ const std::vector<Row>& Rows() {
          "Привет\nмир\nЕщё строка\n", {"2:1 mixed-encoding"}, RepairScope::PlainText},
         {"plain text: a windows-1251 file asked for in UTF-8 is only transcoded", W("Привет\n"), Encoding::Utf8,
          "Привет\n", {}, RepairScope::PlainText},
+        {"U+FFFD for the empty byte 0x98 at the second level",
+         "s = 'Р\u00A0С\uFFFDР\u00A0С‘РЎР‚'\n",  // VS Code's "мир" misread twice
+         std::nullopt, "s = 'мир'\n", {"1:6 double-encoding"}},
+        {"a U+FFFD that continues nothing is lost text", "s = '" + Misread("мир", 1) + "\xEF\xBF\xBD'\n", std::nullopt,
+         "s = '" + Misread("мир", 1) + "\xEF\xBF\xBD'\n", {"1:6 replaced-text"}},
         {"nothing beyond ASCII", "x = 'abc' -- d\n", std::nullopt, "x = 'abc' -- d\n", {}},
+        {"a run that reads both ways with no run to tell is left as written, whatever to asks", "c = 'kk5kВ»'",
+         Encoding::Cp1251, "c = 'kk5kВ»'", {}},
+        {"text with no windows-1251 form tells nothing of how its line reads", "s = 'В»' .. 'Ѳ'", Encoding::Cp1251,
+         "s = 'В»' .. 'Ѳ'", {}},
+        {"misread text with no windows-1251 form tells nothing of how its line reads",
+         "a = '" + Misread("Ѱмир", 1) + "' .. '" + "Ю»" + "' .. '" + "В»" + "'", Encoding::Cp1251,
+         "a = '" + Misread("Ѱмир", 1) + "' .. '" + "Ю»" + "' .. '" + "В»" + "'",
+         {"1:6 double-encoding", "1:20 ambiguous-encoding", "1:28 ambiguous-encoding"}},
+        {"lines end at escapes, code and each of LF, CR, CR LF and LF CR",
+         "x = 1\r\ny = 2 -- a\n\rz = '\\\r\n" + W("мир") + "' -- Привет\rw = [[\n\rЕщё]]\n", std::nullopt,
+         "x = 1\r\ny = 2 -- a\n\rz = '\\\r\nмир' -- Привет\rw = [[\n\rЕщё]]\n", {"4:1 mixed-encoding"}},
+        {"plain text: CR LF and LF CR are one line break each", "a\r\nb\n\rПривет\n" + W("мир") + "\r\r\nЕщё",
+         std::nullopt, "a\r\nb\n\rПривет\nмир\r\r\nЕщё", {"4:1 mixed-encoding"}, RepairScope::PlainText},
+        {"a column counts characters in a UTF-8 script", "x = 'Ещё' -- " + W("мир") + "\nt = 'Привет'\n", std::nullopt,
+         "x = 'Ещё' -- мир\nt = 'Привет'\n", {"1:14 mixed-encoding"}},
     };
     return rows;
 }
@@ -98,6 +118,19 @@ TEST(EncodingRepair, Rows) {
         // Where the script is written in the encoding it is mostly in, its findings' fixes are the repair.
         if (!row.To) {
             EXPECT_EQ(Applied(row.Input, repaired.Findings), row.Expected);
+        }
+    }
+}
+
+// What a repair writes reads again as it was written, in whichever encoding
+// it was asked for.
+TEST(EncodingRepair, RepairedAgainChangesNothing) {
+    for (const Row& row : Rows()) {
+        for (const std::optional<Encoding> to : {std::optional<Encoding>{}, std::optional(Encoding::Utf8),
+                                                 std::optional(Encoding::Cp1251)}) {
+            SCOPED_TRACE(std::string(row.Name) + (to ? to == Encoding::Utf8 ? ", to UTF-8" : ", to windows-1251" : ""));
+            const luasource::RepairedText repaired = RepairEncoding(row.Input, row.Scope, to);
+            EXPECT_EQ(RepairEncoding(repaired.Text, row.Scope, repaired.To).Text, repaired.Text);
         }
     }
 }

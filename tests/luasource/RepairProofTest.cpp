@@ -213,6 +213,14 @@ TEST(RepairProof, DoublyEncodedScriptsComeBack) {
             SCOPED_TRACE(script.Name + ", misread " + std::to_string(times) + " times");
             const std::string broken = breaker::DoublyEncoded(script.Utf8, times);
             const RepairedText repaired = RepairTwice(broken, std::nullopt);
+            // A script whose text is one lone letter misread once (СЏ) may
+            // as well have been typed so: it is left, and nothing is said.
+            if (!codepage::ConvincesAsMisread(codepage::MisreadEvidence(broken).value_or(0))) {
+                EXPECT_EQ(times, 1);
+                EXPECT_EQ(repaired.Text, broken);
+                EXPECT_TRUE(repaired.Findings.empty());
+                continue;
+            }
             // Back byte for byte, but for runs of Latin or Greek letters
             // alone (ß misread is Гџ, Cyrillic text too), which are reported.
             const std::set<std::size_t> ambiguous = LinesOf(repaired, {FindingKind::AmbiguousEncoding});
@@ -235,16 +243,20 @@ TEST(RepairProof, DoublyEncodedScriptsComeBack) {
     }
 }
 
-// И misread by an editor whose windows-1251 leaves 0x98 empty: Р and U+FFFD.
-TEST(RepairProof, MisreadIComesBackFromReplacement) {
+// Misread by an editor whose windows-1251 leaves 0x98 empty, once or more:
+// И becomes Р and U+FFFD, and so on at every level.
+TEST(RepairProof, MisreadComesBackFromReplacement) {
     for (const CleanScript& script : CleanScripts()) {
-        if (script.CodeBeyondAscii || script.Utf8.find("И") == std::string::npos) continue;
-        SCOPED_TRACE(script.Name);
-        const std::string broken = breaker::DoublyEncodedShowingEmptyAsReplacement(script.Utf8);
-        const RepairedText repaired = RepairTwice(broken, std::nullopt);
-        const std::set<std::size_t> ambiguous = LinesOf(repaired, {FindingKind::AmbiguousEncoding});
-        for (std::size_t line : DifferentLines(repaired.Text, script.Utf8))
-            EXPECT_TRUE(ambiguous.count(line)) << "line " << line << " not restored";
+        if (script.CodeBeyondAscii) continue;
+        for (int times = 1; times <= 3; ++times) {
+            const std::string broken = breaker::DoublyEncodedShowingEmptyAsReplacement(script.Utf8, times);
+            if (broken.find(codepage::ReplacementUtf8) == std::string::npos) continue;
+            SCOPED_TRACE(script.Name + ", misread " + std::to_string(times) + " times");
+            const RepairedText repaired = RepairTwice(broken, std::nullopt);
+            const std::set<std::size_t> ambiguous = LinesOf(repaired, {FindingKind::AmbiguousEncoding});
+            for (std::size_t line : DifferentLines(repaired.Text, script.Utf8))
+                EXPECT_TRUE(ambiguous.count(line)) << "line " << line << " not restored";
+        }
     }
 }
 

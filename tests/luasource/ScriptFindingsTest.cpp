@@ -67,9 +67,11 @@ const Row Rows[] = {
     {"UTF-8 read as windows-1251: the literal read as UTF-8 and escaped", "x = \"РџСЂРёРІРµС‚\" -- ok", Encoding::Cp1251,
      {"wrong-encoding warning 1:5-1:19 UTF-8 read as windows-1251: U+0420 U+045F are the UTF-8 bytes of U+041F"
       " => 1:5-1:19 \"\\207\\240\\232\\226\\229\\242\""}},
-    {"the same for UTF-8 strings", "x = 'Рџ'", Encoding::Utf8,
-     {"wrong-encoding warning 1:5-1:9 UTF-8 read as windows-1251: U+0420 U+045F are the UTF-8 bytes of U+041F"
-      " => 1:5-1:9 '\\208\\159'"}},
+    {"the same for UTF-8 strings", "x = 'РџР°СЂ'", Encoding::Utf8,
+     {"wrong-encoding warning 1:5-1:13 UTF-8 read as windows-1251: U+0420 U+045F are the UTF-8 bytes of U+041F"
+      " => 1:5-1:13 '\\208\\159\\208\\176\\209\\128'"}},
+    {"a lone pair that reads so may have been typed so", "x = 'Рџ'", Encoding::Utf8,
+     {"needs-escape warning 1:5-1:9 'Р' (U+0420) in a string literal would be escaped => 1:5-1:9 '\\208\\160\\209\\159'"}},
     {"windows-1251 letters that are no UTF-8 are plain Russian", "x = 'Рыба'", Encoding::Cp1251,
      {"needs-escape warning 1:5-1:11 'Р' (U+0420) in a string literal would be escaped => 1:5-1:11 '\\208\\251\\225\\224'"}},
     {"an unfinished string, and the next line read", "x = 'ab\ny = 'Я'", Encoding::Cp1251,

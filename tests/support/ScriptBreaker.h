@@ -67,19 +67,21 @@ inline std::string DoublyEncoded(std::string text, int times) {
     return text;
 }
 
-// The same misread once by an editor that shows 0x98, the byte windows-1251
-// leaves empty, as U+FFFD (VS Code does): И, D0 98, becomes Р and U+FFFD.
-inline std::string DoublyEncodedShowingEmptyAsReplacement(std::string_view utf8) {
-    const std::string misread = DoublyEncoded(std::string(utf8), 1);
-    const std::string shownAsEmpty = "\xD0\xA0\xC2\x98";  // Р U+0098
-    const std::string shownAsReplacement = "\xD0\xA0\xEF\xBF\xBD";
-    std::string text;
-    for (std::size_t at = 0; at < misread.size();) {
-        if (misread.compare(at, shownAsEmpty.size(), shownAsEmpty) == 0) {
-            text += shownAsReplacement;
-            at += shownAsEmpty.size();
-        } else {
-            text += misread[at++];
+// The same by an editor that shows 0x98, the byte windows-1251 leaves
+// empty, as U+FFFD (VS Code does), at each of the times: И, D0 98, becomes
+// Р and U+FFFD, ‘, E2 80 98, вЂ and U+FFFD.
+inline std::string DoublyEncodedShowingEmptyAsReplacement(std::string text, int times = 1) {
+    const std::string shownAsEmpty = "\xC2\x98";  // U+0098, as our table reads 0x98
+    for (int i = 0; i < times; ++i) {
+        const std::string misread = DoublyEncoded(std::move(text), 1);
+        text.clear();
+        for (std::size_t at = 0; at < misread.size();) {
+            if (misread.compare(at, shownAsEmpty.size(), shownAsEmpty) == 0) {
+                text += codepage::ReplacementUtf8;
+                at += shownAsEmpty.size();
+            } else {
+                text += misread[at++];
+            }
         }
     }
     return text;

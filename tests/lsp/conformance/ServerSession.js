@@ -15,6 +15,15 @@ function programCommand(args) {
   return emulator ? [emulator, [program, ...args]] : [program, args];
 }
 
+// The server: the program's own --lsp, or VORNELIK_LSP_SERVER's, a Node
+// script started as language clients start one (the WebAssembly build's
+// host), held to the same program's filter.
+function serverCommand() {
+  const script = process.env.VORNELIK_LSP_SERVER;
+  if (script) return [process.execPath, [script, '--lsp', '--stdio', `--clientProcessId=${process.pid}`]];
+  return programCommand(['--lsp']);
+}
+
 // The filter itself, for what the server must agree with.
 function runFilter(args, input) {
   const [command, commandArgs] = programCommand(args);
@@ -69,7 +78,7 @@ class ServerSession {
   }
 
   constructor() {
-    const [command, args] = programCommand(['--lsp']);
+    const [command, args] = serverCommand();
     this.process = spawn(command, args, { stdio: ['pipe', 'pipe', 'pipe'] });
     this.stderr = '';
     this.process.stderr.on('data', (chunk) => { this.stderr += chunk.toString(); });
