@@ -1,6 +1,7 @@
 // Ascii: how far a text is ASCII, which reads the same in every encoding here, eight bytes at a time.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -10,15 +11,33 @@ namespace codepage {
 
 // The bytes before the first one above 0x7F. Eight at a time: most code,
 // most comments and a long stream may be ASCII to their end. Inline, because
-// the lexer's callers ask for every piece of code.
+// the lexer's callers ask for every piece of code, and most pieces are short:
+// the last eight bytes are one more word, read over those already looked at.
 inline std::size_t AsciiPrefix(std::string_view text) {
-    std::size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, text.data() + i, 8);
-        if ((word & 0x8080808080808080u) != 0) break;
+    constexpr std::uint64_t High = 0x8080808080808080u;
+    const char* const p = text.data();
+    const std::size_t n = text.size();
+    if constexpr (std::endian::native == std::endian::little) {
+        if (n >= 8) {
+            std::uint64_t word;
+            std::size_t i = 0;
+            for (; i + 8 <= n; i += 8) {
+                std::memcpy(&word, p + i, 8);
+                if ((word & High) != 0) return i + static_cast<std::size_t>(std::countr_zero(word & High)) / 8;
+            }
+            if (i == n) return n;
+            std::memcpy(&word, p + n - 8, 8);
+            const std::uint64_t high = word & High;
+            return high == 0 ? n : n - 8 + static_cast<std::size_t>(std::countr_zero(high)) / 8;
+        }
     }
-    while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) ++i;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        if ((word & High) != 0) break;
+    }
+    while (i < n && static_cast<unsigned char>(p[i]) < 0x80) ++i;
     return i;
 }
 

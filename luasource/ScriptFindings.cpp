@@ -90,7 +90,13 @@ bool MayReadOtherwise(std::string_view run) {
             continue;
         }
         char32_t code = 0;
-        const int length = codepage::DecodeUtf8(reinterpret_cast<const unsigned char*>(run.data() + i), run.size() - i, code);
+        int length = 2;
+        // Cyrillic, most of such runs, is read here without a call.
+        const auto next = i + 1 < run.size() ? static_cast<unsigned char>(run[i + 1]) : 0u;
+        if ((lead == 0xD0 || lead == 0xD1) && (next & 0xC0) == 0x80)
+            code = static_cast<char32_t>(((lead & 0x1Fu) << 6) | (next & 0x3Fu));
+        else
+            length = codepage::DecodeUtf8(reinterpret_cast<const unsigned char*>(run.data() + i), run.size() - i, code);
         if (length <= 0 || code == 0xFFFD) return true;
         const bool letter = code >= 0x410 && code <= 0x44F;
         if (afterBeyondAscii && !letter) return true;

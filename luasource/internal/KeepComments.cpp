@@ -15,6 +15,12 @@ constexpr bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\f' || c 
 
 }  // namespace
 
+bool KeepLines::IsBlankText(std::string_view text) {
+    for (const char c : text)
+        if (!IsBlank(c)) return false;
+    return true;
+}
+
 void KeepLines::StartComment() {
     words_.clear();
     commentLength_ = 0;

@@ -37,14 +37,18 @@ public:
     // only where the comment starts.
     template <class PlaceOf>
     void Comment(std::string_view text, const PlaceOf& at) {
-        if (opening_) {
-            opening_ = false;
-            inComment_ = true;
-            continued_ = false;
-            commentAt_ = at();
-            StartComment();
+        if (!opening_) {
+            Add(text);
+            return;
         }
+        opening_ = false;
+        inComment_ = true;
+        continued_ = false;
+        StartComment();
         Add(text);
+        // Only a marker is told with its place, and most comments are known
+        // for none by their first piece: those are never placed.
+        if (!noMarker_ && !longComment_) commentAt_ = at();
     }
     // Anything but comment text on the line; blank: spaces only.
     void Other(bool blank) {
@@ -53,9 +57,10 @@ public:
         if (!blank) lineHasCode_ = true;
     }
     // Code text, which may hold line breaks where it is all ASCII: each
-    // line it ends is ended by lineEnded(keeps).
+    // line it ends is ended by lineEnded(keeps). lineStart: where the lexer
+    // says the line of the text's last byte starts, which it knows already.
     template <class LineEnded>
-    void Code(std::string_view text, const LineEnded& lineEnded);
+    void Code(std::string_view text, const char* lineStart, const LineEnded& lineEnded);
 
     // The line ends: whether it keeps the literals that end on it, and a
     // marker without its match, if the line had one. A break inside a long
@@ -87,6 +92,7 @@ public:
     std::optional<Finding> Finish();
 
 private:
+    static bool IsBlankText(std::string_view text);
     void StartComment();
     void Add(std::string_view text);
     bool JudgeLine();
@@ -115,31 +121,21 @@ private:
 };
 
 template <class LineEnded>
-void KeepLines::Code(std::string_view text, const LineEnded& lineEnded) {
-    const auto isBreak = [](char c) { return c == '\n' || c == '\r'; };
-    const auto blank = [](std::string_view line) {
-        for (char c : line)
-            if (c != ' ' && c != '\t' && c != '\f' && c != '\v') return false;
-        return true;
-    };
-    // From the end, to the last line's start: most code texts end a line or more after they start.
-    std::size_t last = text.size();
-    while (last > 0 && !isBreak(text[last - 1])) --last;
+void KeepLines::Code(std::string_view text, const char* lineStart, const LineEnded& lineEnded) {
+    // Past the text's last line break, or 0 if it has none.
+    const std::size_t last = lineStart > text.data() && lineStart <= text.data() + text.size()
+                                 ? static_cast<std::size_t>(lineStart - text.data())
+                                 : 0;
     if (last == 0) {
-        Other(lineHasCode_ || blank(text));
+        Other(lineHasCode_ || IsBlankText(text));
         return;
     }
-    // The text before its first break ends this line; code already on it makes that part no matter.
-    if (!isBreak(text[0])) {
-        std::size_t first = 0;
-        if (!lineHasCode_) {
-            while (!isBreak(text[first])) ++first;
-        }
-        Other(lineHasCode_ || blank(text.substr(0, first)));
-    }
-    // The lines between the first break and the last hold code alone: they keep nothing.
+    // The text before its first break ends this line, and code ends no line
+    // in a marker, so what that part holds makes no matter; the lines between
+    // the first break and the last hold code alone: they keep nothing.
+    if (text[0] != '\n' && text[0] != '\r') Other(false);
     lineEnded(EndLine(false));
-    if (last < text.size()) Other(blank(text.substr(last)));
+    if (last < text.size()) Other(IsBlankText(text.substr(last)));
 }
 
 }  // namespace luasource

@@ -40,11 +40,8 @@ public:
 
 protected:
     // Whether the literal open now is kept by a block; one kept by its line
-    // is known only when the line ends (see Settled).
+    // is known only when the line ends.
     bool Keeping() const { return keeping_; }
-    // For a reader of the literals: the literals that ended on a line, in
-    // order, once the line tells whether it keeps them.
-    virtual void Settled(bool /*kept*/) {}
 
     void Open(Region where, std::string_view delimiter) override {
         lines_.Other(false);
@@ -70,25 +67,42 @@ protected:
             return;
         }
         if (!Holds(delimiter)) return;
-        if (!Last().Fault) Guard([&] { Mode::Close(where, delimiter); });
+        if (!Last().Fault) {
+            try {
+                Mode::Close(where, delimiter);
+            } catch (const codepage::TextFault& fault) {
+                FaultInHeld(fault);
+            }
+        }
         EndHeld();
     }
+    // A literal's text is most of what comes, and is held: its path is short.
     void Text(Region where, std::string_view text) override {
         if (keeping_) {
             this->out_.Append(text);
             return;
         }
+        if (where != Region::ShortString && where != Region::LongString) {
+            OutsideText(where, text);
+            return;
+        }
+        if (!Holds(text) || Last().Fault) return;
+        try {
+            Mode::Text(where, text);
+        } catch (const codepage::TextFault& fault) {
+            FaultInHeld(fault);
+        }
+    }
+    [[gnu::noinline]] void OutsideText(Region where, std::string_view text) {
         if (where == Region::Code) {
             if (!failed_) Guard([&] { Mode::Text(where, text); });
-            lines_.Code(text, [&](const KeepLines::LineEnd& end) { LineEnded(end); });
+            lines_.Code(text, this->Lexer().LineStart(), [&](const KeepLines::LineEnd& end) { LineEnded(end); });
             return;
         }
         if (where == Region::Comment) {
             lines_.Comment(text, [&] { return SourcePlace{this->Lexer().PlaceOf(text.data()), this->Lexer().OffsetOf(text.data())}; });
             if (!failed_) Guard([&] { Mode::Text(where, text); });
-            return;
         }
-        if (Holds(text) && !Last().Fault) Guard([&] { Mode::Text(where, text); });
     }
     void LineBreak(Region where, std::string_view text) override {
         if (keeping_) {
@@ -118,9 +132,18 @@ protected:
                 literal.SpanToOffset += static_cast<std::size_t>(end - literal.SpanTo);
                 literal.SpanTo = end;
             }
-            if (!Last().Fault) Guard([&] { Mode::Escape(escape); });
+            if (literal.Fault) return;
+            try {
+                Mode::Escape(escape);
+            } catch (const codepage::TextFault& fault) {
+                FaultInHeld(fault);
+            }
             return;
         }
+        OtherEscape(escape);
+    }
+    [[gnu::noinline]] void OtherEscape(const LuaEscape& escape) {
+        const std::string_view text = escape.Text;
         lines_.Other(false);
         if (keeping_) this->out_.Append(text);
         else if (Holds(text) && !Last().Fault) Guard([&] { Mode::Escape(escape); });
@@ -246,6 +269,13 @@ private:
         literal.FoundTo = this->Found().size();
     }
 
+    // A fault in the open literal, which is held: it waits with the literal.
+    void FaultInHeld(const codepage::TextFault& fault) {
+        Last().Fault = fault;
+        Last().FaultFound = this->Found().size();
+        this->DropOpenLiteral();
+    }
+
     // A mode's step, whose fault waits while a literal waits for its line.
     template <class Step>
     void Guard(const Step& step) {
@@ -257,9 +287,7 @@ private:
             step();
         } catch (const codepage::TextFault& fault) {
             if (open_) {
-                Last().Fault = fault;
-                Last().FaultFound = this->Found().size();
-                this->DropOpenLiteral();
+                FaultInHeld(fault);
                 return;
             }
             failed_ = true;
@@ -274,7 +302,6 @@ private:
         else if (blockFound_ == Mode::NothingHeld) blockFound_ = this->Found().size();
         const std::size_t ended = count_ > 0 && !held_[count_ - 1].Ended ? count_ - 1 : count_;
         if (ended == 0) return;
-        Settled(end.Keeps);
         for (std::size_t i = 0; i < ended && !end.Keeps; ++i)
             if (held_[i].Fault) Fail(*held_[i].Fault, held_[i].FaultFound, 0);
         if (failed_) Fail(*pending_, pendingFound_, end.Keeps ? ended : 0);

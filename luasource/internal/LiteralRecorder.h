@@ -53,7 +53,15 @@ public:
 
     void Text(Region where, std::string_view text) override {
         if (where == Region::ShortString || where == Region::LongString) {
-            InLiteral(text, [&] { Mode::Text(where, text); });
+            if (stopped_) {
+                TellEveryNoForm(text);
+                return;
+            }
+            try {
+                Mode::Text(where, text);
+            } catch (const codepage::TextFault& error) {
+                AfterFault(error, text);
+            }
             return;
         }
         while (!text.empty() && !Guarded([&] { Mode::Text(where, text); })) {
@@ -68,23 +76,28 @@ public:
         if (!open_) Mode::DropWritten();
     }
     void Escape(const LuaEscape& escape) override {
-        InLiteral(escape.Text, [&] { Mode::Escape(escape); });
+        const std::string_view text = escape.Text;
+        if (stopped_) {
+            TellEveryNoForm(text);
+            return;
+        }
+        try {
+            Mode::Escape(escape);
+        } catch (const codepage::TextFault& error) {
+            AfterFault(error, text);
+        }
     }
 
 private:
     using Fault = typename Mode::Fault;
     static constexpr bool Escaping() { return std::is_base_of_v<ScriptEscaper, Mode>; }
 
-    // A piece of the open literal. After a fault there the rewriter is done
-    // with it, but an editor marks every character that cannot be written, so
-    // the rest of the literal is still searched for those.
-    template <class Rewrite>
-    void InLiteral(std::string_view text, const Rewrite& rewrite) {
-        if (stopped_) {
-            TellEveryNoForm(text);
-            return;
-        }
-        if (Guarded(rewrite)) return;
+    // A piece of the open literal, at whose fault the rewriter is done with
+    // it; but an editor marks every character that cannot be written, so the
+    // rest of the literal is still searched for those (as each piece after
+    // it is, whole).
+    void AfterFault(const codepage::TextFault& error, std::string_view text) {
+        Tell(error);
         // From the byte after the fault's first: a character inside an invalid
         // escape still has no form, and the fault's own is told already.
         const char* const at = Mode::LastFault().At;
@@ -160,8 +173,12 @@ private:
         Push({fault.Kind, PlaceAt(fault.At), fault.Length, error.Reason}, {fault.At, fault.Length});
     }
 
+    // Asked at every literal and more, and mostly there is nothing: the
+    // look is inline, the taking not.
     void KeepFindings() {
-        if (this->Found().empty()) return;  // asked at every literal, and mostly there is nothing
+        if (!this->Found().empty()) TakeModeFindings();
+    }
+    void TakeModeFindings() {
         for (Finding& finding : Mode::TakeFindings()) {
             if (finding.Kind == FindingKind::NeedsEscape) told_ = true;
             findings_.push_back(std::move(finding));

@@ -208,7 +208,7 @@ std::size_t LuaLexer::LexCode(std::size_t i) {
     }
 }
 
-bool LuaLexer::StartsNothing(std::size_t j) const {
+inline bool LuaLexer::StartsNothing(std::size_t j) const {
     const char c = p_[j], after = p_[j + 1];
     return (c == '-' && after != '-') || (c == '[' && after != '[' && after != '=');
 }
@@ -399,7 +399,9 @@ std::size_t LuaLexer::EmitText(Region where, std::size_t from, std::size_t to) {
     const bool pieceEnds = to == n_ && !last_;
     if (pieceEnds) to = WholeCharactersEnd(from, to);
     if (to == from) return NeedMore;
-    const bool cutShort = utf8_ && !pieceEnds && to < n_ && UnfinishedStart(p_, from, to) != to;
+    // Text that ends in ASCII ends on a character's end: most of it.
+    const bool cutShort = utf8_ && !pieceEnds && to < n_ && static_cast<unsigned char>(p_[to - 1]) >= 0x80 &&
+                          UnfinishedStart(p_, from, to) != to;
     sink_.Text(where, {p_ + from, to - from + (cutShort ? 1 : 0)});
     return to;
 }

@@ -73,6 +73,10 @@ public:
     // The line and column (from 1) of a byte of the piece being reported,
     // or of the last piece lexed, on its last line, until the next is fed.
     codepage::TextPlace PlaceOf(const char* p) const;
+    // Where the line of the byte being reported starts, when that is in the
+    // text being lexed (null before its first line break): the end of the
+    // last line break of a code text that holds one.
+    const char* LineStart() const { return lineStart_; }
     // Its offset from the start of the whole text.
     std::size_t OffsetOf(const char* p) const { return offset_ + static_cast<std::size_t>(p - p_); }
 

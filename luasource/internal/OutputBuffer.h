@@ -55,7 +55,8 @@ public:
     void Took(std::size_t used) { size_ += used; }
 
 private:
-    void Grow(std::size_t count) {
+    // Seldom called, and kept out of Append, so that Append is small enough to go inline where it is called.
+    [[gnu::noinline]] void Grow(std::size_t count) {
         std::size_t capacity = capacity_ == 0 ? 64 * 1024 : capacity_ * 2;
         while (capacity - size_ < count) capacity *= 2;
         std::unique_ptr<char[]> data(new char[capacity]);

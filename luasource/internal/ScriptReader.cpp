@@ -106,22 +106,37 @@ public:
 
 protected:
     void Text(Region where, std::string_view text) override {
+        // Most text is a literal's, ASCII, straight after the literal's last
+        // piece in the same piece of the script, with no run of text open and
+        // nothing of U+FFFD to join: only the literal takes it.
+        if ((where == Region::ShortString || where == Region::LongString) && text.data() == spanTo_ &&
+            spanFrom_ != nullptr && readTo_ == spanToOffset_ && !runOpen_ && carried_ == 0 && tailSize_ == 0 &&
+            codepage::IsAscii(text)) {
+            spanTo_ += text.size();
+            spanToOffset_ += text.size();
+            readTo_ = spanToOffset_;
+            if (!keeping_) Each([&](auto& mode) { mode.Text(where, text); });
+            return;
+        }
+        OtherText(where, text);
+    }
+    [[gnu::noinline]] void OtherText(Region where, std::string_view text) {
         const std::string_view fresh = Fresh(text);
-        Look(fresh);
+        const bool ascii = Look(fresh);
         if (where == Region::Code) {
             CloseRun();
             longComment_ = false;
             Each([&](auto& mode) { mode.Text(where, text); });
-            lines_.Code(fresh, [&](const KeepLines::LineEnd& end) { LineEnded(end, true); });
+            lines_.Code(fresh, lexer_.LineStart(), [&](const KeepLines::LineEnd& end) { LineEnded(end, true); });
             return;
         }
         if (where == Region::Comment) {
             if (!fresh.empty()) lines_.Comment(fresh, [&] { return Place(fresh.data()); });
-            Take(fresh, true);
+            if (!ascii || runOpen_) Take(fresh, true);
             Each([&](auto& mode) { mode.Text(where, text); });
             return;
         }
-        Take(fresh, false);
+        if (!ascii || runOpen_) Take(fresh, false);
         Span(text);
         if (!keeping_) Each([&](auto& mode) { mode.Text(where, text); });
     }
@@ -135,17 +150,20 @@ protected:
         longComment_ = where == Region::Comment;
         LineEnded(lines_.EndLine(where == Region::Comment), where == Region::Code);
     }
+    // A delimiter is ASCII: the look for U+FFFD has nothing in it, unless it finishes one cut before it.
     void Open(Region where, std::string_view delimiter) override {
         const std::string_view fresh = Fresh(delimiter);
-        Look(fresh);
+        if (carried_ != 0 || tailSize_ != 0) Look(fresh);
         Join(fresh);
         lines_.Other(false);
         longComment_ = false;
         // The open literal is read into one of its own, whose room stays from literal to literal.
         luasource::Literal& literal = current_.Literal;
         literal.Kind = where == Region::LongString ? LiteralKind::LongBracket : LiteralKind::Quoted;
-        literal.Open.assign(delimiter);
-        literal.Close.clear();
+        openFirst_ = delimiter[0];
+        openSize_ = delimiter.size();
+        closeSize_ = 0;
+        named_ = false;
         literal.Begin = {};
         literal.Begin.Offset = lexer_.OffsetOf(delimiter.data());
         literal.End = {};
@@ -156,6 +174,7 @@ protected:
         current_.AsWritten.clear();
         escapes_.clear();
         openAt_ = delimiter.data();
+        beyondAscii_ = false;
         beginPlaced_ = false;
         open_ = true;
         Span(delimiter);
@@ -166,7 +185,7 @@ protected:
     }
     void Close(Region where, std::string_view delimiter) override {
         const std::string_view fresh = Fresh(delimiter);
-        Look(fresh);
+        if (carried_ != 0 || tailSize_ != 0) Look(fresh);
         Join(fresh);
         lines_.Other(false);
         Span(delimiter);
@@ -206,14 +225,18 @@ protected:
             if (!keeping_) Each([&](auto& mode) { mode.Escape(escape); });
             return;
         }
+        OtherEscape(escape);
+    }
+    [[gnu::noinline]] void OtherEscape(const LuaEscape& escape) {
+        const std::string_view text = escape.Text;
         const std::string_view fresh = Fresh(text);
-        Look(fresh);
+        const bool ascii = Look(fresh);
         lines_.Other(false);
         // A backslash and a line break, or the space that \z skips, which may hold breaks.
         const bool breaks = !fresh.empty() && (fresh[0] == '\\' ? fresh.size() > 1 && IsLineBreak(fresh[1])
                                                                  : fresh.find_first_of("\r\n") != std::string_view::npos);
         if (breaks) CloseRun();
-        else Take(fresh, false);
+        else if (!ascii || runOpen_) Take(fresh, false);
         Span(text);
         if (!keeping_) Each([&](auto& mode) { mode.Escape(escape); });
         if (!breaks) return;
@@ -302,17 +325,17 @@ private:
         open_ = false;
         ReadLiteral& read = current_;
         luasource::Literal& literal = read.Literal;
-        literal.Close = close;
+        closeSize_ = close.size();
         literal.End.Offset = lexer_.OffsetOf(end);
         // The literal's bytes as written are copied only where something is told of it.
-        const bool ascii = codepage::IsAscii(read.AsWritten) &&
-                           (spanFrom_ == nullptr || codepage::IsAscii({spanFrom_, static_cast<std::size_t>(spanTo_ - spanFrom_)}));
+        const bool ascii = !beyondAscii_;
         const bool stopped = escaping_.Stopped();
         const bool judgeValue = decoding_ || stopped || escaping_.EscapeToJudge();
         const bool told = keeping_ || judgeValue || (escaping_.Told() && !stopped) || unfinished || !ascii;
         if (told) TakeSpan();
         else DropSpan();
         if (std::exchange(keeping_, false)) {
+            NameDelimiters();
             PlaceLiteral(literal, end);
             Settle(read, true, unfinished);
             Keep(unfinished);
@@ -329,14 +352,34 @@ private:
         }
         // Its places matter to what is told of it: a fix, its misreading, a finding of its value.
         if (told) PlaceLiteral(literal, end);
-        if (judgeValue) ReadValue(literal, read.AsWritten);
+        if (judgeValue) {
+            NameDelimiters();
+            ReadValue(literal, read.AsWritten);
+        }
         // A check has nothing to say of a literal of ASCII with no finding in
         // it, kept or not: only the editor's reading keeps every one.
         if (decoding_ || told || escaping_.Findings().size() != foundAtOpen_) Keep(unfinished);
     }
     void Keep(bool unfinished) {
+        NameDelimiters();
         stretch_.Literals.push_back(std::move(current_));
         unfinished_.push_back(unfinished);
+    }
+
+    // The open literal's delimiters are written out only for a literal that
+    // is told of: a quote, or a long bracket of its level; none where the
+    // literal is left open.
+    void NameDelimiters() {
+        if (std::exchange(named_, true)) return;
+        luasource::Literal& literal = current_.Literal;
+        const bool quoted = openFirst_ != '[';
+        literal.Open.assign(openSize_, '=');
+        literal.Open.front() = openFirst_;
+        literal.Open.back() = openFirst_;
+        literal.Close.assign(closeSize_, '=');
+        if (closeSize_ == 0) return;
+        literal.Close.front() = quoted ? openFirst_ : ']';
+        literal.Close.back() = quoted ? openFirst_ : ']';
     }
 
     // A literal's places are counted only where they matter, while its bytes
@@ -457,11 +500,14 @@ private:
     }
 
     // Each U+FFFD of a UTF-8 script, wherever it stands, and one that a cut between pieces splits.
-    void Look(std::string_view text) {
-        if (!Utf8() || text.empty()) return;
+    // Returns whether the text is all ASCII, which the open literal and the runs ask too.
+    bool Look(std::string_view text) {
         // Most text is ASCII, where there is nothing to look for.
         const std::size_t ascii = codepage::AsciiPrefix(text);
-        if (ascii == text.size() && carried_ == 0 && tailSize_ == 0) return;
+        const bool allAscii = ascii == text.size();
+        beyondAscii_ = beyondAscii_ || (open_ && !allAscii);
+        if (!Utf8() || text.empty()) return allAscii;
+        if (allAscii && carried_ == 0 && tailSize_ == 0) return true;
         LookForMisread(text, ascii);
         constexpr std::string_view bytes = codepage::ReplacementUtf8;
         if (carried_ > 0) {
@@ -475,6 +521,7 @@ private:
             carried_ = k;
             carriedAt_ = Place(text.data() + text.size() - k);
         }
+        return allAscii;
     }
     // The look for misread text, with the last bytes of the text before for what a cut splits.
     void LookForMisread(std::string_view text, std::size_t ascii) {
@@ -575,6 +622,11 @@ private:
     std::size_t spanToOffset_ = 0;
     const char* openAt_ = nullptr;  // the open literal's first byte, until its place is counted
     bool beginPlaced_ = true;
+    bool beyondAscii_ = false;  // the open literal has a byte beyond ASCII
+    char openFirst_ = '"';  // the open literal's delimiters: the first byte and size of its opening,
+    std::size_t openSize_ = 1;
+    std::size_t closeSize_ = 0;  // and the size of its closing (none while it is open)
+    bool named_ = false;         // and whether its literal holds them written out
     std::size_t takenTo_ = 0;  // the script's bytes that spans have taken
     char tail_[3] = {};           // the last bytes of the last text, where it ends beyond ASCII
     std::size_t tailSize_ = 0;

@@ -69,11 +69,6 @@ std::string_view ScriptTranscoder::Emitted() {
 
 bool ScriptTranscoder::HoldsBeyondAscii() const { return !IsAscii(carried_); }
 
-void ScriptTranscoder::DropWritten() {
-    if (!out_.View().empty()) lastOut_ = out_.View().back();
-    out_.Clear();
-}
-
 std::vector<Finding> ScriptTranscoder::TakeFindings() {
     if (findings_.empty()) return {};
     const std::size_t held = FindingsHeldFrom();

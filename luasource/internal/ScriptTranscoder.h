@@ -106,9 +106,13 @@ protected:
     // Whether an escape to judge went by since the last call.
     bool TakeEscapeToJudge() { return std::exchange(escapeToJudge_, false); }
     const LuaLexer& Lexer() const { return *places_; }
-    // What was written since the last call, which then drops it.
+    // What was written since the last call, which then drops it: inline, as
+    // a reader of literals drops what it wrote of each piece of code.
     std::string_view Written() { return out_.View(); }
-    void DropWritten();
+    void DropWritten() {
+        if (!out_.View().empty()) lastOut_ = out_.View().back();
+        out_.Clear();
+    }
 
     ScriptOptions options_;
     OutputBuffer out_;
