@@ -286,12 +286,14 @@ private:
     }
 
     // Whether text written in to is read so by a repair of the repair: as
-    // it stands, or as a run that reads both ways, which a script written in
-    // to leaves; not as misread text, nor as the other encoding.
+    // it stands; or, in UTF-8, as a run that reads both ways, which a script
+    // written in UTF-8 leaves (in windows-1251 such bytes are UTF-8 to its
+    // neighbours: В» written C2 BB is the UTF-8 »); not as misread text, nor
+    // as the other encoding.
     bool ReadsAgainAsWritten(std::string_view written) const {
         const RunReading again = codepage::ReadRun(written);
-        return again.Shape == RunShape::Ambiguous ||
-               ((again.Shape == RunShape::Utf8 || again.Shape == RunShape::Cp1251) && again.StoredIn == to_);
+        if (again.Shape == RunShape::Ambiguous) return to_ == Encoding::Utf8;
+        return (again.Shape == RunShape::Utf8 || again.Shape == RunShape::Cp1251) && again.StoredIn == to_;
     }
 
     // With no run to tell how the script is stored, a run that reads both
