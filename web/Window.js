@@ -1,0 +1,59 @@
+// Window: the desktop window's job, as its button does it: the input's text to escapes, or the error box's words.
+
+const Cp1251Text = new TextDecoder('windows-1251');
+const Utf8Bytes = new TextEncoder();
+
+// The window reads its box's lines as windows-1251 text broken by CR LF; a
+// text area gives them broken by LF alone.
+function WindowText(value) {
+  return Utf8Bytes.encode(value.replace(/\r\n|\r|\n/g, '\r\n'));
+}
+
+// The program says where a fault stands as NAME:LINE:COLUMN; the window's
+// error box as "line L, column C", ended with a full stop.
+function WindowMessage(message, name) {
+  const place = /^(\d+):(\d+): (.*)$/s.exec(message.startsWith(`${name}:`) ? message.slice(name.length + 1) : message);
+  const text = place ? `line ${place[1]}, column ${place[2]}: ${place[3]}` : message;
+  return text.length > 0 && text.at(-1) > '.' ? `${text}.` : text;
+}
+
+class TForm1 {
+  constructor(worker, settings) {
+    this.worker = worker;
+    this.settings = settings;
+    this.Memo1 = document.getElementById('Memo1');
+    this.Button1 = document.getElementById('Button1');
+    this.Memo2 = document.getElementById('Memo2');
+    this.error = document.getElementById('window-error');
+    this.errorText = document.getElementById('window-error-text');
+    this.Button1.addEventListener('click', () => this.Button1Click());
+    // Each click's answer replaces the one before; an older answer that
+    // comes late is not shown over a newer one.
+    this.clicks = 0;
+  }
+
+  // The output is emptied first, so an input that cannot be encoded leaves
+  // no stale result behind.
+  async Button1Click() {
+    await this.show('window', WindowText(this.Memo1.value), Cp1251Text);
+  }
+
+  async Decode() {
+    await this.show('decodeText', Utf8Bytes.encode(this.Memo1.value), new TextDecoder('utf-8'));
+  }
+
+  async show(run, bytes, decoder) {
+    const click = ++this.clicks;
+    this.Memo2.value = '';
+    this.error.hidden = true;
+    const answer = await this.worker.request(run, bytes, { strings: this.settings.strings() });
+    if (click !== this.clicks) return;
+    if (answer.ok) {
+      this.Memo2.value = decoder.decode(answer.output);
+    } else {
+      this.errorText.textContent = WindowMessage(answer.message, '<input>');
+      this.error.hidden = false;
+    }
+    document.body.dataset.answered = String(click);
+  }
+}
