@@ -17,6 +17,8 @@ function WindowMessage(message, name) {
   return text.length > 0 && text.at(-1) > '.' ? `${text}.` : text;
 }
 
+const NotUtf8Text = 'Эти экранированные байты — не текст UTF-8: для них выберите строки в windows-1251.';
+
 class TForm1 {
   constructor(worker, settings) {
     this.worker = worker;
@@ -38,8 +40,10 @@ class TForm1 {
     await this.show('window', WindowText(this.Memo1.value), Cp1251Text);
   }
 
+  // Escapes of bytes that are no UTF-8 text cannot be shown as text: said so,
+  // rather than shown with characters replaced.
   async Decode() {
-    await this.show('decodeText', Utf8Bytes.encode(this.Memo1.value), new TextDecoder('utf-8'));
+    await this.show('decodeText', Utf8Bytes.encode(this.Memo1.value), new TextDecoder('utf-8', { fatal: true, ignoreBOM: true }));
   }
 
   async show(run, bytes, decoder) {
@@ -48,10 +52,11 @@ class TForm1 {
     this.error.hidden = true;
     const answer = await this.worker.request(run, bytes, { strings: this.settings.strings() });
     if (click !== this.clicks) return;
-    if (answer.ok) {
+    try {
+      if (!answer.ok) throw new Error(WindowMessage(answer.message, '<input>'));
       this.Memo2.value = decoder.decode(answer.output);
-    } else {
-      this.errorText.textContent = WindowMessage(answer.message, '<input>');
+    } catch (error) {
+      this.errorText.textContent = answer.ok ? NotUtf8Text : error.message;
       this.error.hidden = false;
     }
     document.body.dataset.answered = String(click);
