@@ -5,6 +5,7 @@
 #   dist/vornelik-<version>.vsix                      the VS Code extension with the three servers (scripts/vsix.sh)
 #   dist/vornelik-<version>.tgz                       the npm package: the repository's root, packed by npm, once
 #                                                     the module committed in it is what the sources build
+#   dist/vornelik.html                                the offline page, with that module inside (web/assemble.mjs)
 # and checks the package with lintian. Installs the Debian packages it needs first.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -56,8 +57,11 @@ npm pack --silent --pack-destination "$wasm_build/npm" "$root" >/dev/null
 tarballs=("$wasm_build"/npm/vornelik-*.tgz)
 [ ${#tarballs[@]} -eq 1 ] && [ -f "${tarballs[0]}" ] || { echo "npm pack made no single tarball: ${tarballs[*]}" >&2; exit 1; }
 
+node "$root/web/assemble.mjs" "$wasm_build/page/vornelik.html"
+
 rm -rf "$dist"
 mkdir -p "$dist"
-cp "${debs[0]}" "$windows_dist/vornelik-win32.zip" "$windows_dist/vornelik-win64.zip" "$vsix" "${tarballs[0]}" "$dist/"
+cp "${debs[0]}" "$windows_dist/vornelik-win32.zip" "$windows_dist/vornelik-win64.zip" "$vsix" "${tarballs[0]}" \
+  "$wasm_build/page/vornelik.html" "$dist/"
 echo "== $dist"
 ls -l "$dist"

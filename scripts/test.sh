@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a fresh machine, builds with warnings as errors, and runs every test:
 # the Linux build (window headless), then both Windows builds under Wine, then
-# the WebAssembly build, then the VS Code extension in a real VS Code with the
-# servers those tests ran.
+# the WebAssembly build, then the offline page in Chromium, then the VS Code
+# extension in a real VS Code with the servers those tests ran.
 #   scripts/test.sh             everything
 #   scripts/test.sh --sanitize  the Linux build only, with AddressSanitizer and UBSan
 set -euo pipefail
@@ -40,4 +40,5 @@ fi
 run_linux "$root/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 "$root/scripts/test-windows.sh"
 "$root/scripts/test-wasm.sh"
+"$root/scripts/test-page.sh"
 "$root/scripts/test-vscode.sh"
