@@ -7,6 +7,7 @@ const Modes = {
   check: { doing: 'Проверка', done: 'Проверено', file: (name) => `${name}.check.txt` },
   repair: { doing: 'Исправление кодировки', done: 'Кодировка исправлена', file: (name) => name },
 };
+const Severities = { error: 'ошибка', warning: 'предупреждение' };
 // A long list stays usable; the download and the command hold them all.
 const FindingsShown = 1000;
 
@@ -103,7 +104,7 @@ class Script {
       const button = document.createElement('button');
       button.type = 'button';
       button.className = `severity-${finding.severity}`;
-      const severity = finding.severity === 'error' ? 'ошибка' : 'предупреждение';
+      const severity = Severities[finding.severity] ?? finding.severity;
       button.textContent = `строка ${line}, столбец ${column}: ${severity} [${finding.code}] ${finding.message}`;
       button.addEventListener('click', () => this.reveal(finding.range));
       item.append(button);
@@ -145,16 +146,21 @@ class Scripts {
     for (const button of this.all.querySelectorAll('button')) {
       button.addEventListener('click', () => this.scripts.forEach((script) => script.run(button.dataset.mode)));
     }
-    this.dropOnto(document.getElementById('scripts'), document.getElementById('drop-zone'));
+    this.dropOnto(document.body, document.getElementById('drop-zone'));
   }
 
+  // Files dropped anywhere on the page are opened, rather than the browser
+  // leaving the page for them; text dropped into a box stays the box's.
   dropOnto(area, zone) {
+    const files = (event) => event.dataTransfer && [...event.dataTransfer.types].includes('Files');
     area.addEventListener('dragover', (event) => {
+      if (!files(event)) return;
       event.preventDefault();
       zone.classList.add('over');
     });
     area.addEventListener('dragleave', () => zone.classList.remove('over'));
     area.addEventListener('drop', (event) => {
+      if (!files(event)) return;
       event.preventDefault();
       zone.classList.remove('over');
       this.open(event.dataTransfer.files);

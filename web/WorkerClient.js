@@ -11,6 +11,10 @@ class WorkerClient {
     this.pending = new Map();
     this.nextId = 1;
     this.worker.onmessage = (event) => this.received(event.data);
+    // A worker that cannot start answers every request with why.
+    this.worker.onerror = (event) => {
+      for (const [id] of this.pending) this.received({ id, ok: false, message: `the program did not start: ${event.message}` });
+    };
   }
 
   // run: what the worker is to do (see worker.js); bytes are moved, not

@@ -11,6 +11,3 @@ const ScriptTools = new Scripts(Long, PageSettings);
 document.getElementById('decode-text').addEventListener('click', () => Form1.Decode());
 document.getElementById('copy-output').addEventListener('click',
   () => CopyOutput(document.getElementById('Memo2'), document.getElementById('copy-status')));
-// A page that is dropped a file anywhere opens it, rather than leaving for it.
-window.addEventListener('dragover', (event) => event.preventDefault());
-window.addEventListener('drop', (event) => event.preventDefault());
