@@ -273,6 +273,13 @@ async function screenshots(browser, pageUrl) {
         await page.setInputFiles('#open-scripts', path.join(out, 'scripts', Scripts[0].name));
         await runMode(page, Scripts[0].name, 'check');
         await page.screenshot({ path: path.join(out, shot.file), fullPage: true });
+        // Nothing wider than the phone, and the dark scheme followed.
+        const { wide, background } = await page.evaluate(() => ({
+            wide: document.documentElement.scrollWidth, background: getComputedStyle(document.body).backgroundColor,
+        }));
+        assert.ok(wide <= shot.viewport.width, `${shot.file}: ${wide} px wide`);
+        const [red, green, blue] = background.match(/\d+/g).map(Number);
+        assert.ok(red + green + blue < 3 * 64, `${shot.file}: the background ${background} is dark`);
         assert.deepEqual(left, []);
         await context.close();
     }
