@@ -11,10 +11,26 @@ function WindowText(value) {
 
 // The program says where a fault stands as NAME:LINE:COLUMN; the window's
 // error box as "line L, column C", ended with a full stop.
-function WindowMessage(message, name) {
+function WindowFault(message, name) {
   const place = /^(\d+):(\d+): (.*)$/s.exec(message.startsWith(`${name}:`) ? message.slice(name.length + 1) : message);
   const text = place ? `line ${place[1]}, column ${place[2]}: ${place[3]}` : message;
-  return text.length > 0 && text.at(-1) > '.' ? `${text}.` : text;
+  return {
+    message: text.length > 0 && text.at(-1) > '.' ? `${text}.` : text,
+    line: place ? Number(place[1]) : 0,
+    column: place ? Number(place[2]) : 0,
+  };
+}
+
+// Where the character at line and column (counted in characters, from 1)
+// stands in the box's value, in the UTF-16 units a selection counts.
+function BoxRange(value, line, column) {
+  const lines = value.split('\n');
+  if (line < 1 || line > lines.length) return null;
+  const before = lines.slice(0, line - 1).reduce((size, text) => size + text.length + 1, 0);
+  const characters = [...lines[line - 1]];
+  if (column < 1 || column > characters.length) return null;
+  const start = before + characters.slice(0, column - 1).join('').length;
+  return [start, start + characters[column - 1].length];
 }
 
 const NotUtf8Text = 'Эти экранированные байты — не текст UTF-8: для них выберите строки в windows-1251.';
@@ -52,13 +68,24 @@ class TForm1 {
     this.error.hidden = true;
     const answer = await this.worker.request(run, bytes, { strings: this.settings.strings() });
     if (click !== this.clicks) return;
-    try {
-      if (!answer.ok) throw new Error(WindowMessage(answer.message, '<input>'));
-      this.Memo2.value = decoder.decode(answer.output);
-    } catch (error) {
-      this.errorText.textContent = answer.ok ? NotUtf8Text : error.message;
-      this.error.hidden = false;
+    if (answer.ok) {
+      try {
+        this.Memo2.value = decoder.decode(answer.output);
+      } catch {
+        this.fail(NotUtf8Text);
+      }
+    } else {
+      const fault = WindowFault(answer.message, '<input>');
+      this.fail(fault.message);
+      // The character is selected in the input, to be seen when it is next looked at.
+      const range = BoxRange(this.Memo1.value, fault.line, fault.column);
+      if (range) this.Memo1.setSelectionRange(...range);
     }
     document.body.dataset.answered = String(click);
+  }
+
+  fail(message) {
+    this.errorText.textContent = message;
+    this.error.hidden = false;
   }
 }

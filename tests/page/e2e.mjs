@@ -96,6 +96,9 @@ async function windowCase(page, row, how) {
         assert.equal(`line ${expected.message.match(/^<stdin>:(\d+):(\d+): /).slice(1).join(', column ')}: ` +
             `${expected.message.replace(/^<stdin>:\d+:\d+: /, '')}.`, row.error, `${label}: the native program says the same`);
         assert.equal(shown, '', `${label}: the output stays empty`);
+        const [line, column] = row.error.match(/^line (\d+), column (\d+)/).slice(1).map(Number);
+        const selected = await page.$eval('#Memo1', (box) => box.value.slice(box.selectionStart, box.selectionEnd));
+        assert.equal(selected, [...row.text.split('\n')[line - 1]][column - 1], `${label}: the character is selected`);
         return;
     }
     assert.equal(error, null, label);
