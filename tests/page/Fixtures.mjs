@@ -29,6 +29,8 @@ export const Scripts = [
             Buffer.from(`"\nlocal c = "${Misread('Дважды')}" -- ${Misread('комментарий')}\n`, 'utf8'),
         ]),
     },
+    // Escapes that Lua 5.1 reads as text and later versions as characters.
+    { name: 'versions.lua', bytes: Buffer.from('local a = "\\x41\\u{416}Ж" -- \\z\nlocal b = \'\\65\\z\n  Щ\'\n', 'utf8') },
 ];
 
 // Opened by dropping it onto the page rather than through the file dialog.

@@ -3,6 +3,8 @@ import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 
+const Signature = 'vornelik-encode: ';
+
 export class Native {
     constructor(program, folder) {
         this.program = program;
@@ -22,9 +24,12 @@ export class Native {
         return this.ran(spawnSync(this.program, [...args, name], { cwd: this.folder }));
     }
 
+    // message: the fault, the last line the program signs with its name
+    // (warnings met on the way come before it).
     ran(run) {
         if (run.error) throw run.error;
         const stderr = run.stderr.toString('utf8');
-        return { output: run.stdout, status: run.status, stderr, message: stderr.split('\n')[0].replace(/^vornelik-encode: /, '') };
+        const signed = stderr.split('\n').filter((line) => line.startsWith(Signature));
+        return { output: run.stdout, status: run.status, stderr, message: signed.at(-1)?.slice(Signature.length) };
     }
 }

@@ -214,8 +214,33 @@ async function scriptCases(page) {
             assert.ok((await downloaded(page, item)).equals(run.output), `${name} ${mode}: the download is the native program's output`);
         }
     }
+    await settingsFollowed(page);
     await findingsShown(page, Scripts[0]);
     await failureShown(page, Dropped);
+}
+
+// The page's settings are the command's options, for every mode.
+async function settingsFollowed(page) {
+    const { name, bytes } = Scripts.find((script) => script.name === 'versions.lua');
+    for (const [strings, luaVersion] of [['utf-8', '5.1'], ['cp1251', 'luajit'], ['utf-8', '5.3']]) {
+        await setStrings(page, strings);
+        await page.selectOption('#lua-version', luaVersion);
+        for (const { mode, args } of ScriptModes.filter((row) => row.mode !== 'repair')) {
+            const item = await runMode(page, name, mode);
+            const run = native.script([...args, `--strings=${strings}`, `--lua-version=${luaVersion}`], name, bytes);
+            const label = `${name} ${mode}, strings ${strings}, Lua ${luaVersion}`;
+            if (run.status === 0 || mode === 'check') {
+                assert.ok((await downloaded(page, item)).equals(run.output), label);
+                continue;
+            }
+            // Lua 5.1 reads \z as text, so the second string ends unfinished:
+            // the fault, not the warnings written before it.
+            assert.equal(await item.getAttribute('data-state'), 'failed', label);
+            assert.equal(await item.locator('.script-status').textContent(), `Ошибка: ${run.message}`, label);
+        }
+    }
+    await setStrings(page, 'cp1251');
+    await page.selectOption('#lua-version', '5.4');
 }
 
 // A file dropped onto the page, as a file manager drops it.

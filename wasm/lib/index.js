@@ -42,10 +42,13 @@ function bytesOf(text) {
   throw new TypeError('the text must be a string or a Uint8Array (a Buffer is one)');
 }
 
-// The program's first line on standard error, without its name: what the
-// command says of the fault.
+// The program's last line on standard error that it signed with its name,
+// without the name: what the command says of the fault. Warnings it met on
+// the way come before it (a check under Lua 5.1 reads \x as text, then a
+// string ends unfinished), so the first line may be one of those.
 function failure(run) {
-  const line = run.stderr.split('\n').find(Boolean) ?? `the program ended with status ${run.status}`;
+  const lines = run.stderr.split('\n').filter(Boolean);
+  const line = lines.findLast((text) => text.startsWith(Program)) ?? lines.at(-1) ?? `the program ended with status ${run.status}`;
   const error = new VornelikError(line.startsWith(Program) ? line.slice(Program.length) : line, {
     output: run.output,
     notes: run.stderr,

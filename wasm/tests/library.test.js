@@ -93,7 +93,13 @@ const faults = [
   ['decode', 'x', { from: 'koi8-r' }, ['--decode', '--from', 'koi8-r']],
   ['repair', 'x', { from: 'utf-8' }, ['--repair', '--from', 'utf-8']],
   ['check', 'x', { luaVersion: '6.0' }, ['--lua', '--check', '--format', 'json', '--lua-version', '6.0']],
+  // Warnings on the way, then the fault.
+  ['escape', "a = '\\x41'\nb = '\\z\n'\n", { lua: true, luaVersion: '5.1' }, ['--lua', '--lua-version', '5.1']],
 ];
+
+// The fault is the last line the program signs with its name; warnings it
+// wrote before it are notes.
+const faultLine = (stderr) => stderr.split('\n').filter((line) => line.startsWith('vornelik-encode: ')).at(-1);
 
 for (const [call, text, options, args] of faults) {
   test(`${call} fails as the command does: ${JSON.stringify(options)}`, async () => {
@@ -101,7 +107,7 @@ for (const [call, text, options, args] of faults) {
     await assert.rejects(library[call](text, options), (error) => {
       assert.ok(error instanceof library.VornelikError, error);
       assert.strictEqual(error.status, expected.status);
-      assert.strictEqual(`vornelik-encode: ${error.message}`, expected.stderr.split('\n')[0]);
+      assert.strictEqual(`vornelik-encode: ${error.message}`, faultLine(expected.stderr));
       assert.strictEqual(error.notes, expected.stderr);
       return true;
     });
