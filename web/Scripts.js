@@ -41,6 +41,7 @@ class Script {
     this.findings = item.querySelector('.findings');
     this.text = item.querySelector('.script-text textarea');
     this.details = item.querySelector('.script-text');
+    this.runs = 0;
     item.querySelector('.script-name').textContent = name;
     item.querySelector('.script-about').textContent = SizeText(bytes.length);
     item.querySelector('.modes').setAttribute('aria-label', `Что сделать со скриптом ${name}`);
@@ -59,8 +60,11 @@ class Script {
     this.text.dataset.filled = 'yes';
   }
 
+  // A run asked for while another is under way replaces it here: the
+  // earlier one's answer, when it comes, is not shown.
   async run(mode) {
     const words = Modes[mode];
+    const run = ++this.runs;
     this.item.dataset.state = 'running';
     this.status.textContent = `${words.doing}…`;
     this.progress.hidden = false;
@@ -72,8 +76,9 @@ class Script {
     const answer = await this.worker.request(mode, this.bytes.slice(), {
       name: this.name, strings: this.settings.strings(), luaVersion: this.settings.luaVersion(),
     }, (fraction) => {
-      this.progress.value = fraction;
+      if (run === this.runs) this.progress.value = fraction;
     });
+    if (run !== this.runs) return;
     this.progress.hidden = true;
     if (!answer.ok) {
       this.status.textContent = `Ошибка: ${answer.message}`;
