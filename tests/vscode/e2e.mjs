@@ -51,6 +51,7 @@ const Saved = [
 const TypedLine = 'local typed = "Набрано, " .. title -- набрано';
 const Garbled = 'local hello = "Привет"\n';  // UTF-8 bytes, opened as windows-1251
 const GarbledComment = '-- Здравствуй\nlocal hello = "Привет"\n';  // the same, a comment too
+const Utf8Escapes = 'local hello = "\\208\\159\\209\\128\\208\\184"\n';  // При as UTF-8 bytes
 const MissingServer = '/nonexistent/bin/vornelik-encode';
 
 const settings = {
@@ -87,7 +88,7 @@ const Passes = {
     wasm: { machine: { 'vornelik.server': 'wasm' }, user: {}, programs: ['server/wasm/bin/vornelik-encode'],
         told: 'The WebAssembly language server' },
     web: { machine: {}, user: { 'remote.extensionKind': { 'quorvel.vornelik': ['web'] } }, programs: [],
-        told: 'in a worker of the browser', skip: ['6-missing-server'] },
+        told: 'in a worker of the browser', skip: ['7-missing-server'] },
 };
 
 const results = [];
@@ -109,6 +110,7 @@ async function runPass(kind, pass) {
     fs.writeFileSync(path.join(workspace, 'saved.lua'), cp1251(Saved));
     fs.writeFileSync(path.join(workspace, 'garbled.lua'), Buffer.from(Garbled, 'utf8'));
     fs.writeFileSync(path.join(workspace, 'garbled-comment.lua'), Buffer.from(GarbledComment, 'utf8'));
+    fs.writeFileSync(path.join(workspace, 'utf8-escapes.lua'), Utf8Escapes);
     const screenshots = path.join(screenshotsRoot, kind);
     fs.mkdirSync(screenshots, { recursive: true });
     fs.mkdirSync(path.join(outDir, kind), { recursive: true });  // the bytes scenario 3 compares
@@ -254,7 +256,28 @@ async function runPass(kind, pass) {
             await workbench.screenshot('5-repaired');
         });
 
-        await scenario('6-missing-server', async () => {
+        await scenario('6-strings-setting-followed', async () => {
+            await workbench.openFile('utf8-escapes.lua');
+            await workbench.waitForShownLine((text) => text.includes('РџСЂРё'), 'the escapes read as windows-1251');
+            // Where a project says it when the browser cannot read its vornelik.toml.
+            fs.mkdirSync(path.join(workspace, '.vscode'));
+            fs.writeFileSync(path.join(workspace, '.vscode', 'settings.json'), '{ "vornelik.strings": "utf-8" }\n');
+            // The hover asks anew each time (shown hints stay until the text changes): asked until
+            // the setting has reached the server.
+            await workbench.goTo(1, 20);
+            const deadline = Date.now() + 30000;
+            for (;;) {
+                const hover = await workbench.hoverAtCursor(/\S/, 5000).catch(() => '');
+                if (hover.includes('При')) break;
+                await page.keyboard.press('Escape');
+                if (Date.now() > deadline) throw new Error(`the hover still reads the escapes as windows-1251: ${hover}`);
+                await page.waitForTimeout(500);
+            }
+            await workbench.screenshot('6-strings-utf-8');
+            await page.keyboard.press('Escape');
+        });
+
+        await scenario('7-missing-server', async () => {
             writeUserSettings(home, { ...pass.machine, 'vornelik.serverPath': MissingServer }, 'Machine');
             writeUserSettings(home, { ...settings, ...pass.user, 'vornelik.serverPath': MissingServer });
             const toast = page.locator('.notifications-toasts .notification-toast', { hasText: MissingServer }).first();
@@ -263,7 +286,7 @@ async function runPass(kind, pass) {
             assert.match(message, /vornelik\.serverPath/);
             assert.match(message, /does not exist/);
             assert.doesNotMatch(message, /couldn't create connection/);
-            await workbench.screenshot('6-missing-server');
+            await workbench.screenshot('7-missing-server');
         });
     } catch (error) {
         console.log(`FAIL  setting up VS Code: ${error.stack ?? error}`);
