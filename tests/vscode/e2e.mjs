@@ -262,17 +262,12 @@ async function runPass(kind, pass) {
             // Where a project says it when the browser cannot read its vornelik.toml.
             fs.mkdirSync(path.join(workspace, '.vscode'));
             fs.writeFileSync(path.join(workspace, '.vscode', 'settings.json'), '{ "vornelik.strings": "utf-8" }\n');
-            // The hover asks anew each time (shown hints stay until the text changes): asked until
-            // the setting has reached the server.
+            // The hint shown changes with no edit of the text: the server tells the editor it is stale.
+            const line = await workbench.waitForShownLine((text) => text.startsWith('local hello') && text.includes('При'),
+                'the hint reading the escapes as UTF-8 once vornelik.strings says so');
+            assert.ok(!line.includes('РџСЂРё'), line);
             await workbench.goTo(1, 20);
-            const deadline = Date.now() + 30000;
-            for (;;) {
-                const hover = await workbench.hoverAtCursor(/\S/, 5000).catch(() => '');
-                if (hover.includes('При')) break;
-                await page.keyboard.press('Escape');
-                if (Date.now() > deadline) throw new Error(`the hover still reads the escapes as windows-1251: ${hover}`);
-                await page.waitForTimeout(500);
-            }
+            assert.match(await workbench.hoverAtCursor('При'), /При/);
             await workbench.screenshot('6-strings-utf-8');
             await page.keyboard.press('Escape');
         });
