@@ -32,7 +32,10 @@ Json NotificationMessage(const char* method, Json params) {
 }
 
 Json RequestMessage(const Json& id, const char* method, Json params) {
-    return Json{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", std::move(params)}};
+    Json message{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}};
+    // A request that takes none (a refresh) has no params: JSON-RPC allows an object or an array there, not null.
+    if (!params.is_null()) message["params"] = std::move(params);
+    return message;
 }
 
 std::string Serialise(const Json& message) {

@@ -119,6 +119,8 @@ Json Server::OnInitialize(const Json& params) {
         markdown_ = std::find(formats->begin(), formats->end(), "markdown") != formats->end();
     if (const Json* configuration = Path(capabilities, {"workspace", "configuration"}))
         pullsConfiguration_ = *configuration == true;
+    if (const Json* refresh = Path(capabilities, {"workspace", "inlayHint", "refreshSupport"}))
+        refreshesInlayHints_ = *refresh == true;
     if (const Json* options = Path(params, {"initializationOptions"})) UseSettings(initializationOptions_, *options);
     return {{"capabilities", Capabilities(encoding_)}, {"serverInfo", {{"name", "vornelik-encode"}, {"version", VORNELIK_VERSION}}}};
 }
@@ -147,19 +149,26 @@ void Server::PullConfiguration() {
 void Server::OnConfiguration(const Json& result) {
     if (!result.is_array() || result.empty() || !result[0].is_object()) return;  // nothing configured: keep what we have
     UseSettings(configuration_, result[0]);
-    PublishAll();
+    SettingsChanged();
 }
 
 void Server::OnDidChangeConfiguration(const Json& params) {
     const Json* section = Path(params, {"settings", "vornelik"});
     if (section != nullptr && section->is_object()) {
         UseSettings(configuration_, *section);
-        PublishAll();
+        SettingsChanged();
     } else if (pullsConfiguration_) {
         PullConfiguration();  // a client that is asked for its settings may send none here
     } else {
-        PublishAll();
+        SettingsChanged();
     }
+}
+
+// Diagnostics are sent; the hints the editor shows it asked for, and keeps
+// until the text changes unless told that they are stale.
+void Server::SettingsChanged() {
+    PublishAll();
+    if (refreshesInlayHints_) dispatcher_.Call("workspace/inlayHint/refresh", nullptr, [](const Json&) {});
 }
 
 void Server::OnDidOpen(const Json& params) {

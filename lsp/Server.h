@@ -49,6 +49,7 @@ private:
     void PullConfiguration();
     void Publish(const std::string& uri, OpenDocument& document);
     void PublishAll();
+    void SettingsChanged();
     void TellUser(const std::string& message);
     OpenDocument* Find(const Json& params);
     ProtocolPositions PositionsIn(const OpenDocument& document) const { return {document.Document(), encoding_}; }
@@ -57,6 +58,7 @@ private:
     PositionEncoding encoding_ = PositionEncoding::Utf16;
     bool markdown_ = false;
     bool pullsConfiguration_ = false;
+    bool refreshesInlayHints_ = false;
     SettingsLayer initializationOptions_;
     SettingsLayer configuration_;  // the client's latest, pulled or pushed
     Settings settings_;            // the defaults with both layers over them

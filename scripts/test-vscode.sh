@@ -2,9 +2,12 @@
 # The VS Code extension end to end: its .vsix installed into a real VS Code
 # (code-server, installed once per machine by scripts/code-server.sh), bound to
 # 127.0.0.1 only and driven by headless Chromium through playwright-core, once
-# on the native server and once on the WebAssembly one. The Windows servers
-# and the WebAssembly module inside are checked to be the files their tests ran.
-#   scripts/test-vscode.sh        screenshots in build-vscode/screenshots/{native,wasm}
+# on the native server, once on the WebAssembly one, and once as VS Code for
+# the Web runs it (the browser side in the browser's worker extension host, the
+# WebAssembly server in a worker). The Windows servers and the WebAssembly
+# module inside are checked to be the files their tests ran.
+#   scripts/test-vscode.sh        screenshots in build-vscode/screenshots/{native,wasm,web}
+#   VORNELIK_VSCODE_PASSES=web    only the passes named (native, wasm, web; comma-separated)
 #   VORNELIK_WIN_BUILD=dir        where the Windows builds are (default build-win)
 #   VORNELIK_WASM_BUILD=dir       where the WebAssembly build is (default build-wasm)
 set -euo pipefail

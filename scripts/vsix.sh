@@ -81,7 +81,9 @@ semver=$version
   npm ci --no-audit --no-fund --loglevel=error >&2
   npm run -s check >&2
   npm test -s >&2  # the choice of server for every system, which this machine cannot be
-  npm run -s bundle >&2  # one file with the client library in it, so the .vsix needs no node_modules
+  # One file with the client library in it, so the .vsix needs no node_modules, for VS Code's Node
+  # and for a browser; and the browser's server worker, one file made from server/wasm/lib above.
+  npm run -s bundle >&2
   npx --no-install vsce package --no-dependencies --allow-missing-repository \
     -o "vornelik-$version.vsix" >&2
 ) || exit 1

@@ -58,11 +58,11 @@ export class Workbench {
     }
 
     // Show Hover (Ctrl+K Ctrl+I) at the cursor; resolves to the hover's text.
-    async hoverAtCursor(expected) {
+    async hoverAtCursor(expected, timeout = 30000) {
         await this.page.keyboard.press('Control+K');
         await this.page.keyboard.press('Control+I');
         const hover = this.page.locator('.monaco-hover:not(.hidden)', { hasText: expected }).first();
-        await hover.waitFor({ timeout: 30000 });
+        await hover.waitFor({ timeout });
         return hover.innerText();
     }
 

@@ -1,7 +1,9 @@
 // The extension's .vsix in a real VS Code (code-server) driven by headless Chromium, each scenario
 // ending in an assertion on what VS Code shows or what lands on disk, with a screenshot kept.
-// The scenarios run twice, each time in a VS Code of its own: on the native server the .vsix
-// carries for this system, and on its WebAssembly one (vornelik.server: wasm).
+// The scenarios run three times, each time in a VS Code of its own: on the native server the .vsix
+// carries for this system, on its WebAssembly one (vornelik.server: wasm), and as VS Code for the Web
+// runs it: the extension's browser side in the browser's worker extension host, the WebAssembly
+// server in a worker of its own.
 // Usage: node e2e.mjs CODE_SERVER VSIX VORNELIK_ENCODE OUT_DIR
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -48,6 +50,8 @@ const Saved = [
 ].join('\n');
 const TypedLine = 'local typed = "Набрано, " .. title -- набрано';
 const Garbled = 'local hello = "Привет"\n';  // UTF-8 bytes, opened as windows-1251
+const GarbledComment = '-- Здравствуй\nlocal hello = "Привет"\n';  // the same, a comment too
+const Utf8Escapes = 'local hello = "\\208\\159\\209\\128\\208\\184"\n';  // При as UTF-8 bytes
 const MissingServer = '/nonexistent/bin/vornelik-encode';
 
 const settings = {
@@ -74,16 +78,23 @@ const settings = {
     'telemetry.telemetryLevel': 'off',
 };
 
-// The settings of each pass that choose its server; machine-scoped, as
-// vornelik.server is, so read from the machine's settings.
+// The settings of each pass that choose its server: machine-scoped, as
+// vornelik.server is, so read from the machine's settings; and for the web,
+// the user's word that the extension runs in the browser (where VS Code for
+// the Web, with no machine of its own, runs every extension), which leaves no
+// server program of the extension's to start and none to be missing.
 const Passes = {
-    native: { machine: {}, program: 'server/linux-x64/vornelik-encode', told: 'The native language server' },
-    wasm: { machine: { 'vornelik.server': 'wasm' }, program: 'server/wasm/bin/vornelik-encode',
+    native: { machine: {}, user: {}, programs: ['server/linux-x64/vornelik-encode'], told: 'The native language server' },
+    wasm: { machine: { 'vornelik.server': 'wasm' }, user: {}, programs: ['server/wasm/bin/vornelik-encode'],
         told: 'The WebAssembly language server' },
+    web: { machine: {}, user: { 'remote.extensionKind': { 'quorvel.vornelik': ['web'] } }, programs: [],
+        told: 'in a worker of the browser', skip: ['7-missing-server'] },
 };
 
 const results = [];
-for (const [kind, pass] of Object.entries(Passes)) await runPass(kind, pass);
+// VORNELIK_VSCODE_PASSES=web,wasm runs only those, for a quicker look at one.
+const chosen = process.env.VORNELIK_VSCODE_PASSES?.split(',') ?? Object.keys(Passes);
+for (const [kind, pass] of Object.entries(Passes)) if (chosen.includes(kind)) await runPass(kind, pass);
 
 const passed = results.filter((result) => result.ok).length;
 const failed = results.length - passed;
@@ -98,6 +109,8 @@ async function runPass(kind, pass) {
     fs.writeFileSync(path.join(workspace, 'greeting.lua'), cp1251(Greeting));
     fs.writeFileSync(path.join(workspace, 'saved.lua'), cp1251(Saved));
     fs.writeFileSync(path.join(workspace, 'garbled.lua'), Buffer.from(Garbled, 'utf8'));
+    fs.writeFileSync(path.join(workspace, 'garbled-comment.lua'), Buffer.from(GarbledComment, 'utf8'));
+    fs.writeFileSync(path.join(workspace, 'utf8-escapes.lua'), Utf8Escapes);
     const screenshots = path.join(screenshotsRoot, kind);
     fs.mkdirSync(screenshots, { recursive: true });
     fs.mkdirSync(path.join(outDir, kind), { recursive: true });  // the bytes scenario 3 compares
@@ -108,6 +121,7 @@ async function runPass(kind, pass) {
     let workbench;
 
     async function scenario(name, body) {
+        if (pass.skip?.includes(name)) return;
         const started = Date.now();
         try {
             await body();
@@ -125,7 +139,7 @@ async function runPass(kind, pass) {
 
     try {
         installExtension(codeServer, home, vsix);
-        writeUserSettings(home, settings);
+        writeUserSettings(home, { ...settings, ...pass.user });
         writeUserSettings(home, pass.machine, 'Machine');
         server = await startCodeServer(codeServer, home, workspace);
         browser = await startBrowser(home);
@@ -156,7 +170,7 @@ async function runPass(kind, pass) {
             // The server that answered above: the one this pass chose, and no other.
             const extensions = path.join(home, 'extensions');
             const started = languageServers(extensions);
-            assert.deepEqual(started.map((process) => process.program), [pass.program],
+            assert.deepEqual(started.map((process) => process.program), pass.programs,
                 `the language servers running: ${JSON.stringify(started)}`);
             const [only] = started;
             if (kind === 'wasm') {
@@ -168,7 +182,8 @@ async function runPass(kind, pass) {
             // What a user who wonders which server runs finds.
             const output = await workbench.outputChannel('Vornelik', pass.told);
             // The panel wraps a long line where it likes.
-            assert.ok(output.replace(/\n/g, '').includes(pass.program), output);
+            for (const program of pass.programs) assert.ok(output.replace(/\n/g, '').includes(program), output);
+            if (kind === 'web') assert.match(output, /vornelik\.toml/, 'what the browser cannot read is said');
             await workbench.screenshot('1-output');
             await page.keyboard.press('Control+J');  // the panel closed again, as the scenarios after expect
         });
@@ -232,16 +247,41 @@ async function runPass(kind, pass) {
             await workbench.screenshot('4-repaired');
         });
 
-        await scenario('5-missing-server', async () => {
+        await scenario('5-repair-command', async () => {
+            await workbench.openFile('garbled-comment.lua');
+            await workbench.waitForShownLine((text) => text.startsWith('-- Р—РґСЂР°РІСЃС‚РІСѓР№'), 'the UTF-8 comment read as windows-1251');
+            await workbench.runCommand('Vornelik: Repair text read in the wrong encoding');
+            await workbench.waitForShownLine((text) => text.startsWith('-- Здравствуй'), 'the repaired comment');
+            await workbench.waitForShownLine((text) => text.startsWith('local hello = "Привет"'), 'the repaired literal');
+            await workbench.screenshot('5-repaired');
+        });
+
+        await scenario('6-strings-setting-followed', async () => {
+            await workbench.openFile('utf8-escapes.lua');
+            await workbench.waitForShownLine((text) => text.includes('РџСЂРё'), 'the escapes read as windows-1251');
+            // Where a project says it when the browser cannot read its vornelik.toml.
+            fs.mkdirSync(path.join(workspace, '.vscode'));
+            fs.writeFileSync(path.join(workspace, '.vscode', 'settings.json'), '{ "vornelik.strings": "utf-8" }\n');
+            // The hint shown changes with no edit of the text: the server tells the editor it is stale.
+            const line = await workbench.waitForShownLine((text) => text.startsWith('local hello') && text.includes('При'),
+                'the hint reading the escapes as UTF-8 once vornelik.strings says so');
+            assert.ok(!line.includes('РџСЂРё'), line);
+            await workbench.goTo(1, 20);
+            assert.match(await workbench.hoverAtCursor('При'), /При/);
+            await workbench.screenshot('6-strings-utf-8');
+            await page.keyboard.press('Escape');
+        });
+
+        await scenario('7-missing-server', async () => {
             writeUserSettings(home, { ...pass.machine, 'vornelik.serverPath': MissingServer }, 'Machine');
-            writeUserSettings(home, { ...settings, 'vornelik.serverPath': MissingServer });
+            writeUserSettings(home, { ...settings, ...pass.user, 'vornelik.serverPath': MissingServer });
             const toast = page.locator('.notifications-toasts .notification-toast', { hasText: MissingServer }).first();
             await toast.waitFor({ timeout: 60000 });
             const message = await toast.innerText();
             assert.match(message, /vornelik\.serverPath/);
             assert.match(message, /does not exist/);
             assert.doesNotMatch(message, /couldn't create connection/);
-            await workbench.screenshot('5-missing-server');
+            await workbench.screenshot('7-missing-server');
         });
     } catch (error) {
         console.log(`FAIL  setting up VS Code: ${error.stack ?? error}`);

@@ -3,8 +3,11 @@
 
 const createVornelikModule = require('./vornelik-module.js');
 
-// Buffer is Node's: main, which the library runs in a page too, does without it.
+// Buffer is Node's: main, and a run fed with a sink (the language server in
+// a worker), which the library runs in a page too, do without it.
 const utf8 = new TextEncoder();
+// As Buffer's toString reads it: a byte order mark kept.
+const fromUtf8 = new TextDecoder('utf-8', { ignoreBOM: true });
 
 // A fault of the input, in the native program's words; output and notes are
 // what the run made in the same call before it stopped.
@@ -63,7 +66,7 @@ class Run {
     const m = this.vornelik.module;
     const view = new Uint32Array(m.HEAPU8.buffer, m._vk_view(this.handle), 11);
     const heap = m.HEAPU8;
-    const text = (at, size) => (size === 0 ? '' : Buffer.from(heap.buffer, at, size).toString('utf8'));
+    const text = (at, size) => (size === 0 ? '' : fromUtf8.decode(heap.subarray(at, at + size)));
     const output = heap.subarray(view[0], view[0] + view[1]);
     const made = {
       output: sink ? null : Buffer.from(output),

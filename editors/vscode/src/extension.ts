@@ -3,24 +3,20 @@ import * as fs from 'fs';
 import * as path from 'path';
 import * as vscode from 'vscode';
 import { ChildProcess } from 'child_process';
-import { CodeAction, CodeActionRequest, LanguageClient, LanguageClientOptions, ServerOptions } from 'vscode-languageclient/node';
+import { LanguageClient, ServerOptions } from 'vscode-languageclient/node';
+import { clientOptions, Section } from './clientOptions';
 import { describeServer, startNativeServer, wasmServerOptions } from './server';
 import { chooseServer, glibcVersion, NativeNeeds, Server } from './serverChoice';
+import { registerWholeFileCommands } from './wholeFileCommands';
 
-const Section = 'vornelik';
 const ServerSetting = 'vornelik.server';
 const ServerPathSetting = 'vornelik.serverPath';
-const EscapeAllKind = 'source.fixAll.vornelik';
-const DecodeAllKind = 'source.vornelik.decodeAll';
-const RepairEncodingKind = 'source.vornelik.repairEncoding';
 
 let client: LanguageClient | undefined;
 
 export async function activate(context: vscode.ExtensionContext): Promise<void> {
+    registerWholeFileCommands(context, () => client);
     context.subscriptions.push(
-        vscode.commands.registerCommand('vornelik.escapeAll', () => applyWholeFileAction(EscapeAllKind)),
-        vscode.commands.registerCommand('vornelik.decodeAll', () => applyWholeFileAction(DecodeAllKind)),
-        vscode.commands.registerCommand('vornelik.repairEncoding', () => applyWholeFileAction(RepairEncodingKind)),
         vscode.workspace.onDidChangeConfiguration(async (event) => {
             // The other settings reach the running server; a new program needs a new start.
             if (event.affectsConfiguration(ServerSetting) || event.affectsConfiguration(ServerPathSetting)) {
@@ -34,16 +30,6 @@ export async function activate(context: vscode.ExtensionContext): Promise<void> 
 
 export function deactivate(): Thenable<void> | undefined {
     return stopClient();
-}
-
-// The settings the server reads, each left out when unset so that it takes its own default.
-function serverSettings(): { strings?: string; escapeOnSave?: boolean; luaVersion?: string } {
-    const settings = vscode.workspace.getConfiguration(Section);
-    return {
-        strings: settings.get<string>('strings'),
-        escapeOnSave: settings.get<boolean>('escapeOnSave'),
-        luaVersion: settings.get<string>('luaVersion'),
-    };
 }
 
 function chosenServer(context: vscode.ExtensionContext): Server {
@@ -71,14 +57,10 @@ async function startClient(context: vscode.ExtensionContext): Promise<void> {
         void showStartFailure(error as Error);
         return;
     }
-    const options: LanguageClientOptions = {
-        documentSelector: [
-            { scheme: 'file', language: 'lua' },
-            { scheme: 'untitled', language: 'lua' },
-        ],
-        initializationOptions: serverSettings(),
-        synchronize: { configurationSection: Section },
-    };
+    const options = clientOptions([
+        { scheme: 'file', language: 'lua' },
+        { scheme: 'untitled', language: 'lua' },
+    ]);
     client = new LanguageClient('vornelik', 'Vornelik', serverOptions, options);
     client.info(describeServer(server), undefined, false);
     await client.start();
@@ -110,30 +92,5 @@ async function showStartFailure(error: Error): Promise<void> {
     if (choice === openSettings) {
         // Both vornelik.server and vornelik.serverPath, as the search finds them.
         await vscode.commands.executeCommand('workbench.action.openSettings', ServerSetting);
-    }
-}
-
-// Asks the server for one of its whole-file actions on the active Lua file and applies its edits.
-async function applyWholeFileAction(kind: string): Promise<void> {
-    const editor = vscode.window.activeTextEditor;
-    if (editor === undefined || editor.document.languageId !== 'lua') {
-        void vscode.window.showInformationMessage(vscode.l10n.t('Open a Lua file first.'));
-        return;
-    }
-    if (client === undefined || !client.isRunning()) {
-        void vscode.window.showErrorMessage(vscode.l10n.t('The Vornelik language server is not running.'));
-        return;
-    }
-    const document = editor.document;
-    const whole = new vscode.Range(document.positionAt(0), document.positionAt(document.getText().length));
-    const answer = await client.sendRequest(CodeActionRequest.type, {
-        textDocument: client.code2ProtocolConverter.asTextDocumentIdentifier(document),
-        range: client.code2ProtocolConverter.asRange(whole),
-        context: { diagnostics: [], only: [kind] },
-    });
-    for (const item of answer ?? []) {
-        const action = item as CodeAction;
-        if (action.kind !== kind || action.edit === undefined) continue;
-        await vscode.workspace.applyEdit(await client.protocol2CodeConverter.asWorkspaceEdit(action.edit));
     }
 }

@@ -45,7 +45,8 @@ function withPatience(promise, what, ended) {
   return Promise.race([promise, timeout, ...(ended ? [ended] : [])]).finally(() => clearTimeout(timer));
 }
 
-function clientCapabilities({ positionEncodings, hoverFormats = ['markdown', 'plaintext'], configuration = true } = {}) {
+function clientCapabilities({ positionEncodings, hoverFormats = ['markdown', 'plaintext'], configuration = true,
+  inlayHintRefresh = false } = {}) {
   const capabilities = {
     textDocument: {
       synchronization: { dynamicRegistration: false, willSave: true, willSaveWaitUntil: true, didSave: true },
@@ -65,12 +66,14 @@ function clientCapabilities({ positionEncodings, hoverFormats = ['markdown', 'pl
     },
     workspace: { configuration, workspaceEdit: { documentChanges: true } },
   };
+  if (inlayHintRefresh) capabilities.workspace.inlayHint = { refreshSupport: true };
   if (positionEncodings) capabilities.general = { positionEncodings };
   return capabilities;
 }
 
 class ServerSession {
-  // options: initializationOptions, positionEncodings, hoverFormats, configuration (offered or not)
+  // options: initializationOptions, positionEncodings, hoverFormats, configuration (offered or not),
+  // inlayHintRefresh (offered or not)
   static async start(options = {}) {
     const session = new ServerSession();
     await session.initialize(options);
@@ -95,6 +98,7 @@ class ServerSession {
     this.waiters = [];
     this.settings = null;
     this.configurationAsked = 0;
+    this.inlayHintRefreshes = 0;
     this.connection.onNotification('textDocument/publishDiagnostics', (params) => {
       this.diagnostics.set(params.uri, params);
       const waiting = this.waiters.filter((w) => w.uri === params.uri);
@@ -104,6 +108,10 @@ class ServerSession {
     this.connection.onRequest('workspace/configuration', (params) => {
       ++this.configurationAsked;
       return params.items.map((item) => (item.section === 'vornelik' ? this.settings : null));
+    });
+    this.connection.onRequest('workspace/inlayHint/refresh', () => {
+      ++this.inlayHintRefreshes;
+      return null;
     });
     this.connection.onRequest('client/registerCapability', () => null);
     this.connection.onRequest('window/workDoneProgress/create', () => null);

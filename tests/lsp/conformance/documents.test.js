@@ -257,6 +257,32 @@ test('settings: defaults, initialization options, and a change re-publishing eve
   }
 });
 
+// An editor keeps the hints it was given until the text changes: after a change of settings
+// (which may read every escape anew) a client that can be told so is asked to fetch them again.
+test('a change of settings asks a client that refreshes inlay hints for them again, and only such a client', async (t) => {
+  const escapes = 's = "\\208\\159\\209\\128\\208\\184"\n';  // При as UTF-8 bytes
+  for (const refresh of [true, false]) {
+    await t.test(`refresh ${refresh ? 'offered' : 'not offered'}`, async () => {
+      const session = await ServerSession.start({ inlayHintRefresh: refresh });
+      const uri = 'file:///conformance/hints.lua';
+      try {
+        await session.open(uri, escapes);
+        const hint = async () => (await session.request('textDocument/inlayHint', { textDocument: { uri },
+          range: session.wholeRange(escapes) })).map((h) => (typeof h.label === 'string' ? h.label : h.label.map((p) => p.value).join('')));
+        const before = await hint();
+        await session.nextDiagnostics(uri, () => session.configure({ strings: 'utf-8' }));
+        // The refresh goes out with the diagnostics, before the server reads anything more.
+        await session.request('textDocument/hover', { textDocument: { uri }, position: { line: 0, character: 6 } });
+        assert.equal(session.inlayHintRefreshes, refresh ? 1 : 0);
+        const after = await hint();
+        assert.notDeepEqual(after, before, 'the hints read the escapes by the new setting');
+        assert.ok(after.some((label) => label.includes('При')), JSON.stringify(after));
+        assert.equal(await session.shutdown(), 0);
+      } finally { session.kill(); }
+    });
+  }
+});
+
 // The protocol reads a column past its line's end as the line's end; an
 // editor sends such positions after a line has shrunk.
 test('positions past the end of a line or of the document are no error', async () => {
