@@ -53,5 +53,7 @@ echo "== $build: the Windows tests under $WINELOADER${VORNELIK_I386_EMULATED:+, 
 started=$SECONDS
 status=0
 "${in_russian[@]}" ctest --test-dir "$dir" --output-on-failure "$@" || status=$?
+# What Wine still runs says whether a failed test left a helper behind.
+[ $status -eq 0 ] || ps -eo pid,etime,args | grep -i '[.]exe' || true
 echo "== $build: the Windows tests took $((SECONDS - started)) s"
 exit $status
