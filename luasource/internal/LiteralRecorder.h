@@ -71,6 +71,12 @@ public:
         }
         Mode::DropWritten();
     }
+    // Code the reader knows to be ASCII: the escaping modes write it as it
+    // stands and tell nothing of it, and the reader drops what they write of code.
+    void AsciiCode(std::string_view text) {
+        if constexpr (Escaping()) Mode::PassAsciiCode(text);
+        else Text(Region::Code, text);
+    }
     void LineBreak(Region where, std::string_view text) override {
         Mode::LineBreak(where, text);
         if (!open_) Mode::DropWritten();

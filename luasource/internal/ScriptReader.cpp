@@ -126,7 +126,8 @@ protected:
         if (where == Region::Code) {
             CloseRun();
             longComment_ = false;
-            Each([&](auto& mode) { mode.Text(where, text); });
+            if (ascii && fresh.size() == text.size()) Each([&](auto& mode) { mode.AsciiCode(text); });
+            else Each([&](auto& mode) { mode.Text(where, text); });
             lines_.Code(fresh, lexer_.LineStart(), [&](const KeepLines::LineEnd& end) { LineEnded(end, true); });
             return;
         }
