@@ -23,10 +23,11 @@ namespace {
 
 // The first bytes of U+FFFD at the end of a text, which the next may finish.
 std::size_t ReplacementPrefixAtEnd(std::string_view text) {
+    // Byte by byte: this is asked of every text beyond ASCII, and a call to compare costs more.
     constexpr std::string_view bytes = codepage::ReplacementUtf8;
-    for (std::size_t k = std::min<std::size_t>(2, text.size()); k > 0; --k)
-        if (text.substr(text.size() - k) == bytes.substr(0, k)) return k;
-    return 0;
+    const std::size_t n = text.size();
+    if (n >= 2 && text[n - 2] == bytes[0] && text[n - 1] == bytes[1]) return 2;
+    return n >= 1 && text[n - 1] == bytes[0] ? 1 : 0;
 }
 
 bool SameFinding(const Finding& a, const Finding& b) {
