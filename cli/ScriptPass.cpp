@@ -25,14 +25,14 @@ public:
     luasource::ScriptRun& Run() { return run_; }
 
     std::string_view Feed(std::string_view piece) {
-        written_.clear();
+        Start();
         run_.Feed(piece);
-        return written_;
+        return Written();
     }
     std::string_view Finish() {
-        written_.clear();
+        Start();
         run_.Finish();
-        return written_;
+        return Written();
     }
     void ReadAs(codepage::Encoding from, codepage::Encoding to) { run_.ReadAs(from, to); }
     codepage::Encoding WrittenIn() const { return run_.WrittenIn(); }
@@ -48,10 +48,26 @@ private:
         codepage::Encoding Written;
     };
 
-    void Write(std::string_view bytes) override { written_.append(bytes); }
+    // What the run wrote of a piece: the lasting bytes of a rewrite as they
+    // stand, which is all it writes; anything else copied, since a run may
+    // write several times from room it then reuses.
+    void Start() {
+        written_.clear();
+        lasting_ = {};
+    }
+    std::string_view Written() const { return lasting_.empty() ? std::string_view(written_) : lasting_; }
+    void Write(std::string_view bytes) override {
+        if (!lasting_.empty()) written_.append(std::exchange(lasting_, {}));
+        written_.append(bytes);
+    }
+    void WriteLasting(std::string_view bytes) override {
+        if (written_.empty() && lasting_.empty()) lasting_ = bytes;
+        else Write(bytes);
+    }
     void Found(luasource::Finding finding) override { found_.push_back({std::move(finding), run_.WrittenIn()}); }
 
     std::string written_;
+    std::string_view lasting_;
     std::vector<Pending> found_;
     luasource::ScriptRun run_;  // last: it is made with this as its sink
 };

@@ -1,4 +1,4 @@
-// Ascii: how far a text is ASCII, which reads the same in every encoding here, eight bytes at a time.
+// Ascii: how far a text is ASCII, which reads the same in every encoding here, many bytes at a time.
 #pragma once
 
 #include <bit>
@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace codepage {
 
@@ -17,6 +20,21 @@ inline std::size_t AsciiPrefix(std::string_view text) {
     constexpr std::uint64_t High = 0x8080808080808080u;
     const char* const p = text.data();
     const std::size_t n = text.size();
+#ifdef __SSE2__
+    // Sixteen at a time where the processor compares so many at once: the
+    // sign bits are the bytes above ASCII, and the last sixteen are read over
+    // those already looked at.
+    if (n >= 16) {
+        std::size_t i = 0;
+        for (; i + 16 <= n; i += 16) {
+            const int mask = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
+            if (mask != 0) return i + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(mask)));
+        }
+        if (i == n) return n;
+        const int mask = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 16)));
+        return mask == 0 ? n : n - 16 + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(mask)));
+    }
+#endif
     if constexpr (std::endian::native == std::endian::little) {
         if (n >= 8) {
             std::uint64_t word;

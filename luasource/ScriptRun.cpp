@@ -65,7 +65,7 @@ private:
     void Rewritten(const Step& step) {
         try {
             const std::string_view written = step();
-            if (!written.empty()) sink_.Write(written);
+            if (!written.empty()) sink_.WriteLasting(written);
         } catch (const codepage::TextFault&) {
             Tell();
             throw;

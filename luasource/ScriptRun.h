@@ -20,6 +20,10 @@ class RunSink {
 public:
     virtual ~RunSink() = default;
     virtual void Write(std::string_view bytes) = 0;
+    // Bytes that stay as they are until the run is next fed or finished,
+    // which a sink may keep as they stand rather than copy; the rewrite
+    // writes each piece's output so, once.
+    virtual void WriteLasting(std::string_view bytes) { Write(bytes); }
     virtual void Found(Finding finding) = 0;
 };
 

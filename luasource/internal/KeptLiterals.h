@@ -2,12 +2,16 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "codepage/Encoding.h"
 #include "codepage/TextFault.h"
@@ -52,6 +56,11 @@ protected:
             return;
         }
         if (failed_) return;
+        if (where == Region::ShortString && LineKeepsNothing(delimiter.data())) {
+            free_ = true;
+            Guard([&] { Mode::Open(where, delimiter); });
+            return;
+        }
         Held& literal = HoldOne();
         literal.OutFrom = this->out_.View().size();
         literal.FoundFrom = this->Found().size();
@@ -64,6 +73,11 @@ protected:
         lines_.Other(false);
         if (std::exchange(keeping_, false)) {
             this->out_.Append(delimiter);
+            return;
+        }
+        if (std::exchange(free_, false)) {
+            takenTo_ = this->Lexer().OffsetOf(delimiter.data() + delimiter.size());
+            if (!failed_) Guard([&] { Mode::Close(where, delimiter); });
             return;
         }
         if (!Holds(delimiter)) return;
@@ -84,6 +98,10 @@ protected:
         }
         if (where != Region::ShortString && where != Region::LongString) {
             OutsideText(where, text);
+            return;
+        }
+        if (free_) {
+            if (!failed_) Guard([&] { Mode::Text(where, text); });
             return;
         }
         if (!Holds(text) || Last().Fault) return;
@@ -122,16 +140,17 @@ protected:
     }
     void Escape(const LuaEscape& escape) override {
         const std::string_view text = escape.Text;
+        if (free_ && text.size() >= 2 && text[0] == '\\' && !IsLineBreak(text[1])) {
+            if (!failed_) Guard([&] { Mode::Escape(escape); });
+            return;
+        }
         // Most escapes are a backslash and ASCII that ends no line, in a held
         // literal whose span is open: the line has code already.
         if (open_ && Last().SpanFrom != nullptr && text.size() >= 2 && text[0] == '\\' &&
             static_cast<unsigned char>(text[1]) < 0x80 && !IsLineBreak(text[1])) {
             Held& literal = Last();
             const char* const end = text.data() + text.size();
-            if (end > literal.SpanTo) {
-                literal.SpanToOffset += static_cast<std::size_t>(end - literal.SpanTo);
-                literal.SpanTo = end;
-            }
+            if (end > literal.SpanTo) literal.SpanTo = end;
             if (literal.Fault) return;
             try {
                 Mode::Escape(escape);
@@ -146,7 +165,9 @@ protected:
         const std::string_view text = escape.Text;
         lines_.Other(false);
         if (keeping_) this->out_.Append(text);
-        else if (Holds(text) && !Last().Fault) Guard([&] { Mode::Escape(escape); });
+        else if (free_) {
+            if (!failed_) Guard([&] { Mode::Escape(escape); });
+        } else if (Holds(text) && !Last().Fault) Guard([&] { Mode::Escape(escape); });
         for (std::size_t i = 0; i < text.size(); ++i) {
             if (text[i] != '\n' && text[i] != '\r') continue;
             if (i + 1 < text.size() && (text[i + 1] == '\n' || text[i + 1] == '\r') && text[i + 1] != text[i]) ++i;
@@ -161,6 +182,10 @@ protected:
     void Unfinished(std::string_view message, codepage::TextPlace start, std::size_t startOffset, const char* stop) override {
         lines_.Unfinished();
         if (std::exchange(keeping_, false)) return;
+        if (std::exchange(free_, false)) {
+            if (!failed_) Guard([&] { Mode::Unfinished(message, start, startOffset, stop); });
+            return;
+        }
         if (open_) {
             if (!Last().Fault) Guard([&] { Mode::Unfinished(message, start, startOffset, stop); });
             EndHeld();
@@ -202,11 +227,64 @@ protected:
         }
         count_ = 0;
         open_ = false;
+        free_ = false;
         failed_ = false;
         Mode::Faulted();
     }
 
 private:
+    // Whether the line of a quoted literal that opens at 'at' can keep
+    // nothing, so that the literal need not wait for its end: its line break
+    // is in the text being lexed, the literal cannot go on past it (no
+    // backslash just before it, no \z and blanks alone before it), and no keep comment can
+    // stand before it, as each holds the word "vornelik". A literal on such
+    // a line is rewritten and told as it comes, as a held one would be, with
+    // its faults thrown as the line's end would throw them: it ends before
+    // that line break, in the same text. Judged once for the line's rest.
+    bool LineKeepsNothing(const char* at) {
+        const LuaLexer& lexer = this->Lexer();
+        const std::size_t offset = lexer.OffsetOf(at);
+        if (offset >= judgedFrom_ && offset < judgedTo_) return lineFree_;
+        const std::string_view text = lexer.Lexed();
+        const std::string_view rest = text.substr(static_cast<std::size_t>(at - text.data()));
+        bool marker = false;
+        std::size_t end = 0;
+        for (;; ++end) {
+            end = BreakOrMarkerFrom(rest, end);
+            // A break that ends the text waits for the next, which may pair with it.
+            if (end + 1 >= rest.size()) return false;
+            if (IsLineBreak(rest[end])) break;
+            marker = marker || rest.substr(end, 8) == "vornelik";
+        }
+        const std::string_view line = rest.substr(0, end);
+        judgedFrom_ = offset;
+        judgedTo_ = offset + end;
+        // \z goes on past the break only where blanks alone stand between them.
+        std::size_t kept = line.size();
+        while (kept > 0 && IsSkippedSpace(line[kept - 1])) --kept;
+        const bool skips = kept >= 2 && line[kept - 2] == '\\' && line[kept - 1] == 'z';
+        lineFree_ = line.back() != '\\' && !skips && !marker;
+        return lineFree_;
+    }
+
+    // The first line break or 'v' from i on, sixteen bytes at a time where the processor compares so many at once.
+    static std::size_t BreakOrMarkerFrom(std::string_view text, std::size_t i) {
+        const char* const p = text.data();
+        const std::size_t n = text.size();
+#ifdef __SSE2__
+        for (; i + 16 <= n; i += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(LineFeed)),
+                                                           _mm_cmpeq_epi8(bytes, _mm_set1_epi8(CarriageReturn))),
+                                              _mm_cmpeq_epi8(bytes, _mm_set1_epi8('v')));
+            const int mask = _mm_movemask_epi8(hits);
+            if (mask != 0) return i + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(mask)));
+        }
+#endif
+        while (i < n && !IsLineBreak(p[i]) && p[i] != 'v') ++i;
+        return i;
+    }
+
     struct Held {
         std::size_t OutFrom = 0;    // its rewritten bytes in out_, from here
         std::size_t OutTo = 0;      // to here, once it ends
@@ -216,7 +294,6 @@ private:
         std::string AsWritten;  // from the pieces before, and the span of this one
         const char* SpanFrom = nullptr;
         const char* SpanTo = nullptr;
-        std::size_t SpanToOffset = 0;
         std::optional<codepage::TextFault> Fault;  // where the mode stopped in it
         std::size_t FaultFound = 0;                 // the findings before that fault
     };
@@ -238,16 +315,13 @@ private:
     bool Holds(std::string_view text) {
         if (!open_) return false;
         Held& literal = Last();
-        const std::size_t from = this->Lexer().OffsetOf(text.data());
         if (literal.SpanFrom == nullptr) {
             // A byte the last piece took already, that the lexer held back and sends again.
+            const std::size_t from = this->Lexer().OffsetOf(text.data());
             literal.SpanFrom = text.data() + (takenTo_ > from ? std::min(takenTo_ - from, text.size()) : 0);
             literal.SpanTo = literal.SpanFrom;
         }
-        if (text.data() + text.size() > literal.SpanTo) {
-            literal.SpanTo = text.data() + text.size();
-            literal.SpanToOffset = from + text.size();
-        }
+        if (text.data() + text.size() > literal.SpanTo) literal.SpanTo = text.data() + text.size();
         return true;
     }
     void TakeSpan(Held& literal) {
@@ -261,7 +335,8 @@ private:
     }
 
     void EndHeld() {
-        if (Last().SpanFrom != nullptr) takenTo_ = Last().SpanToOffset;
+        // A span is of the text being lexed, where its end's offset is known.
+        if (Last().SpanFrom != nullptr) takenTo_ = this->Lexer().OffsetOf(Last().SpanTo);
         open_ = false;
         Held& literal = Last();
         literal.Ended = true;
@@ -364,6 +439,10 @@ private:
     KeepLines lines_;
     bool keeping_ = false;  // the open literal is in a block
     bool open_ = false;     // the open literal is held
+    bool free_ = false;     // the open literal is not held, its line keeping nothing (see LineKeepsNothing)
+    std::size_t judgedFrom_ = 0;  // the script's bytes of a line's rest judged last, and whether it keeps nothing
+    std::size_t judgedTo_ = 0;
+    bool lineFree_ = false;
     std::size_t takenTo_ = 0;  // the script's bytes that spans have taken
     // The literals that wait for their line's end: those that ended on it,
     // and the open one; count_ of held_, whose room is kept.

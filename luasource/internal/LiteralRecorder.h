@@ -71,6 +71,29 @@ public:
         }
         Mode::DropWritten();
     }
+    // Bytes of the open quoted literal that the mode would write as they
+    // stand, telling nothing: printable ASCII, tabs, escapes of bytes.
+    void AsWritten(std::string_view bytes) { Mode::WriteAsWritten(bytes); }
+    // A quoted literal of nothing else, told whole at its close: the mode is
+    // left as Open, those events and Close would leave it, with nothing told
+    // and nothing of the literal written but its closing quote.
+    void PlainLiteral(std::string_view close) {
+        KeepFindings();
+        Mode::DropWritten();
+        Mode::TakeEscapeToJudge();
+        stopped_ = false;
+        told_ = false;
+        open_ = false;
+        escapeToJudge_ = false;
+        Mode::EndCodeRun();
+        Mode::WriteAsWritten(close);
+    }
+    // Code the reader knows to be ASCII: the escaping modes write it as it
+    // stands and tell nothing of it, and the reader drops what they write of code.
+    void AsciiCode(std::string_view text) {
+        if constexpr (Escaping()) Mode::PassAsciiCode(text);
+        else Text(Region::Code, text);
+    }
     void LineBreak(Region where, std::string_view text) override {
         Mode::LineBreak(where, text);
         if (!open_) Mode::DropWritten();

@@ -77,6 +77,8 @@ public:
     // text being lexed (null before its first line break): the end of the
     // last line break of a code text that holds one.
     const char* LineStart() const { return lineStart_; }
+    // The text being lexed, of which the byte being reported is one.
+    std::string_view Lexed() const { return {p_, n_}; }
     // Its offset from the start of the whole text.
     std::size_t OffsetOf(const char* p) const { return offset_ + static_cast<std::size_t>(p - p_); }
 

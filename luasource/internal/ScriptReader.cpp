@@ -23,10 +23,11 @@ namespace {
 
 // The first bytes of U+FFFD at the end of a text, which the next may finish.
 std::size_t ReplacementPrefixAtEnd(std::string_view text) {
+    // Byte by byte: this is asked of every text beyond ASCII, and a call to compare costs more.
     constexpr std::string_view bytes = codepage::ReplacementUtf8;
-    for (std::size_t k = std::min<std::size_t>(2, text.size()); k > 0; --k)
-        if (text.substr(text.size() - k) == bytes.substr(0, k)) return k;
-    return 0;
+    const std::size_t n = text.size();
+    if (n >= 2 && text[n - 2] == bytes[0] && text[n - 1] == bytes[1]) return 2;
+    return n >= 1 && text[n - 1] == bytes[0] ? 1 : 0;
 }
 
 bool SameFinding(const Finding& a, const Finding& b) {
@@ -115,6 +116,10 @@ protected:
             spanTo_ += text.size();
             spanToOffset_ += text.size();
             readTo_ = spanToOffset_;
+            if (plain_ && AllKept(text)) {
+                plainTo_ = spanToOffset_;
+                return;
+            }
             if (!keeping_) Each([&](auto& mode) { mode.Text(where, text); });
             return;
         }
@@ -126,7 +131,8 @@ protected:
         if (where == Region::Code) {
             CloseRun();
             longComment_ = false;
-            Each([&](auto& mode) { mode.Text(where, text); });
+            if (ascii && fresh.size() == text.size()) Each([&](auto& mode) { mode.AsciiCode(text); });
+            else Each([&](auto& mode) { mode.Text(where, text); });
             lines_.Code(fresh, lexer_.LineStart(), [&](const KeepLines::LineEnd& end) { LineEnded(end, true); });
             return;
         }
@@ -181,6 +187,13 @@ protected:
         keeping_ = lines_.InBlock();
         literal.Kept = keeping_;
         foundAtOpen_ = escaping_.Findings().size();
+        // A check's quoted literal is told to the escaping only once it shows
+        // something that escaping may change or judge (see Plain).
+        if (!decoding_ && !keeping_ && where == Region::ShortString) {
+            plain_ = true;
+            plainTo_ = literal.Begin.Offset + delimiter.size();
+            return;
+        }
         if (!keeping_) Each([&](auto& mode) { mode.Open(where, delimiter); });
     }
     void Close(Region where, std::string_view delimiter) override {
@@ -189,7 +202,8 @@ protected:
         Join(fresh);
         lines_.Other(false);
         Span(delimiter);
-        if (!keeping_) Each([&](auto& mode) { mode.Close(where, delimiter); });
+        if (std::exchange(plain_, false)) escaping_.PlainLiteral(delimiter);
+        else if (!keeping_) Each([&](auto& mode) { mode.Close(where, delimiter); });
         EndLiteral(delimiter, delimiter.data() + delimiter.size(), false);
     }
     void SkippedBreak(std::string_view text) override {
@@ -209,8 +223,16 @@ protected:
             HeldEscape& held = escapes_.emplace_back();
             held.Offset = lexer_.OffsetOf(text.data()) - current_.Literal.Begin.Offset;
             held.Size = text.size();
-            held.Read = escape;
-            held.Read.Text = {};
+            // Field by field, and of the bytes only those it stands for: the
+            // lexer has just written the escape a byte at a time, and a copy
+            // of it whole would read it back in wider words, which the
+            // processor can only do once those bytes have left for its cache.
+            LuaEscape& read = held.Read;
+            read.Kind = escape.Kind;
+            read.Count = escape.Count;
+            for (std::size_t k = 0; k < escape.Count; ++k) read.Bytes[k] = escape.Bytes[k];
+            read.Length = escape.Length;
+            read.Why = escape.Why;
         }
         // Most escapes are a backslash and ASCII that ends no line, inside a
         // literal whose line is already told of code: only the literal takes them.
@@ -222,6 +244,10 @@ protected:
                 spanTo_ = end;
             }
             readTo_ = std::max(readTo_, spanToOffset_);
+            if (plain_ && escape.Kind == EscapeKind::Bytes) {
+                plainTo_ = lexer_.OffsetOf(end);
+                return;
+            }
             if (!keeping_) Each([&](auto& mode) { mode.Escape(escape); });
             return;
         }
@@ -317,8 +343,32 @@ private:
 
     template <class Event>
     void Each(const Event& event) {
+        if (plain_) TellPlain();
         event(escaping_);
         if (decoding_) event(*decoding_);
+    }
+
+    // Of a check's quoted literal, the escaping is told nothing while it
+    // holds only printable ASCII, tabs and escapes of bytes: it would write
+    // them as they stand and find nothing, so that the literal ends as one
+    // it leaves unchanged. At the first other event it is told the opening
+    // and what it would have written so far, and reads on from there.
+    static bool AllKept(std::string_view text) {
+        for (const char c : text)
+            if (!IsKept(c)) return false;
+        return true;
+    }
+    void TellPlain() {
+        plain_ = false;
+        escaping_.Open(Region::ShortString, {&openFirst_, 1});
+        // The literal's bytes so far are those taken from the pieces before, then the span.
+        const std::size_t upTo = plainTo_ - current_.Literal.Begin.Offset;
+        const auto tell = [&](std::string_view part, std::size_t at) {
+            const std::size_t from = std::max<std::size_t>(at, 1), to = std::min(upTo, at + part.size());
+            if (from < to) escaping_.AsWritten(part.substr(from - at, to - from));
+        };
+        tell(current_.AsWritten, 0);
+        if (spanFrom_ != nullptr) tell({spanFrom_, static_cast<std::size_t>(spanTo_ - spanFrom_)}, current_.AsWritten.size());
     }
 
     void EndLiteral(std::string_view close, const char* end, bool unfinished) {
@@ -614,6 +664,8 @@ private:
     std::size_t settled_ = 0;       // the literals of the stretch before it are settled
     std::vector<bool> unfinished_;  // for each ended literal of the stretch, whether it was left open
     bool open_ = false;         // the last literal of the stretch is open
+    bool plain_ = false;        // the open literal is not told to the escaping yet (see TellPlain)
+    std::size_t plainTo_ = 0;   // and the script's bytes up to here are in it
     bool keeping_ = false;      // the open literal is in a block
     bool longComment_ = false;  // the line ends inside a long comment
     std::size_t readTo_ = 0;    // the bytes of the script the reading has taken

@@ -113,6 +113,15 @@ protected:
         if (!out_.View().empty()) lastOut_ = out_.View().back();
         out_.Clear();
     }
+    void WriteAsWritten(std::string_view bytes) { out_.Append(bytes); }
+    // Code of ASCII alone, which a reader of literals would drop as soon as
+    // written: as CodeText and DropWritten leave things, with no bytes copied.
+    void PassAsciiCode(std::string_view text) {
+        if (text.empty()) return DropWritten();
+        inNonAsciiCode_ = false;
+        out_.Clear();
+        lastOut_ = text.back();
+    }
 
     ScriptOptions options_;
     OutputBuffer out_;
