@@ -56,9 +56,10 @@ EM_JS(void, vk_host_close, (int fd), {
     try { Module.host.close(fd); } catch (e) {}
 });
 
-// A file of the host's own, opened to be written and then read back; -1,
-// with no fault to tell, where the host has none (the library's, which a
-// page runs too): the program then holds what it would have put there.
+// A file of the host's own, opened to be written and then read back; -1
+// where the host has none (the library's, which a page runs too) or cannot
+// make one, as the native program's tmpfile can fail: the program then
+// holds in memory what it would have put there, and no fault is told.
 EM_JS(int, vk_host_scratch_open, (), {
     if (typeof Module.host.scratchOpen !== 'function') return -1;
     try {

@@ -112,7 +112,7 @@ class NodeSystem {
     fs.rmSync(folder, { recursive: true, force: true });
   }
 
-  // At exit, files still open: Windows lets an open file be removed where Node opened it.
+  // At exit, the scratch files still open: each closed first, as Windows removes no open file.
   removeAllScratch() {
     for (const fd of [...this.scratch.keys()]) {
       try {
