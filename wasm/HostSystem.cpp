@@ -56,6 +56,20 @@ EM_JS(void, vk_host_close, (int fd), {
     try { Module.host.close(fd); } catch (e) {}
 });
 
+// A file of the host's own, opened to be written and then read back; -1
+// where the host has none (the library's, which a page runs too) or cannot
+// make one, as the native program's tmpfile can fail: the program then
+// holds in memory what it would have put there, and no fault is told.
+EM_JS(int, vk_host_scratch_open, (), {
+    if (typeof Module.host.scratchOpen !== 'function') return -1;
+    try {
+        const fd = Module.host.scratchOpen();
+        return fd === null ? -1 : fd;
+    } catch (e) {
+        return -1;
+    }
+});
+
 EM_JS(int, vk_host_read_standard_input, (char* into, int size), {
     try { return Module.host.readStandardInput(HEAPU8.subarray(into, into + size)); } catch (e) { Module.vkFault = e; return -1; }
 });
@@ -161,12 +175,15 @@ int HostError() {
     return EIO;
 }
 
-class HostFile final : public cli::SystemFile {
+// A file the host has open, read from its start; Base is what the program
+// takes it as, cli::SystemFile or cli::ScratchFile.
+template <class Base>
+class HostFileOf : public Base {
 public:
-    explicit HostFile(int fd) : fd_(fd) {}
-    ~HostFile() override { vk_host_close(fd_); }
-    HostFile(const HostFile&) = delete;
-    HostFile& operator=(const HostFile&) = delete;
+    explicit HostFileOf(int fd) : fd_(fd) {}
+    ~HostFileOf() override { vk_host_close(fd_); }
+    HostFileOf(const HostFileOf&) = delete;
+    HostFileOf& operator=(const HostFileOf&) = delete;
 
     std::size_t Read(char* into, std::size_t size, int& error) override {
         std::size_t count = 0;
@@ -185,8 +202,18 @@ public:
     int Rewind() override { return vk_host_rewind(fd_) == 0 ? 0 : HostError(); }
     bool IsRegular() override { return vk_host_is_regular(fd_) == 1; }
 
-private:
+protected:
     int fd_;
+};
+
+using HostFile = HostFileOf<cli::SystemFile>;
+
+// Closing it is the host's removing it.
+class HostScratchFile final : public HostFileOf<cli::ScratchFile> {
+public:
+    using HostFileOf::HostFileOf;
+
+    int Write(std::string_view bytes) override { return vk_host_write(fd_, bytes.data(), Size(bytes)) == 0 ? 0 : HostError(); }
 };
 
 class HostReplacingFile final : public cli::Output {
@@ -239,6 +266,12 @@ public:
             return nullptr;
         }
         return std::make_unique<HostFile>(fd);
+    }
+
+    std::unique_ptr<cli::ScratchFile> OpenScratchFile() override {
+        const int fd = vk_host_scratch_open();
+        if (fd < 0) return nullptr;
+        return std::make_unique<HostScratchFile>(fd);
     }
 
     std::size_t ReadStandardInput(char* into, std::size_t size, int& error) override {

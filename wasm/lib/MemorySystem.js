@@ -58,6 +58,11 @@ class MemorySystem {
     this.positions.delete(fd);
   }
 
+  // None: a page has no files, and the input is in memory already.
+  scratchOpen() {
+    return null;
+  }
+
   readStandardInput(view) {
     const count = Math.min(view.length, this.bytes.length - this.standardInputAt);
     view.set(this.bytes.subarray(this.standardInputAt, this.standardInputAt + count));

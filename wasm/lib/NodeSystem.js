@@ -2,6 +2,7 @@
 'use strict';
 
 const fs = require('node:fs');
+const os = require('node:os');
 const nodePath = require('node:path');
 const { toModule, toHost } = require('./HostPaths.js');
 
@@ -32,6 +33,8 @@ class NodeSystem {
     this.platform = platform;
     this.positions = new Map();  // a file opened to be read: where its next read starts
     this.replacing = new Map();  // a file written beside its target: the two paths
+    this.scratch = new Map();  // a scratch file still named on disk: its folder
+    this.removingScratchAtExit = false;
   }
 
   // Paths come as the module's bytes: on POSIX the bytes are the name, on
@@ -67,7 +70,62 @@ class NodeSystem {
 
   close(fd) {
     this.positions.delete(fd);
-    fs.closeSync(fd);
+    try {
+      fs.closeSync(fd);
+    } finally {
+      this.removeScratch(fd);
+    }
+  }
+
+  // A file of our own for what must be read twice: in a folder only we can
+  // enter (mkdtemp makes it so), made new there (an O_EXCL open, mode 0600),
+  // and gone from the disk once it is open where the system lets an open
+  // file go (POSIX), so that no end of the process, a signal's or a fault's,
+  // leaves it behind; elsewhere (Windows) it goes when closed, or else when
+  // the process ends.
+  scratchOpen() {
+    const folder = fs.mkdtempSync(nodePath.join(os.tmpdir(), 'vornelik-'));
+    const file = nodePath.join(folder, 'input');
+    let fd;
+    try {
+      fd = fs.openSync(file, fs.constants.O_RDWR | fs.constants.O_CREAT | fs.constants.O_EXCL, 0o600);
+    } catch (error) {
+      fs.rmSync(folder, { recursive: true, force: true });
+      throw error;
+    }
+    this.positions.set(fd, 0);
+    if (this.platform === 'win32') {
+      this.scratch.set(fd, folder);
+      if (!this.removingScratchAtExit) process.on('exit', () => this.removeAllScratch());
+      this.removingScratchAtExit = true;
+    } else {
+      fs.rmSync(folder, { recursive: true, force: true });
+    }
+    this.ignoreFileSizeLimit();
+    return fd;
+  }
+
+  removeScratch(fd) {
+    const folder = this.scratch.get(fd);
+    if (folder === undefined) return;
+    this.scratch.delete(fd);
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+
+  // At exit, the scratch files still open: each closed first, as Windows removes no open file.
+  removeAllScratch() {
+    for (const fd of [...this.scratch.keys()]) {
+      try {
+        fs.closeSync(fd);
+      } catch {
+        // closed already: only the name is left to remove
+      }
+      try {
+        this.removeScratch(fd);
+      } catch {
+        // nothing more can be done as the process ends
+      }
+    }
   }
 
   readStandardInput(view) {
