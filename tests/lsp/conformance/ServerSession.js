@@ -28,7 +28,11 @@ function serverCommand() {
 function runFilter(args, input) {
   const [command, commandArgs] = programCommand(args);
   const result = spawnSync(command, commandArgs, { input, maxBuffer: 64 << 20 });
-  if (result.error) throw result.error;
+  // A program that ended before it read all its input (EPIPE) says why on its standard error.
+  if (result.error) {
+    const stderr = result.stderr ? result.stderr.toString() : '';
+    throw new Error(`${result.error.message} (status ${result.status}, signal ${result.signal}): ${stderr}`);
+  }
   return { status: result.status, stdout: result.stdout, stderr: result.stderr.toString() };
 }
 
