@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <utility>
 
 #include "codepage/Ascii.h"
@@ -387,7 +388,7 @@ private:
         if (std::exchange(keeping_, false)) {
             NameDelimiters();
             PlaceLiteral(literal, end);
-            Settle(read, true, unfinished);
+            Settle(read, true, unfinished, escapes_);
             Keep(unfinished);
             return;
         }
@@ -404,7 +405,7 @@ private:
         if (told) PlaceLiteral(literal, end);
         if (judgeValue) {
             NameDelimiters();
-            ReadValue(literal, read.AsWritten);
+            ReadValue(literal, read.AsWritten, escapes_);
         }
         // A check has nothing to say of a literal of ASCII with no finding in
         // it, kept or not: only the editor's reading keeps every one.
@@ -412,6 +413,9 @@ private:
     }
     void Keep(bool unfinished) {
         NameDelimiters();
+        // One not kept yet may be by its line's end, when the escapes read are another literal's.
+        endedEscapes_.emplace_back();
+        if (!current_.Literal.Kept) endedEscapes_.back() = escapes_;
         stretch_.Literals.push_back(std::move(current_));
         unfinished_.push_back(unfinished);
     }
@@ -450,7 +454,7 @@ private:
 
     // A literal kept by its line: as it was read, with none of what the
     // rewrites found in it; only what every Lua says of it stays.
-    void Settle(ReadLiteral& read, bool byBlock, bool unfinished) {
+    void Settle(ReadLiteral& read, bool byBlock, bool unfinished, std::span<const HeldEscape> escapes) {
         luasource::Literal& literal = read.Literal;
         literal.Kept = true;
         literal.NeedsEscape = false;
@@ -461,7 +465,7 @@ private:
             Drop(escaping_.Findings(), literal, unfinished);
             if (decoding_) Drop(decoding_->Findings(), literal, unfinished);
         }
-        ReadValue(literal, read.AsWritten);
+        ReadValue(literal, read.AsWritten, escapes);
     }
 
     // The rewrites' findings in a kept literal go, save that it is left open.
@@ -474,8 +478,8 @@ private:
     }
 
     // The value, and the escapes too large for a byte as findings.
-    void ReadValue(luasource::Literal& literal, std::string_view text) {
-        LiteralValueRead value = ReadLiteralValue(text, literal.Open.size(), literal.Close.size(), escapes_, options_.Encodings.From,
+    void ReadValue(luasource::Literal& literal, std::string_view text, std::span<const HeldEscape> escapes) {
+        LiteralValueRead value = ReadLiteralValue(text, literal.Open.size(), literal.Close.size(), escapes, options_.Encodings.From,
                                                   options_.Encodings.Strings, options_.Version);
         literal.Value = std::move(value.Bytes);
         for (const TextSpan& escape : value.TooLarge) {
@@ -502,7 +506,7 @@ private:
             ReadLiteral& read = stretch_.Literals[settled_];
             read.Literal.LineTakesComment = atCode && end.TakesComment;
             if (read.Literal.Kept) continue;  // by a block, settled as it ended
-            if (end.Keeps) Settle(read, false, unfinished_[settled_]);
+            if (end.Keeps) Settle(read, false, unfinished_[settled_], endedEscapes_[settled_]);
         }
         EndRunLine();
         if (!atCode || open_ || longComment_) return;
@@ -539,6 +543,7 @@ private:
         stretch_.UnmatchedBegin.reset();  // what may hold misread text stays so
         settled_ = 0;
         unfinished_.clear();
+        endedEscapes_.clear();
     }
 
     void End() {
@@ -663,6 +668,7 @@ private:
     std::size_t foundAtOpen_ = 0;   // the escaping rewrite's findings as it opened
     std::size_t settled_ = 0;       // the literals of the stretch before it are settled
     std::vector<bool> unfinished_;  // for each ended literal of the stretch, whether it was left open
+    std::vector<std::vector<HeldEscape>> endedEscapes_;  // and the escapes of each not kept as it ended
     bool open_ = false;         // the last literal of the stretch is open
     bool plain_ = false;        // the open literal is not told to the escaping yet (see TellPlain)
     std::size_t plainTo_ = 0;   // and the script's bytes up to here are in it
