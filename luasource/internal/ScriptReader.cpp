@@ -219,8 +219,9 @@ protected:
     }
     void Escape(const LuaEscape& escape) override {
         const std::string_view text = escape.Text;
-        // The literal's value takes each escape as the lexer read it.
-        if (open_) {
+        // The literal's value takes each escape as the lexer read it, but
+        // those of one byte in decimal, which it reads again alike (see HeldEscape).
+        if (open_ && !(escape.Kind == EscapeKind::Bytes && text.size() >= 2 && IsDigit(text[1]))) {
             HeldEscape& held = escapes_.emplace_back();
             held.Offset = lexer_.OffsetOf(text.data()) - current_.Literal.Begin.Offset;
             held.Size = text.size();
