@@ -5,6 +5,9 @@
 #include <optional>
 #include <span>
 #include <utility>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "codepage/Ascii.h"
 #include "codepage/Unicode.h"
@@ -37,6 +40,41 @@ bool SameFinding(const Finding& a, const Finding& b) {
 
 bool Earlier(const Finding& a, const Finding& b) { return a.Where.Offset < b.Where.Offset; }
 
+// Whether some byte could be the character after a misread letter (see
+// MayHoldMisreadText): C2 D2 E2 EF, D0 before 80..8F, D1 before 90..BF.
+// Cyrillic text most often has none, and so needs no look a character at a
+// time; sixteen bytes are judged at once where the processor can.
+bool MayFollowMisreadLead(std::string_view text) {
+    const char* const p = text.data();
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+#ifdef __SSE2__
+    const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));
+    for (; i + 17 <= n; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
+        // next < 0x90, unsigned: with the top bit flipped, next < 0x10 signed.
+        const __m128i low = _mm_cmplt_epi8(_mm_xor_si128(next, flip), _mm_set1_epi8(0x10));
+        const __m128i signs = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(0xC2))),
+                                                        _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(0xD2)))),
+                                           _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(0xE2))),
+                                                        _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(0xEF)))));
+        const __m128i letters =
+            _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(0xD0))), low),
+                         _mm_andnot_si128(low, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(0xD1)))));
+        if (_mm_movemask_epi8(_mm_or_si128(signs, letters)) != 0) return true;
+    }
+#endif
+    for (; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(p[i]);
+        if (c == 0xC2 || c == 0xD2 || c == 0xE2 || c == 0xEF) return true;
+        if (i + 1 == n) break;
+        const auto next = static_cast<unsigned char>(p[i + 1]);
+        if ((c == 0xD0 && next < 0x90) || (c == 0xD1 && next >= 0x90)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 // Whether the bytes may hold UTF-8 misread as windows-1251: a letter that a
@@ -48,6 +86,7 @@ bool Earlier(const Finding& a, const Finding& b) { return a.Where.Offset < b.Whe
 // those after a letter (a closing » now and then, which costs only a look
 // at the whole script).
 bool MayHoldMisreadText(std::string_view text) {
+    if (!MayFollowMisreadLead(text)) return false;
     for (std::size_t at = 0; at + 3 < text.size();) {
         const auto lead = static_cast<unsigned char>(text[at]), second = static_cast<unsigned char>(text[at + 1]);
         if (lead < 0x80) {
