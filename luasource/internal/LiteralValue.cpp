@@ -68,8 +68,20 @@ private:
         return i + character.Length;
     }
 
+    // Decimal escapes of one byte are most escapes and are not held (see
+    // HeldEscape): each is read here, as every Lua reads it.
     void Characters(std::size_t i, std::size_t to) {
-        while (i < to && text_[i] != '\\') i = Character(i, to);
+        while (i < to) {
+            if (text_[i] != '\\') {
+                i = Character(i, to);
+                continue;
+            }
+            if (i + 1 == to || !IsDigit(text_[i + 1])) return;
+            const LuaEscape escape = ReadDecimalEscape(text_.substr(i, to - i), true);
+            if (escape.Kind != EscapeKind::Bytes) return;
+            read_.Bytes += escape.Bytes[0];
+            i += escape.Length;
+        }
     }
 
     void Escape(const LuaEscape& escape, std::size_t at) {

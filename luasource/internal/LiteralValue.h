@@ -35,7 +35,9 @@ struct LiteralValueRead {
 };
 
 // An escape of a quoted literal as the lexer read it, kept until the
-// literal ends: its Text is the literal's own again, from Offset.
+// literal ends: its Text is the literal's own again, from Offset. A decimal
+// escape of one byte, which every Lua reads alike, is read again from the
+// text instead: it need not be held.
 struct HeldEscape {
     std::size_t Offset = 0;  // from the literal's start
     std::size_t Size = 0;

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <utility>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "codepage/Ascii.h"
 #include "codepage/Unicode.h"
@@ -36,6 +40,41 @@ bool SameFinding(const Finding& a, const Finding& b) {
 
 bool Earlier(const Finding& a, const Finding& b) { return a.Where.Offset < b.Where.Offset; }
 
+// Whether some byte could be the character after a misread letter (see
+// MayHoldMisreadText): C2 D2 E2 EF, D0 before 80..8F, D1 before 90..BF.
+// Cyrillic text most often has none, and so needs no look a character at a
+// time; sixteen bytes are judged at once where the processor can.
+bool MayFollowMisreadLead(std::string_view text) {
+    const char* const p = text.data();
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+#ifdef __SSE2__
+    const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));
+    for (; i + 17 <= n; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
+        // next < 0x90, unsigned: with the top bit flipped, next < 0x10 signed.
+        const __m128i low = _mm_cmplt_epi8(_mm_xor_si128(next, flip), _mm_set1_epi8(0x10));
+        const __m128i signs = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(0xC2))),
+                                                        _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(0xD2)))),
+                                           _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(0xE2))),
+                                                        _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(0xEF)))));
+        const __m128i letters =
+            _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(0xD0))), low),
+                         _mm_andnot_si128(low, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(0xD1)))));
+        if (_mm_movemask_epi8(_mm_or_si128(signs, letters)) != 0) return true;
+    }
+#endif
+    for (; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(p[i]);
+        if (c == 0xC2 || c == 0xD2 || c == 0xE2 || c == 0xEF) return true;
+        if (i + 1 == n) break;
+        const auto next = static_cast<unsigned char>(p[i + 1]);
+        if ((c == 0xD0 && next < 0x90) || (c == 0xD1 && next >= 0x90)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 // Whether the bytes may hold UTF-8 misread as windows-1251: a letter that a
@@ -47,6 +86,7 @@ bool Earlier(const Finding& a, const Finding& b) { return a.Where.Offset < b.Whe
 // those after a letter (a closing » now and then, which costs only a look
 // at the whole script).
 bool MayHoldMisreadText(std::string_view text) {
+    if (!MayFollowMisreadLead(text)) return false;
     for (std::size_t at = 0; at + 3 < text.size();) {
         const auto lead = static_cast<unsigned char>(text[at]), second = static_cast<unsigned char>(text[at + 1]);
         if (lead < 0x80) {
@@ -218,8 +258,9 @@ protected:
     }
     void Escape(const LuaEscape& escape) override {
         const std::string_view text = escape.Text;
-        // The literal's value takes each escape as the lexer read it.
-        if (open_) {
+        // The literal's value takes each escape as the lexer read it, but
+        // those of one byte in decimal, which it reads again alike (see HeldEscape).
+        if (open_ && !(escape.Kind == EscapeKind::Bytes && text.size() >= 2 && IsDigit(text[1]))) {
             HeldEscape& held = escapes_.emplace_back();
             held.Offset = lexer_.OffsetOf(text.data()) - current_.Literal.Begin.Offset;
             held.Size = text.size();
@@ -387,7 +428,7 @@ private:
         if (std::exchange(keeping_, false)) {
             NameDelimiters();
             PlaceLiteral(literal, end);
-            Settle(read, true, unfinished);
+            Settle(read, true, unfinished, escapes_);
             Keep(unfinished);
             return;
         }
@@ -404,7 +445,7 @@ private:
         if (told) PlaceLiteral(literal, end);
         if (judgeValue) {
             NameDelimiters();
-            ReadValue(literal, read.AsWritten);
+            ReadValue(literal, read.AsWritten, escapes_);
         }
         // A check has nothing to say of a literal of ASCII with no finding in
         // it, kept or not: only the editor's reading keeps every one.
@@ -412,6 +453,9 @@ private:
     }
     void Keep(bool unfinished) {
         NameDelimiters();
+        // One not kept yet may be by its line's end, when the escapes read are another literal's.
+        endedEscapes_.emplace_back();
+        if (!current_.Literal.Kept) endedEscapes_.back() = escapes_;
         stretch_.Literals.push_back(std::move(current_));
         unfinished_.push_back(unfinished);
     }
@@ -450,7 +494,7 @@ private:
 
     // A literal kept by its line: as it was read, with none of what the
     // rewrites found in it; only what every Lua says of it stays.
-    void Settle(ReadLiteral& read, bool byBlock, bool unfinished) {
+    void Settle(ReadLiteral& read, bool byBlock, bool unfinished, std::span<const HeldEscape> escapes) {
         luasource::Literal& literal = read.Literal;
         literal.Kept = true;
         literal.NeedsEscape = false;
@@ -461,7 +505,7 @@ private:
             Drop(escaping_.Findings(), literal, unfinished);
             if (decoding_) Drop(decoding_->Findings(), literal, unfinished);
         }
-        ReadValue(literal, read.AsWritten);
+        ReadValue(literal, read.AsWritten, escapes);
     }
 
     // The rewrites' findings in a kept literal go, save that it is left open.
@@ -474,8 +518,8 @@ private:
     }
 
     // The value, and the escapes too large for a byte as findings.
-    void ReadValue(luasource::Literal& literal, std::string_view text) {
-        LiteralValueRead value = ReadLiteralValue(text, literal.Open.size(), literal.Close.size(), escapes_, options_.Encodings.From,
+    void ReadValue(luasource::Literal& literal, std::string_view text, std::span<const HeldEscape> escapes) {
+        LiteralValueRead value = ReadLiteralValue(text, literal.Open.size(), literal.Close.size(), escapes, options_.Encodings.From,
                                                   options_.Encodings.Strings, options_.Version);
         literal.Value = std::move(value.Bytes);
         for (const TextSpan& escape : value.TooLarge) {
@@ -502,7 +546,7 @@ private:
             ReadLiteral& read = stretch_.Literals[settled_];
             read.Literal.LineTakesComment = atCode && end.TakesComment;
             if (read.Literal.Kept) continue;  // by a block, settled as it ended
-            if (end.Keeps) Settle(read, false, unfinished_[settled_]);
+            if (end.Keeps) Settle(read, false, unfinished_[settled_], endedEscapes_[settled_]);
         }
         EndRunLine();
         if (!atCode || open_ || longComment_) return;
@@ -539,6 +583,7 @@ private:
         stretch_.UnmatchedBegin.reset();  // what may hold misread text stays so
         settled_ = 0;
         unfinished_.clear();
+        endedEscapes_.clear();
     }
 
     void End() {
@@ -663,6 +708,7 @@ private:
     std::size_t foundAtOpen_ = 0;   // the escaping rewrite's findings as it opened
     std::size_t settled_ = 0;       // the literals of the stretch before it are settled
     std::vector<bool> unfinished_;  // for each ended literal of the stretch, whether it was left open
+    std::vector<std::vector<HeldEscape>> endedEscapes_;  // and the escapes of each not kept as it ended
     bool open_ = false;         // the last literal of the stretch is open
     bool plain_ = false;        // the open literal is not told to the escaping yet (see TellPlain)
     std::size_t plainTo_ = 0;   // and the script's bytes up to here are in it

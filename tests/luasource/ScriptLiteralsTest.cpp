@@ -169,6 +169,9 @@ const ViewRow ViewRows[] = {
       "NoForm 1:7@9+4 '😀' (U+1F600) has no windows-1251 form", "InvalidUtf8 1:14@19+2 invalid UTF-8 sequence C3 28",
       "Syntax 1:22@27+4 decimal escape too large",
       "NeedsEscape 1:26@31+2 'я' (U+044F) in a string literal would be escaped", "Syntax 2:1@35+6 unfinished long comment"}},
+    // A kept line's literals are read each with its own escapes, though the line's end settles them together.
+    {"values of the literals a keep comment keeps", ServerUtf8, "x = 'a\\65b' .. '\\66\\x43' -- vornelik: keep",
+     {"' ' 1:5@4-1:12@11 aAb", "' ' 1:16@15-1:25@24 BC"}, {}},
     // The filter stops at a literal's first fault; an editor marks each character that cannot be written,
     // after a character with no form, invalid UTF-8, or an invalid escape (and inside that escape).
     {"every character with no form, after any fault", Server, "x = '😀a😃' .. [[\xAEё\n🙂]] .. '\\😀'",
