@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <new>
@@ -19,6 +20,9 @@
 #include <vector>
 
 #include "cli/Program.h"
+#include "codepage/Cp1251.h"
+#include "codepage/TextFault.h"
+#include "encoder/EncodeForLua.h"
 #include "luasource/LuaVersion.h"
 #include "project/FileAccess.h"
 #include "wasm/HostRun.h"
@@ -73,6 +77,27 @@ int Call(wasm::HostRun* run, const Step& step) {
         run->Fault = "internal error";
     }
     return run->Fault.empty() ? 0 : 1;
+}
+
+// The window button's answer, where the host reads it: its text (UTF-8) by
+// offset and size, then 1 when it is the error box's fault rather than the
+// escapes, and the fault's line and column (0 for escapes).
+struct WindowView {
+    std::uint32_t Text, TextSize;
+    std::uint32_t Faulted, Line, Column;
+};
+
+// The window's job as its button does it: the box's text, held as UTF-16 with
+// CR LF line breaks, read as windows-1251 and escaped; a character with no
+// form there is the fault the error box shows, in TextFault's words.
+void WindowEncode(std::u16string_view box, std::string& text, WindowView& view) {
+    view.Faulted = view.Line = view.Column = 0;
+    try {
+        text = codepage::Cp1251ToUtf8(EncodeForLua(codepage::Utf16ToCp1251(box, codepage::LineBreaks::CrLf)));
+    } catch (const codepage::TextFault& fault) {
+        text = fault.what();
+        view = {0, 0, 1, static_cast<std::uint32_t>(fault.Where.Line), static_cast<std::uint32_t>(fault.Where.Column)};
+    }
 }
 
 }  // namespace
@@ -132,6 +157,24 @@ EMSCRIPTEN_KEEPALIVE wasm::HostRun* vk_script_new(int from, int to, int strings,
     settings.Scope = repair == 2 ? luasource::RepairScope::PlainText : luasource::RepairScope::LuaScript;
     settings.RepairTo = EncodingOf(repairTo);
     return new (std::nothrow) wasm::ScriptRunHost(settings, std::string(input.substr(0, nameSize)));
+}
+
+// The desktop window's button over the box's text, the first units UTF-16
+// units of the input (the host's own byte order, as a JavaScript string holds
+// them); null only when out of memory.
+EMSCRIPTEN_KEEPALIVE const WindowView* vk_window_encode(std::size_t units) {
+    static std::string text;
+    static WindowView view;
+    try {
+        std::u16string box(std::min(units, Input().size() / 2), u'\0');
+        std::memcpy(box.data(), Input().data(), box.size() * 2);
+        WindowEncode(box, text, view);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    view.Text = Address(text);
+    view.TextSize = Size(text);
+    return &view;
 }
 
 // The language server, fed what the client sends.

@@ -1,24 +1,20 @@
 // Window: the desktop window's job, as its button does it: the input's text to escapes, or the error box's words.
 
 const Cp1251Text = new TextDecoder('windows-1251');
+const Utf8Text = new TextDecoder('utf-8', { fatal: true, ignoreBOM: true });
 const Utf8Bytes = new TextEncoder();
 
-// The window reads its box's lines as windows-1251 text broken by CR LF; a
-// text area gives them broken by LF alone.
+// The window's edit control holds its lines broken by CR LF; a text area
+// gives them broken by LF alone. Put right here, as a platform layer would.
 function WindowText(value) {
-  return Utf8Bytes.encode(value.replace(/\r\n|\r|\n/g, '\r\n'));
+  return value.replace(/\r\n|\r|\n/g, '\r\n');
 }
 
-// The program says where a fault stands as NAME:LINE:COLUMN; the window's
-// error box as "line L, column C", ended with a full stop.
-function WindowFault(message, name) {
-  const place = /^(\d+):(\d+): (.*)$/s.exec(message.startsWith(`${name}:`) ? message.slice(name.length + 1) : message);
-  const text = place ? `line ${place[1]}, column ${place[2]}: ${place[3]}` : message;
-  return {
-    message: text.length > 0 && text.at(-1) > '.' ? `${text}.` : text,
-    line: place ? Number(place[1]) : 0,
-    column: place ? Number(place[2]) : 0,
-  };
+// The error box's own addition to a message (platform/Application.cpp's
+// WithFullStop): a full stop after it, unless it ends in one or in a sign
+// that sorts before it.
+function WithFullStop(message) {
+  return message.length > 0 && message.at(-1) > '.' ? `${message}.` : message;
 }
 
 // Where the character at line and column (counted in characters, from 1)
@@ -51,22 +47,25 @@ class TForm1 {
   }
 
   // The output is emptied first, so an input that cannot be encoded leaves
-  // no stale result behind.
+  // no stale result behind. Strings in windows-1251 are the window's own job,
+  // done by the module as the window does it, over the box's UTF-16 text;
+  // strings in UTF-8 are the command's text filter's, which the window lacks.
   async Button1Click() {
-    await this.show('window', WindowText(this.Memo1.value), Cp1251Text);
+    if (this.settings.strings() === 'cp1251') await this.show('window', null, { text: WindowText(this.Memo1.value) }, Utf8Text);
+    else await this.show('escapeText', Utf8Bytes.encode(WindowText(this.Memo1.value)), {}, Cp1251Text);
   }
 
   // Escapes of bytes that are no UTF-8 text cannot be shown as text: said so,
   // rather than shown with characters replaced.
   async Decode() {
-    await this.show('decodeText', Utf8Bytes.encode(this.Memo1.value), new TextDecoder('utf-8', { fatal: true, ignoreBOM: true }));
+    await this.show('decodeText', Utf8Bytes.encode(this.Memo1.value), {}, new TextDecoder('utf-8', { fatal: true, ignoreBOM: true }));
   }
 
-  async show(run, bytes, decoder) {
+  async show(run, bytes, options, decoder) {
     const click = ++this.clicks;
     this.Memo2.value = '';
     this.error.hidden = true;
-    const answer = await this.worker.request(run, bytes, { strings: this.settings.strings() });
+    const answer = await this.worker.request(run, bytes, { ...options, strings: this.settings.strings() });
     if (click !== this.clicks) return;
     if (answer.ok) {
       try {
@@ -75,10 +74,10 @@ class TForm1 {
         this.fail(NotUtf8Text);
       }
     } else {
-      const fault = WindowFault(answer.message, '<input>');
-      this.fail(fault.message);
-      // The character is selected in the input, to be seen when it is next looked at.
-      const range = BoxRange(this.Memo1.value, fault.line, fault.column);
+      this.fail(WithFullStop(answer.message));
+      // The character is selected in the input, to be seen when it is next
+      // looked at: the window's place, lines at LF and a column a character.
+      const range = answer.line ? BoxRange(this.Memo1.value, answer.line, answer.column) : null;
       if (range) this.Memo1.setSelectionRange(...range);
     }
     document.body.dataset.answered = String(click);

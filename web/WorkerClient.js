@@ -17,13 +17,14 @@ class WorkerClient {
     };
   }
 
-  // run: what the worker is to do (see worker.js); bytes are moved, not
-  // copied, so the caller gives them up. onProgress(fraction, pass).
+  // run: what the worker is to do (see worker.js); bytes, where the run
+  // takes them, are moved, not copied, so the caller gives them up.
+  // onProgress(fraction, pass).
   request(run, bytes, options = {}, onProgress = () => {}) {
     const id = this.nextId++;
     return new Promise((resolve) => {
       this.pending.set(id, { resolve, onProgress });
-      this.worker.postMessage({ id, run, bytes, ...options }, [bytes.buffer]);
+      this.worker.postMessage({ id, run, bytes, ...options }, bytes ? [bytes.buffer] : []);
     });
   }
 

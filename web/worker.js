@@ -25,6 +25,17 @@ MemorySystem.prototype.read = function readAndTell(fd, view) {
   return count;
 };
 
+const Utf8 = new TextEncoder();
+
+// The window's fault, its place kept for the page to select the character.
+class WindowFault extends Error {
+  constructor({ fault, line, column }) {
+    super(fault);
+    this.line = line;
+    this.column = column;
+  }
+}
+
 // The options a script's run takes from the page's settings.
 function scriptOptions({ name, strings, luaVersion }) {
   return { lua: true, name, strings, luaVersion };
@@ -42,9 +53,15 @@ function passed(request, pass, run) {
 // What each request asks for: its result as bytes (to send back without a
 // copy) and, for a check or a repair, the findings.
 const Runs = {
-  // The window's job: its text (line breaks as CR LF) to the escapes of its
-  // windows-1251 bytes; messages name a character as windows-1251 shows it.
-  window: (vornelik, r) => ({ output: vornelik.escape(r.bytes, { from: 'utf-8', to: 'cp1251', strings: r.strings }) }),
+  // The window's job as its button does it: the box's text (line breaks as
+  // CR LF) to the escapes of its windows-1251 bytes, or the error box's fault.
+  window: (vornelik, r) => {
+    const answer = vornelik.windowEncode(r.text);
+    if (answer.fault !== undefined) throw new WindowFault(answer);
+    return { output: Utf8.encode(answer.escapes) };
+  },
+  // The same text through the command's text filter, for strings in UTF-8.
+  escapeText: (vornelik, r) => ({ output: vornelik.escape(r.bytes, { from: 'utf-8', to: 'cp1251', strings: r.strings }) }),
   decodeText: (vornelik, r) => ({ output: vornelik.decode(r.bytes, { from: 'utf-8', to: 'utf-8', strings: r.strings }) }),
   escape: (vornelik, r) => ({ output: passed(r, 1, () => vornelik.escape(r.bytes, scriptOptions(r))) }),
   decode: (vornelik, r) => ({ output: passed(r, 1, () => vornelik.decode(r.bytes, scriptOptions(r))) }),
@@ -70,6 +87,10 @@ async function answer(request) {
     const bytes = output.slice();
     postMessage({ id: request.id, ok: true, output: bytes, findings, took: performance.now() - started }, [bytes.buffer]);
   } catch (error) {
+    if (error instanceof WindowFault) {
+      postMessage({ id: request.id, ok: false, message: error.message, line: error.line, column: error.column });
+      return;
+    }
     const known = error instanceof VornelikError;
     postMessage({ id: request.id, ok: false, message: known ? error.message : String(error), status: error.status });
   }

@@ -34,6 +34,14 @@ const PastedOnly = [
     { name: 'tab and blank lines', text: 'a\tb\n\n\nв конце\n' },
     { name: 'a long line', text: 'Съешь же ещё этих мягких французских булок, да выпей чаю. '.repeat(200) },
 ];
+// No keyboard or clipboard carries a lone UTF-16 unit: put in the box by a
+// script. UTF-8 cannot hold one either, so the command has no words for it:
+// these are the window's own, TextFault's, with the error box's full stop.
+const SetOnly = [
+    { name: 'a lone surrogate', text: 'a\uD800b', error: 'line 1, column 2: unpaired surrogate U+D800.', native: false },
+    { name: 'a high surrogate at a line break', text: 'Пр\uD83D\nx', error: 'line 1, column 3: unpaired surrogate U+D83D.', native: false },
+    { name: 'a lone low surrogate, second line', text: 'x\nПр\uDC00', error: 'line 2, column 3: unpaired surrogate U+DC00.', native: false },
+];
 
 // What the window writes for the text: the native program over the text as
 // the window reads its box (CR LF), the escapes of its windows-1251 bytes.
@@ -83,6 +91,10 @@ async function windowCase(page, row, how) {
             await page.keyboard.type(line);
         }
         assert.equal(await page.inputValue('#Memo1'), row.text);
+    } else if (how === 'set') {
+        const units = [...Array(row.text.length).keys()].map((i) => row.text.charCodeAt(i));
+        await page.$eval('#Memo1', (box, given) => { box.value = String.fromCharCode(...given); }, units);
+        assert.equal(await page.$eval('#Memo1', (box) => box.value.length), row.text.length, 'the box holds the units given');
     } else {
         await paste(page, row.text);
     }
@@ -93,12 +105,12 @@ async function windowCase(page, row, how) {
     const label = `${row.name} (${how})`;
     if (row.error) {
         assert.equal(error, row.error, label);
-        assert.equal(`line ${expected.message.match(/^<stdin>:(\d+):(\d+): /).slice(1).join(', column ')}: ` +
+        if (row.native !== false) assert.equal(`line ${expected.message.match(/^<stdin>:(\d+):(\d+): /).slice(1).join(', column ')}: ` +
             `${expected.message.replace(/^<stdin>:\d+:\d+: /, '')}.`, row.error, `${label}: the native program says the same`);
         assert.equal(shown, '', `${label}: the output stays empty`);
         const [line, column] = row.error.match(/^line (\d+), column (\d+)/).slice(1).map(Number);
-        const selected = await page.$eval('#Memo1', (box) => box.value.slice(box.selectionStart, box.selectionEnd));
-        assert.equal(selected, [...row.text.split('\n')[line - 1]][column - 1], `${label}: the character is selected`);
+        const selected = await page.$eval('#Memo1', (box) => [...box.value.slice(box.selectionStart, box.selectionEnd)].map((c) => c.codePointAt(0)));
+        assert.deepEqual(selected, [[...row.text.split('\n')[line - 1]][column - 1].codePointAt(0)], `${label}: the character is selected`);
         return;
     }
     assert.equal(error, null, label);
@@ -135,6 +147,7 @@ async function windowCases(page) {
         await windowCase(page, row, 'pasted');
     }
     for (const row of PastedOnly) await windowCase(page, row, 'pasted');
+    for (const row of SetOnly) await windowCase(page, row, 'set');
     // The button by keyboard: Space on it, as on the window's.
     await setStrings(page, 'cp1251');
     await page.fill('#Memo1', 'Ъ');
@@ -349,7 +362,7 @@ try {
     await page.goto(pageUrl);
     await windowOrder(page);
     await windowCases(page);
-    console.log(`== the window's ${2 * WindowRows.length + PastedOnly.length + 1} cases, typed and pasted: the native program's output`);
+    console.log(`== the window's ${2 * WindowRows.length + PastedOnly.length + SetOnly.length + 1} cases, typed, pasted and set: the native program's output, TextFault's words`);
     await decodeAndCopy(page);
     console.log('== decoding back and copying');
     await scriptCases(page);

@@ -144,6 +144,21 @@ class Vornelik {
     return new Run(this, handle);
   }
 
+  // The desktop window's button over a box's text, given as the units of a
+  // JavaScript string with CR LF line breaks: { escapes } as the output box
+  // shows them, or { fault, line, column } in the error box's words (its full
+  // stop not yet added).
+  windowEncode(text) {
+    const units = this.inputView(2 * text.length);
+    const at = new Uint16Array(units.buffer, units.byteOffset, text.length);
+    for (let i = 0; i < text.length; ++i) at[i] = text.charCodeAt(i);
+    const address = this.module._vk_window_encode(text.length);
+    if (address === 0) throw new Error('out of memory');
+    const [textAt, textSize, faulted, line, column] = new Uint32Array(this.module.HEAPU8.buffer, address, 5);
+    const words = fromUtf8.decode(this.module.HEAPU8.subarray(textAt, textAt + textSize));
+    return faulted ? { fault: words, line, column } : { escapes: words };
+  }
+
   // The language server: feed it what the client sends; what it makes goes to the client.
   languageServer() {
     return this.started(this.module._vk_server_new());

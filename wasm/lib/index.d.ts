@@ -71,6 +71,19 @@ export interface Repaired<T extends Text> {
 }
 
 /** What the command would end with on standard error, and its status: a fault of the text, or options that do not go together. */
+/** What the desktop window's button gives: the escapes its output box shows, or the fault its error box shows. */
+export type WindowAnswer =
+  | { escapes: string; fault?: undefined }
+  | {
+      /** TextFault's words, "line L, column C: reason"; the error box adds a full stop after them. */
+      fault: string;
+      /** The line (from 1), counted at each LF. */
+      line: number;
+      /** The column (from 1) in characters: a pair of UTF-16 units, or a lone one, is one column. */
+      column: number;
+      escapes?: undefined;
+    };
+
 export class VornelikError extends Error {
   /** The command's exit status: 1 for a fault of the text, 2 for options. */
   status: number;
@@ -92,6 +105,12 @@ export interface Vornelik {
   check(text: Text, options?: Options): Finding[];
   /** Puts back what editors broke (`--repair`). */
   repair<T extends Text>(text: T, options?: RepairOptions): Repaired<T extends string ? string : Uint8Array>;
+  /**
+   * The desktop window's button: the text of its box (UTF-16, lines broken by CR LF as a Windows edit
+   * control holds them; a host whose box breaks them by LF puts CR LF in first) read as windows-1251 and
+   * escaped, or the fault of a character with no windows-1251 form or an unpaired surrogate, at its place.
+   */
+  windowEncode(text: string): WindowAnswer;
 }
 
 /** Loads the module once (it is compiled on the first call) and gives it. */
@@ -101,3 +120,4 @@ export function escape<T extends Text>(text: T, options?: ConvertOptions): Promi
 export function decode<T extends Text>(text: T, options?: ConvertOptions): Promise<T extends string ? string : Uint8Array>;
 export function check(text: Text, options?: Options): Promise<Finding[]>;
 export function repair<T extends Text>(text: T, options?: RepairOptions): Promise<Repaired<T extends string ? string : Uint8Array>>;
+export function windowEncode(text: string): Promise<WindowAnswer>;

@@ -118,6 +118,15 @@ class Vornelik {
     return this.findings(['--lua'], text, { ...options, lua: false });
   }
 
+  // The desktop window's button over the text of its box, as its edit
+  // control holds it (lines broken by CR LF: a host whose box breaks them
+  // otherwise puts CR LF in first, as the window's platform layer would):
+  // the escapes its output box shows, or the fault its error box shows.
+  windowEncode(text) {
+    if (typeof text !== 'string') throw new TypeError("the window's text must be a string");
+    return this.module.windowEncode(text);
+  }
+
   // The repaired text, and what the repair did and left, as its check lists them.
   repair(text, options = {}) {
     return {
@@ -139,6 +148,7 @@ const escape = async (text, options) => (await load()).escape(text, options);
 const decode = async (text, options) => (await load()).decode(text, options);
 const check = async (text, options) => (await load()).check(text, options);
 const repair = async (text, options) => (await load()).repair(text, options);
+const windowEncode = async (text) => (await load()).windowEncode(text);
 
 // Names alone, so that Node finds them for an ES module's import too.
-module.exports = { load, VornelikError, escape, decode, check, repair };
+module.exports = { load, VornelikError, escape, decode, check, repair, windowEncode };

@@ -158,3 +158,50 @@ test('the library runs where there is no Node', () => {
     assert.strictEqual(JSON.stringify(findings.map((finding) => finding.code)), '["needs-escape"]');
   });
 });
+
+// The window's button: its box's text (CR LF line breaks, as its edit control
+// holds them) to the escapes of its windows-1251 bytes, as the native filter
+// gives them, or TextFault's words for the first character it cannot write,
+// at the place the window counts: lines at LF, a column for each character,
+// a pair of UTF-16 units one, a lone unit one too.
+const windowEscapes = [
+  'Привет, world!',
+  'я1\r\nЯ\r\n',
+  "№ _ ' Ёё\t~`!@#$%^&*()-=[]{}|;:\",./<>?+\\",
+  '',
+  'a\nb\rc',
+];
+const windowFaults = [
+  ['ab\r\nПx中', 'line 2, column 3: U+4E2D has no windows-1251 form', 2, 3],
+  ['Пр😀', 'line 1, column 3: U+1F600 has no windows-1251 form', 1, 3],
+  ['я\r\n\r\nб中', 'line 3, column 2: U+4E2D has no windows-1251 form', 3, 2],
+  ['a\uD800b', 'line 1, column 2: unpaired surrogate U+D800', 1, 2],
+  ['ab\uDC00', 'line 1, column 3: unpaired surrogate U+DC00', 1, 3],
+  ['x\r\nПр\uD83D', 'line 2, column 3: unpaired surrogate U+D83D', 2, 3],
+];
+
+test("the window's button gives the native filter's escapes of the box's text", async () => {
+  const vornelik = await library.load();
+  const cp1251Text = new TextDecoder('windows-1251');
+  for (const text of windowEscapes) {
+    const run = runNative(['--from=utf-8', '--to=cp1251'], text, '-');
+    assert.strictEqual(run.status, 0, run.stderr);
+    assert.deepStrictEqual(vornelik.windowEncode(text), { escapes: cp1251Text.decode(run.stdout) }, JSON.stringify(text));
+  }
+  assert.deepStrictEqual(await library.windowEncode('Привет'), { escapes: '\\207\\240\\232\\226\\229\\242' });
+  assert.throws(() => vornelik.windowEncode(Buffer.from('x')), TypeError);
+});
+
+test("the window's button gives TextFault's words at the window's place, the full stop left to the error box", async () => {
+  const vornelik = await library.load();
+  for (const [text, fault, line, column] of windowFaults) {
+    assert.deepStrictEqual(vornelik.windowEncode(text), { fault, line, column }, JSON.stringify(text));
+    // Where UTF-8 can hold the text, the command names the same character at the same place.
+    if (/[\uD800-\uDFFF]/u.test(text)) continue;
+    const run = runNative(['--from=utf-8', '--to=cp1251'], text, '-');
+    const [, l, c, reason] = /<stdin>:(\d+):(\d+): (.*)/.exec(run.stderr);
+    assert.strictEqual(`line ${l}, column ${c}: ${reason}`, fault, JSON.stringify(text));
+  }
+  // A fault leaves nothing behind for the next press.
+  assert.deepStrictEqual(vornelik.windowEncode('ok'), { escapes: 'ok' });
+});

@@ -1,7 +1,7 @@
 // A program of the library's users, in TypeScript: what it may write compiles, what it may not is refused.
 // Only the language's own library: the types need none of Node's, nor a page's.
-import { escape, decode, check, repair, load, VornelikError } from '../../lib/index.js';
-import type { Finding, Vornelik } from '../../lib/index.js';
+import { escape, decode, check, repair, windowEncode, load, VornelikError } from '../../lib/index.js';
+import type { Finding, Vornelik, WindowAnswer } from '../../lib/index.js';
 
 export async function uses(): Promise<unknown[]> {
   const seen: unknown[] = [];
@@ -23,6 +23,11 @@ export async function uses(): Promise<unknown[]> {
     if (error instanceof VornelikError) seen.push(error.status, error.notes, error.output.length);
   }
   seen.push(escaped, where, fix, fixEnd, severity, repaired, repairedText, now, found);
+  // The window's answer is one of two, told apart by its fault.
+  const answer: WindowAnswer = vornelik.windowEncode('\u041f\r\n');
+  if (answer.fault !== undefined) seen.push(answer.fault, answer.line, answer.column);
+  else seen.push(answer.escapes);
+  seen.push((await windowEncode('x')).escapes);
 
   // @ts-expect-error a number is no text
   await escape(42);
@@ -38,6 +43,10 @@ export async function uses(): Promise<unknown[]> {
   const text: string = vornelik.decode(decoded);
   // @ts-expect-error a finding's fix may be missing
   const always: string = findings[0].fix.text;
-  seen.push(bytes, text, always);
+  // @ts-expect-error the window's box holds a string, not bytes
+  vornelik.windowEncode(new Uint8Array(1));
+  // @ts-expect-error escapes are there only where there is no fault
+  const escapes: string = answer.escapes;
+  seen.push(bytes, text, always, escapes);
   return seen;
 }
