@@ -10,6 +10,7 @@
 #include "fuzz/FuzzCheck.h"
 #include "luasource/EncodingRepair.h"
 #include "luasource/ScriptRun.h"
+#include "tests/support/GatheredRun.h"
 
 namespace {
 
@@ -40,14 +41,6 @@ std::string Claimed(std::string_view input, const RepairedText& repaired) {
     return expected;
 }
 
-class Gathered : public luasource::RunSink {
-public:
-    void Write(std::string_view bytes) override { Text.append(bytes); }
-    void Found(Finding finding) override { Findings.push_back(std::move(finding)); }
-    std::string Text;
-    std::vector<Finding> Findings;
-};
-
 bool SameFindings(const std::vector<Finding>& a, const std::vector<Finding>& b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -62,12 +55,12 @@ bool SameFindings(const std::vector<Finding>& a, const std::vector<Finding>& b) 
 }
 
 // The repair as a run over the input in pieces of size bytes: surveyed, then fed.
-Gathered InPieces(std::string_view input, RepairScope scope, std::optional<Encoding> to, std::size_t size) {
+GatheredRun InPieces(std::string_view input, RepairScope scope, std::optional<Encoding> to, std::size_t size) {
     luasource::RunSettings settings;
     settings.Repair = true;
     settings.Scope = scope;
     settings.RepairTo = to;
-    Gathered gathered;
+    GatheredRun gathered;
     luasource::ScriptRun run(settings, gathered);
     for (std::size_t at = 0; at < input.size(); at += size) run.Survey(input.substr(at, size));
     for (std::size_t at = 0; at < input.size(); at += size) run.Feed(input.substr(at, size));
@@ -92,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // asked for another, the rest is transcoded as well.
     if (!to) fuzz::Require(repaired.Text == Claimed(input, repaired), "nothing changes outside the claimed runs",
                            fuzz::Shown(input) + "\nbecame " + fuzz::Shown(repaired.Text));
-    const Gathered pieces = InPieces(input, scope, to, static_cast<std::size_t>(data[0] >> 3) + 1);
+    const GatheredRun pieces = InPieces(input, scope, to, static_cast<std::size_t>(data[0] >> 3) + 1);
     fuzz::Require(pieces.Text == repaired.Text && SameFindings(pieces.Findings, repaired.Findings),
                   "in pieces, the repair makes what it makes of the whole", fuzz::Shown(input));
     const RepairedText again = RepairEncoding(repaired.Text, scope, repaired.To);

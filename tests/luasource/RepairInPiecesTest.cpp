@@ -13,6 +13,7 @@
 #include "luasource/ScriptRun.h"
 #include "tests/luasource/HandWrittenScripts.h"
 #include "tests/support/Files.h"
+#include "tests/support/GatheredRun.h"
 #include "tests/support/RealWorldScripts.h"
 
 namespace {
@@ -55,14 +56,6 @@ std::vector<Case> Cases() {
     return cases;
 }
 
-class Gathered : public luasource::RunSink {
-public:
-    void Write(std::string_view bytes) override { Text.append(bytes); }
-    void Found(Finding finding) override { Findings.push_back(std::move(finding)); }
-    std::string Text;
-    std::vector<Finding> Findings;
-};
-
 void Pieces(luasource::ScriptRun& run, std::string_view text, std::size_t size, bool survey) {
     for (std::size_t at = 0; at < text.size(); at += size) {
         if (survey) run.Survey(text.substr(at, size));
@@ -97,7 +90,7 @@ TEST(RepairInPieces, MakesWhatTheWholeTextMakes) {
                     settings.Scope = item.Scope;
                     settings.RepairTo = to;
                     if (check) settings.Script.Mode = luasource::ScriptMode::Check;
-                    Gathered gathered;
+                    GatheredRun gathered;
                     luasource::ScriptRun run(settings, gathered);
                     ASSERT_TRUE(run.SurveysFirst());
                     Pieces(run, item.Text, size, true);
