@@ -128,22 +128,6 @@ std::size_t CodePointEnd(std::string_view text, bool complete) {
     return text[j] == '}' ? j + 1 : j;
 }
 
-constexpr char SimpleEscaped(char c) {
-    switch (c) {
-        case 'a': return '\a';
-        case 'b': return '\b';
-        case 'f': return '\f';
-        case 'n': return '\n';
-        case 'r': return '\r';
-        case 't': return '\t';
-        case 'v': return '\v';
-        case '\\':
-        case '"':
-        case '\'': return c;
-        default: return '\0';
-    }
-}
-
 }  // namespace
 
 LuaEscape ReadOtherLuaEscape(std::string_view text, bool complete, LuaVersion version, bool utf8) {

@@ -92,6 +92,35 @@ inline LuaEscape ReadDecimalEscape(std::string_view text, bool complete) {
     return escape;
 }
 
+// What a backslash and one letter stand for where every Lua reads them
+// alike, \n or \\ or \" say; '\0' for any other.
+constexpr char SimpleEscaped(char c) {
+    switch (c) {
+        case 'a': return '\a';
+        case 'b': return '\b';
+        case 'f': return '\f';
+        case 'n': return '\n';
+        case 'r': return '\r';
+        case 't': return '\t';
+        case 'v': return '\v';
+        case '\\':
+        case '"':
+        case '\'': return c;
+        default: return '\0';
+    }
+}
+
+// The length of the escape at the start of text, at its backslash, where it
+// stands for one byte and every Lua reads it so (a decimal escape to 255, a
+// simple one); 0 where it is another, or may go on past text.
+constexpr std::size_t OneByteEscapeLength(std::string_view text) {
+    if (text.size() < 2) return 0;
+    if (SimpleEscaped(text[1]) != '\0') return 2;
+    const DecimalDigits digits = ReadDecimalDigits(text.substr(1));
+    if (digits.Length == 0 || digits.Value > 255 || (digits.Length < 3 && digits.Length + 1 == text.size())) return 0;
+    return 1 + digits.Length;
+}
+
 // ReadLuaEscape for every other escape.
 LuaEscape ReadOtherLuaEscape(std::string_view text, bool complete, LuaVersion version, bool utf8);
 

@@ -190,6 +190,13 @@ std::size_t LuaLexer::LexCode(std::size_t i) {
         switch (p_[i]) {
             case '"':
             case '\'':
+                if (offerPlain_) {
+                    const std::size_t end = PlainStringEnd(i);
+                    if (end != 0 && sink_.PlainString({p_ + i, end - i})) {
+                        i = end;
+                        continue;
+                    }
+                }
                 BeginToken(i, "string");
                 quote_ = p_[i];
                 sink_.Open(Region::ShortString, {p_ + i, 1});
@@ -306,6 +313,27 @@ std::size_t LuaLexer::LexLongStringStart(std::size_t i) {
     sink_.SkippedBreak({p_ + i, length});
     NewLine(i + length);
     return i + length;
+}
+
+// The end of the quoted string opening at i, just past its closing quote,
+// where it is plain (see LexerSink::PlainString); 0 where it is not, or its
+// end is not in the text yet.
+std::size_t LuaLexer::PlainStringEnd(std::size_t i) const {
+    const char quote = p_[i];
+    for (std::size_t j = i + 1; j < n_;) {
+        const char c = p_[j];
+        if (c == quote) return j + 1;
+        if (c == '\\') {
+            const std::size_t length = OneByteEscapeLength({p_ + j, n_ - j});
+            if (length == 0) return 0;
+            j += length;
+        } else if (IsKept(c)) {
+            ++j;
+        } else {
+            return 0;
+        }
+    }
+    return 0;
 }
 
 std::size_t LuaLexer::LexShortString(std::size_t i) {

@@ -35,6 +35,13 @@ public:
     // A comment starts, long (--[==[) or to the end of its line; its text,
     // dashes and brackets included, follows as Text.
     virtual void CommentOpens(bool /*longComment*/) {}
+    // A quoted string whole, its quotes included, where the lexer is asked
+    // to offer such (OfferPlainStrings): one that closes on its line, in the
+    // text being lexed, and holds only what a string keeps as written and
+    // escapes of one byte that every Lua reads alike (OneByteEscapeLength).
+    // A sink that takes it returns true and is told nothing else of it;
+    // otherwise the string comes event by event.
+    virtual bool PlainString(std::string_view /*literal*/) { return false; }
     // The bytes of a UTF-8 byte-order mark at the very start, in any encoding.
     virtual void ByteOrderMark(std::string_view text) = 0;
     // A string, long string or long comment that a line break or the end of
@@ -69,6 +76,8 @@ public:
     // The same choice as utf8 above, made again while the text so far is
     // ASCII, which counts the same either way.
     void CountUtf8(bool utf8) { utf8_ = utf8; }
+    // Whether quoted strings of nothing the sink would look at are offered to it whole (LexerSink::PlainString).
+    void OfferPlainStrings(bool offer) { offerPlain_ = offer; }
 
     // The line and column (from 1) of a byte of the piece being reported,
     // or of the last piece lexed, on its last line, until the next is fed.
@@ -96,6 +105,7 @@ private:
     std::size_t LexLineComment(std::size_t i);
     std::size_t LexLongBody(std::size_t i, Region where);
     std::size_t LexCloseBracket(std::size_t i, Region where);
+    std::size_t PlainStringEnd(std::size_t i) const;
     std::size_t LexShortString(std::size_t i);
     std::size_t LexEscape(std::size_t i);
     std::size_t LexSpaces(std::size_t i);
@@ -114,6 +124,7 @@ private:
 
     LexerSink& sink_;
     bool utf8_;
+    bool offerPlain_ = false;
     State state_ = State::Start;
     char quote_ = 0;
     std::size_t level_ = 0;  // the number of '=' in the open long bracket

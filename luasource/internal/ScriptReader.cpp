@@ -119,6 +119,7 @@ public:
     ScriptReading(const ScriptOptions& options, bool decode, ReadingSink& sink)
         : options_(options), sink_(sink), lexer_(*this, Utf8(), options.Version), escaping_(options, lexer_) {
         if (decode) decoding_.emplace(options, lexer_);
+        lexer_.OfferPlainStrings(!decode);
     }
 
     void Feed(std::string_view piece) {
@@ -245,6 +246,21 @@ protected:
         if (std::exchange(plain_, false)) escaping_.PlainLiteral(delimiter);
         else if (!keeping_) Each([&](auto& mode) { mode.Close(where, delimiter); });
         EndLiteral(delimiter, delimiter.data() + delimiter.size(), false);
+    }
+    // Most of a check's literals, taken whole: as Open, Close and the
+    // events between leave the reading of a plain literal (see TellPlain), when
+    // nothing else waits on its bytes: no run of text, no U+FFFD or
+    // misreading to join, no block that keeps it, no byte already taken.
+    bool PlainString(std::string_view literal) override {
+        if (decoding_ || runOpen_ || carried_ != 0 || tailSize_ != 0 || lines_.InBlock()) return false;
+        const std::size_t from = lexer_.OffsetOf(literal.data());
+        if (readTo_ > from) return false;
+        readTo_ = takenTo_ = from + literal.size();
+        if (Utf8()) runEnd_ = readTo_;
+        lines_.Other(false);
+        longComment_ = false;
+        escaping_.PlainLiteral(literal.substr(literal.size() - 1));
+        return true;
     }
     void SkippedBreak(std::string_view text) override {
         PlaceBegin();
