@@ -72,40 +72,6 @@ std::vector<Finding> RepairOfLine(const std::vector<const ReadStretch::Run*>& li
     return findings;
 }
 
-// Whether a run may read as anything but the UTF-8 it is, a cheap look
-// before the repair's own reading: a run of valid UTF-8 with two Cyrillic
-// letters is certainly text (one alone is too little to tell), and undone from windows-1251 it is UTF-8 again
-// only where a letter is followed by a character that windows-1251 stores
-// as 80..BF (no ASCII, no letter А..я), which any such pair here stands for.
-// U+FFFD, invalid bytes, and text without a Cyrillic letter (Latin, Greek,
-// signs), which may read both ways, are read by the repair.
-bool MayReadOtherwise(std::string_view run) {
-    int letters = 0;
-    bool afterBeyondAscii = false;
-    for (std::size_t i = 0; i < run.size();) {
-        const auto lead = static_cast<unsigned char>(run[i]);
-        if (lead < 0x80) {
-            afterBeyondAscii = false;
-            ++i;
-            continue;
-        }
-        char32_t code = 0;
-        int length = 2;
-        // Cyrillic, most of such runs, is read here without a call.
-        const auto next = i + 1 < run.size() ? static_cast<unsigned char>(run[i + 1]) : 0u;
-        if ((lead == 0xD0 || lead == 0xD1) && (next & 0xC0) == 0x80)
-            code = static_cast<char32_t>(((lead & 0x1Fu) << 6) | (next & 0x3Fu));
-        else
-            length = codepage::DecodeUtf8(reinterpret_cast<const unsigned char*>(run.data() + i), run.size() - i, code);
-        if (length <= 0 || code == 0xFFFD) return true;
-        const bool letter = code >= 0x410 && code <= 0x44F;
-        if (afterBeyondAscii && !letter) return true;
-        letters += letter ? 1 : 0;
-        afterBeyondAscii = true;
-        i += static_cast<std::size_t>(length);
-    }
-    return letters < 2;
-}
 
 // Comments an editor read as windows-1251 and saved as UTF-8, which it now
 // shows misread, told as the repair tells them: a literal's misreading is

@@ -115,9 +115,12 @@ constexpr char SimpleEscaped(char c) {
 // simple one); 0 where it is another, or may go on past text.
 constexpr std::size_t OneByteEscapeLength(std::string_view text) {
     if (text.size() < 2) return 0;
-    if (SimpleEscaped(text[1]) != '\0') return 2;
-    const DecimalDigits digits = ReadDecimalDigits(text.substr(1));
-    if (digits.Length == 0 || digits.Value > 255 || (digits.Length < 3 && digits.Length + 1 == text.size())) return 0;
+    // Three digits are most of them: a byte past 127, as escaping writes it.
+    if (text.size() >= 4 && IsDigit(text[1]) && IsDigit(text[2]) && IsDigit(text[3]))
+        return (text[1] - '0') * 100 + (text[2] - '0') * 10 + (text[3] - '0') <= 255 ? 4 : 0;
+    const DecimalDigits digits = ReadDecimalDigits({text.data() + 1, text.size() - 1});
+    if (digits.Length == 0) return SimpleEscaped(text[1]) != '\0' ? 2 : 0;
+    if (digits.Value > 255 || (digits.Length < 3 && digits.Length + 1 == text.size())) return 0;
     return 1 + digits.Length;
 }
 

@@ -1,5 +1,6 @@
 #include "luasource/internal/LuaLexer.h"
 
+#include <array>
 #include <bit>
 #include <utility>
 #ifdef __SSE2__
@@ -49,6 +50,15 @@ std::size_t LongBodyRunEnd(const char* p, std::size_t i, std::size_t n) {
 std::size_t LineEnd(const char* p, std::size_t i, std::size_t n) {
     return ScanTo<false, CarriageReturn, LineFeed>(p, i, n);
 }
+
+// What a plain string (see LexerSink::PlainString) holds with no more look:
+// what a string keeps as written but quotes and the backslash. Its runs are
+// short between escapes, too short to pay for a look sixteen bytes at a time.
+inline constexpr std::array<bool, 256> PlainInString = [] {
+    std::array<bool, 256> plain = KeptInString;
+    plain['"'] = plain['\''] = plain['\\'] = false;
+    return plain;
+}();
 
 }  // namespace
 
@@ -320,20 +330,21 @@ std::size_t LuaLexer::LexLongStringStart(std::size_t i) {
 // end is not in the text yet.
 std::size_t LuaLexer::PlainStringEnd(std::size_t i) const {
     const char quote = p_[i];
-    for (std::size_t j = i + 1; j < n_;) {
+    for (std::size_t j = i + 1;;) {
+        while (j < n_ && PlainInString[static_cast<unsigned char>(p_[j])]) ++j;
+        if (j == n_) return 0;
         const char c = p_[j];
         if (c == quote) return j + 1;
         if (c == '\\') {
             const std::size_t length = OneByteEscapeLength({p_ + j, n_ - j});
             if (length == 0) return 0;
             j += length;
-        } else if (IsKept(c)) {
-            ++j;
+        } else if (c == '"' || c == '\'') {
+            ++j;  // the other quote
         } else {
             return 0;
         }
     }
-    return 0;
 }
 
 std::size_t LuaLexer::LexShortString(std::size_t i) {

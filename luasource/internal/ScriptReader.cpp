@@ -108,6 +108,41 @@ bool MayHoldMisreadText(std::string_view text) {
 }
 
 
+// Whether a run may read as anything but the UTF-8 it is, a cheap look
+// before the repair's own reading: a run of valid UTF-8 with two Cyrillic
+// letters is certainly text (one alone is too little to tell), and undone from windows-1251 it is UTF-8 again
+// only where a letter is followed by a character that windows-1251 stores
+// as 80..BF (no ASCII, no letter А..я), which any such pair here stands for.
+// U+FFFD, invalid bytes, and text without a Cyrillic letter (Latin, Greek,
+// signs), which may read both ways, are read by the repair.
+bool MayReadOtherwise(std::string_view run) {
+    int letters = 0;
+    bool afterBeyondAscii = false;
+    for (std::size_t i = 0; i < run.size();) {
+        const auto lead = static_cast<unsigned char>(run[i]);
+        if (lead < 0x80) {
+            afterBeyondAscii = false;
+            ++i;
+            continue;
+        }
+        char32_t code = 0;
+        int length = 2;
+        // Cyrillic, most of such runs, is read here without a call.
+        const auto next = i + 1 < run.size() ? static_cast<unsigned char>(run[i + 1]) : 0u;
+        if ((lead == 0xD0 || lead == 0xD1) && (next & 0xC0) == 0x80)
+            code = static_cast<char32_t>(((lead & 0x1Fu) << 6) | (next & 0x3Fu));
+        else
+            length = codepage::DecodeUtf8(reinterpret_cast<const unsigned char*>(run.data() + i), run.size() - i, code);
+        if (length <= 0 || code == 0xFFFD) return true;
+        const bool letter = code >= 0x410 && code <= 0x44F;
+        if (afterBeyondAscii && !letter) return true;
+        letters += letter ? 1 : 0;
+        afterBeyondAscii = true;
+        i += static_cast<std::size_t>(length);
+    }
+    return letters < 2;
+}
+
 // The literals (or runs) a stretch of clean lines gathers before it goes on.
 constexpr std::size_t StretchLiterals = 64;
 
@@ -144,6 +179,7 @@ public:
         escaping_.ReadAs(from, to);
         if (decoding_) decoding_->ReadAs(from, to);
         lines_ = KeepLines();
+        utf8RunTold_ = false;
     }
 
 protected:
@@ -179,7 +215,7 @@ protected:
         }
         if (where == Region::Comment) {
             if (!fresh.empty()) lines_.Comment(fresh, [&] { return Place(fresh.data()); });
-            if (!ascii || runOpen_) Take(fresh, true);
+            if ((!ascii || runOpen_) && !TellsNothingMore(text, fresh)) Take(fresh, true);
             Each([&](auto& mode) { mode.Text(where, text); });
             return;
         }
@@ -330,7 +366,10 @@ protected:
             LineEnded(lines_.EndLine(false), false);
         }
     }
-    void CommentOpens(bool longComment) override { lines_.Opens(longComment); }
+    void CommentOpens(bool longComment) override {
+        lines_.Opens(longComment);
+        shortComment_ = !longComment;
+    }
     void ByteOrderMark(std::string_view text) override {
         Fresh(text);
         CloseRun();
@@ -701,6 +740,18 @@ private:
         run_.End = Place(text.data() + last);
         pendingAscii_.assign(text.substr(last));
     }
+    // Whether the comment text ends a line whose only run it is, a run that
+    // can only be the UTF-8 it is (see MayReadOtherwise), when such a run was
+    // told before: all such a run tells of the script is told already, and it
+    // is never read with others of its line, as the line has none. Most
+    // comments of a UTF-8 script are such, and are not gathered at all.
+    bool TellsNothingMore(std::string_view text, std::string_view fresh) {
+        if (!Utf8() || !shortComment_ || runOpen_ || !lineRuns_.empty() || fresh.size() != text.size()) return false;
+        const std::string_view lexed = lexer_.Lexed();
+        const char* const end = text.data() + text.size();
+        if (end == lexed.data() + lexed.size() || !IsLineBreak(*end) || MayReadOtherwise(text)) return false;
+        return std::exchange(utf8RunTold_, true);
+    }
     void EndRunLine() {
         CloseRun();
         runEnd_ = static_cast<std::size_t>(-1);
@@ -753,6 +804,8 @@ private:
     std::string pendingAscii_;  // after the open run's last byte beyond ASCII
     std::vector<ReadStretch::Run> lineRuns_;
     std::size_t line_ = 0;
+    bool shortComment_ = false;  // the comment open, or met last, ends with its line
+    bool utf8RunTold_ = false;   // a run that can only be UTF-8 is gathered already
 };
 
 ScriptReader::ScriptReader(const ScriptOptions& options, bool decode, ReadingSink& sink)

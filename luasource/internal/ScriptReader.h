@@ -54,6 +54,9 @@ struct ReadStretch {
 // which may say yes where there is nothing, never no where there is something.
 bool MayHoldMisreadText(std::string_view text);
 
+// Whether a run's bytes (ReadStretch::Run) may read as anything but the UTF-8 they are.
+bool MayReadOtherwise(std::string_view run);
+
 class ReadingSink {
 public:
     virtual ~ReadingSink() = default;
