@@ -154,6 +154,25 @@ TEST(ScriptRun, KeepCommentsInPieces) {
     }
 }
 
+// Comments of a UTF-8 script, each alone on its line or beside a string's
+// text, clean, misread or read both ways, across line breaks of every kind:
+// a check gathers what they tell however the cuts fall.
+const std::string CommentScripts[] = {
+    "-- Один\n-- Два\nx = 'Три' -- Четыре\n-- РџСЂРёРІРµС‚\n-- Шесть\n",
+    "x = 1 -- \xD0\xAF\xC2\xAB\n-- Один\n-- \xD2\xF0\xE8\n-- Два",
+    "--[[ Один\nДва ]] -- Три\n-- Четыре\r\n-- Пять\r-- Шесть\n\r-- Р»\n-- Семь",
+    // A run that reads both ways is told where the script is harmed: here by
+    // its UTF-8 comments beside a windows-1251 one.
+    "-- Один\n-- Два\n-- \xD2\xF0\xE8\n-- СЏ\ns = 'Р»'\n",
+};
+
+TEST(ScriptRun, CommentsInPieces) {
+    for (const std::string& script : CommentScripts) {
+        SCOPED_TRACE(script);
+        ExpectSameInPieces(script);
+    }
+}
+
 TEST(ScriptRun, RewriterRowsInPieces) {
     for (const rows::Row& row : rows::Rows) {
         SCOPED_TRACE(row.Name);
