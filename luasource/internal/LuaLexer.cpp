@@ -190,7 +190,9 @@ std::size_t LuaLexer::LexCode(std::size_t i) {
             }
         }
         if (j > i) {
+            asciiText_ = !high;
             const std::size_t end = EmitText(Region::Code, i, j);
+            asciiText_ = false;
             if (end == NeedMore) return stop(i);
             if (end < j) return end;  // a character cut by the end of the piece waits
             i = end;

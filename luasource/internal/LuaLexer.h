@@ -86,6 +86,9 @@ public:
     // text being lexed (null before its first line break): the end of the
     // last line break of a code text that holds one.
     const char* LineStart() const { return lineStart_; }
+    // Whether the text being reported is code the lexer found to be all
+    // ASCII, which it knows of the runs of code it sends; false where it does not know.
+    bool TextIsAscii() const { return asciiText_; }
     // The text being lexed, of which the byte being reported is one.
     std::string_view Lexed() const { return {p_, n_}; }
     // Its offset from the start of the whole text.
@@ -125,6 +128,7 @@ private:
     LexerSink& sink_;
     bool utf8_;
     bool offerPlain_ = false;
+    bool asciiText_ = false;
     State state_ = State::Start;
     char quote_ = 0;
     std::size_t level_ = 0;  // the number of '=' in the open long bracket

@@ -125,18 +125,18 @@ bool MayReadOtherwise(std::string_view run) {
             ++i;
             continue;
         }
-        char32_t code = 0;
-        int length = 2;
-        // Cyrillic, most of such runs, is read here without a call.
+        // The letters А..я (U+0410..U+044F: D0 90..BF, D1 80..8F), most of
+        // such runs, are told by their bytes alone.
         const auto next = i + 1 < run.size() ? static_cast<unsigned char>(run[i + 1]) : 0u;
-        if ((lead == 0xD0 || lead == 0xD1) && (next & 0xC0) == 0x80)
-            code = static_cast<char32_t>(((lead & 0x1Fu) << 6) | (next & 0x3Fu));
-        else
-            length = codepage::DecodeUtf8(reinterpret_cast<const unsigned char*>(run.data() + i), run.size() - i, code);
-        if (length <= 0 || code == 0xFFFD) return true;
-        const bool letter = code >= 0x410 && code <= 0x44F;
-        if (afterBeyondAscii && !letter) return true;
-        letters += letter ? 1 : 0;
+        if ((lead == 0xD0 && next >= 0x90 && next <= 0xBF) || (lead == 0xD1 && next >= 0x80 && next <= 0x8F)) {
+            ++letters;
+            afterBeyondAscii = true;
+            i += 2;
+            continue;
+        }
+        char32_t code = 0;
+        const int length = codepage::DecodeUtf8(reinterpret_cast<const unsigned char*>(run.data() + i), run.size() - i, code);
+        if (length <= 0 || code == 0xFFFD || afterBeyondAscii) return true;  // no letter, after a character beyond ASCII
         afterBeyondAscii = true;
         i += static_cast<std::size_t>(length);
     }
@@ -204,7 +204,8 @@ protected:
     }
     [[gnu::noinline]] void OtherText(Region where, std::string_view text) {
         const std::string_view fresh = Fresh(text);
-        const bool ascii = Look(fresh);
+        // Code the lexer knows for ASCII, with nothing cut before it to join, has nothing to look for.
+        const bool ascii = (where == Region::Code && lexer_.TextIsAscii() && carried_ == 0 && tailSize_ == 0) || Look(fresh);
         if (where == Region::Code) {
             CloseRun();
             longComment_ = false;
