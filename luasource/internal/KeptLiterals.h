@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 #ifdef __SSE2__
@@ -19,6 +20,7 @@
 #include "luasource/internal/KeepComments.h"
 #include "luasource/internal/LuaCharacters.h"
 #include "luasource/internal/OutputBuffer.h"
+#include "luasource/internal/ScriptEscaper.h"
 #include "luasource/internal/LuaLexer.h"
 #include "luasource/ScriptOptions.h"
 
@@ -40,7 +42,9 @@ namespace luasource {
 template <class Mode>
 class KeptLiterals : public Mode {
 public:
-    explicit KeptLiterals(const ScriptOptions& options) : Mode(options) {}
+    explicit KeptLiterals(const ScriptOptions& options) : Mode(options) {
+        if constexpr (std::is_base_of_v<ScriptEscaper, Mode>) this->OfferPlainStrings();
+    }
 
 protected:
     // Whether the literal open now is kept by a block; one kept by its line
@@ -68,6 +72,17 @@ protected:
         open_ = true;
         Holds(delimiter);
         Guard([&] { Mode::Open(where, delimiter); });
+    }
+    // A plain string on a line that keeps nothing goes out as it stands, as its events would send it.
+    bool PlainString(std::string_view literal) override {
+        if constexpr (std::is_base_of_v<ScriptEscaper, Mode>) {
+            if (failed_ || open_ || keeping_ || lines_.InBlock() || !LineKeepsNothing(literal.data())) return false;
+            lines_.Other(false);
+            takenTo_ = this->Lexer().OffsetOf(literal.data() + literal.size());
+            Mode::PlainLiteral(literal);
+            return true;
+        }
+        return false;
     }
     void Close(Region where, std::string_view delimiter) override {
         lines_.Other(false);

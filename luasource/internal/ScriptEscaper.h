@@ -27,6 +27,13 @@ protected:
 
     // The first character of a literal that escaping changes, once per literal.
     virtual void Changes(const char*, std::size_t, char32_t) {}
+    // A plain string (LexerSink::PlainString), which escaping leaves as it
+    // stands: as its events would leave the mode.
+    void PlainLiteral(std::string_view literal) {
+        literalChanged_ = false;
+        EndCodeRun();
+        out_.Append(literal);
+    }
     // Forgets a literal left open, so that nothing of it reaches the next one.
     void DropOpenLiteral() { longBody_.clear(); }
 

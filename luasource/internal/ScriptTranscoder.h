@@ -99,6 +99,8 @@ protected:
     void AppendIn(codepage::Encoding encoding, char32_t code, const char* at, std::size_t length);
     [[noreturn]] void Fail(FindingKind kind, const char* at, std::size_t length, const std::string& reason) const;
     void EndCodeRun() { inNonAsciiCode_ = false; }
+    // The lexer of its own offers the mode its plain strings whole (LexerSink::PlainString).
+    void OfferPlainStrings() { lexer_.OfferPlainStrings(true); }
     // The byte written last, in this piece or before it.
     char LastWritten() const { return out_.View().empty() ? lastOut_ : out_.View().back(); }
 
