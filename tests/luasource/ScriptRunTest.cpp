@@ -145,6 +145,8 @@ const std::string KeepScripts[] = {
     "a = '\xFF' .. 'Я' -- vornelik: keep\nb = '\xFF' .. 'Я' -- vornelik: not\nc = 'ok'",
     "a = 'Я' ж -- vornelik: keep\n",
     "a = 'Я'--vornelik: keep  \r\nb = 'Я' -- vornelik:   keep\n-- vornelik: keep begin\n-- vornelik: keep begin\nx = 'Я\xD0'",
+    // Strings of ASCII and escapes of one byte, which the modes may take whole, beside kept ones.
+    "a = 'x\\65' .. [[Я\n]] .. \"\\207\\n\" -- vornelik: keep\nb = 'y\\255' .. 'Я'\n-- vornelik: keep begin\nc = 'z\\0'\n-- vornelik: keep end\nd = \"\\256\" .. '\\q'",
 };
 
 TEST(ScriptRun, KeepCommentsInPieces) {
