@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <utility>
 #include <vector>
 #ifdef __SSE2__
@@ -20,7 +19,6 @@
 #include "luasource/internal/KeepComments.h"
 #include "luasource/internal/LuaCharacters.h"
 #include "luasource/internal/OutputBuffer.h"
-#include "luasource/internal/ScriptEscaper.h"
 #include "luasource/internal/LuaLexer.h"
 #include "luasource/ScriptOptions.h"
 
@@ -43,7 +41,7 @@ template <class Mode>
 class KeptLiterals : public Mode {
 public:
     explicit KeptLiterals(const ScriptOptions& options) : Mode(options) {
-        if constexpr (std::is_base_of_v<ScriptEscaper, Mode>) this->OfferPlainStrings();
+        if (Mode::TakesPlainLiterals()) this->OfferPlainStrings();
     }
 
 protected:
@@ -73,16 +71,13 @@ protected:
         Holds(delimiter);
         Guard([&] { Mode::Open(where, delimiter); });
     }
-    // A plain string on a line that keeps nothing goes out as it stands, as its events would send it.
+    // A plain string on a line that keeps nothing goes to the mode whole, as a literal of its line would.
     bool PlainString(std::string_view literal) override {
-        if constexpr (std::is_base_of_v<ScriptEscaper, Mode>) {
-            if (failed_ || open_ || keeping_ || lines_.InBlock() || !LineKeepsNothing(literal.data())) return false;
-            lines_.Other(false);
-            takenTo_ = this->Lexer().OffsetOf(literal.data() + literal.size());
-            Mode::PlainLiteral(literal);
-            return true;
-        }
-        return false;
+        if (failed_ || open_ || keeping_ || lines_.InBlock() || !LineKeepsNothing(literal.data())) return false;
+        lines_.Other(false);
+        takenTo_ = this->Lexer().OffsetOf(literal.data() + literal.size());
+        Mode::PlainLiteral(literal);
+        return true;
     }
     void Close(Region where, std::string_view delimiter) override {
         lines_.Other(false);

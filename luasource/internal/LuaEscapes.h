@@ -110,18 +110,29 @@ constexpr char SimpleEscaped(char c) {
     }
 }
 
-// The length of the escape at the start of text, at its backslash, where it
-// stands for one byte and every Lua reads it so (a decimal escape to 255, a
-// simple one); 0 where it is another, or may go on past text.
-constexpr std::size_t OneByteEscapeLength(std::string_view text) {
-    if (text.size() < 2) return 0;
+// An escape of one byte that every Lua reads so (a decimal escape to 255, a
+// simple one), at the start of text, at its backslash: its length and the
+// byte; a length of 0 where it is another, or may go on past text.
+struct OneByteEscape {
+    std::size_t Length = 0;
+    unsigned char Byte = 0;
+};
+constexpr OneByteEscape ReadOneByteEscape(std::string_view text) {
+    if (text.size() < 2) return {};
     // Three digits are most of them: a byte past 127, as escaping writes it.
-    if (text.size() >= 4 && IsDigit(text[1]) && IsDigit(text[2]) && IsDigit(text[3]))
-        return (text[1] - '0') * 100 + (text[2] - '0') * 10 + (text[3] - '0') <= 255 ? 4 : 0;
+    if (text.size() >= 4 && IsDigit(text[1]) && IsDigit(text[2]) && IsDigit(text[3])) {
+        const int value = (text[1] - '0') * 100 + (text[2] - '0') * 10 + (text[3] - '0');
+        if (value > 255) return {};
+        return {4, static_cast<unsigned char>(value)};
+    }
     const DecimalDigits digits = ReadDecimalDigits({text.data() + 1, text.size() - 1});
-    if (digits.Length == 0) return SimpleEscaped(text[1]) != '\0' ? 2 : 0;
-    if (digits.Value > 255 || (digits.Length < 3 && digits.Length + 1 == text.size())) return 0;
-    return 1 + digits.Length;
+    if (digits.Length == 0) {
+        const char byte = SimpleEscaped(text[1]);
+        if (byte == '\0') return {};
+        return {2, static_cast<unsigned char>(byte)};
+    }
+    if (digits.Value > 255 || (digits.Length < 3 && digits.Length + 1 == text.size())) return {};
+    return {1 + digits.Length, static_cast<unsigned char>(digits.Value)};
 }
 
 // ReadLuaEscape for every other escape.

@@ -338,7 +338,7 @@ std::size_t LuaLexer::PlainStringEnd(std::size_t i) const {
         const char c = p_[j];
         if (c == quote) return j + 1;
         if (c == '\\') {
-            const std::size_t length = OneByteEscapeLength({p_ + j, n_ - j});
+            const std::size_t length = ReadOneByteEscape({p_ + j, n_ - j}).Length;
             if (length == 0) return 0;
             j += length;
         } else if (c == '"' || c == '\'') {

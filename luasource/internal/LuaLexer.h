@@ -38,7 +38,7 @@ public:
     // A quoted string whole, its quotes included, where the lexer is asked
     // to offer such (OfferPlainStrings): one that closes on its line, in the
     // text being lexed, and holds only what a string keeps as written and
-    // escapes of one byte that every Lua reads alike (OneByteEscapeLength).
+    // escapes of one byte that every Lua reads alike (ReadOneByteEscape).
     // A sink that takes it returns true and is told nothing else of it;
     // otherwise the string comes event by event.
     virtual bool PlainString(std::string_view /*literal*/) { return false; }

@@ -85,16 +85,40 @@ void ScriptDecoder::DecodeEscape(const LuaEscape& escape) {
         return;
     }
     if (options_.Encodings.Strings == Encoding::Cp1251) {
-        const char32_t code = codepage::Cp1251ToUnicode(static_cast<unsigned char>(byte));
-        if (IsVisible(code) && CanWrite(options_.Encodings.To, code))
-            AppendIn(options_.Encodings.To, code, text.data(), text.size());
-        else
-            out_.Append(text);
+        DecodeCp1251Byte(static_cast<unsigned char>(byte), text);
         return;
     }
     pendingBytes_ += static_cast<char>(byte);
     pendingEscapes_.emplace_back(text);
     while (DecodePendingEscapes()) {
+    }
+}
+
+// An escape past ASCII in a windows-1251 string stands for a character alone.
+void ScriptDecoder::DecodeCp1251Byte(unsigned char byte, std::string_view text) {
+    const char32_t code = codepage::Cp1251ToUnicode(byte);
+    if (IsVisible(code) && CanWrite(options_.Encodings.To, code))
+        AppendIn(options_.Encodings.To, code, text.data(), text.size());
+    else
+        out_.Append(text);
+}
+
+// Its quotes and the text between its escapes are ASCII, and stay; so do
+// its escapes of ASCII. Lua 5.1 reads none of them as text: nothing is held.
+void ScriptDecoder::PlainLiteral(std::string_view literal) {
+    EndCodeRun();
+    const char* p = literal.data();
+    const char* const end = p + literal.size();
+    while (p < end) {
+        const char* const run = p;
+        while (p < end && *p != '\\') ++p;
+        out_.Append(run, static_cast<std::size_t>(p - run));
+        if (p == end) break;
+        const OneByteEscape escape = ReadOneByteEscape({p, static_cast<std::size_t>(end - p)});
+        const std::string_view text(p, escape.Length);
+        if (escape.Byte < 0x80) out_.Append(text);
+        else DecodeCp1251Byte(escape.Byte, text);
+        p += escape.Length;
     }
 }
 

@@ -28,11 +28,17 @@ protected:
     std::size_t HeldFrom() const override { return holding_ ? heldFrom_ : NothingHeld; }
     void Shifted(std::size_t bytes, std::size_t) override { heldFrom_ -= holding_ ? bytes : 0; }
 
+    // Plain strings (LexerSink::PlainString) of windows-1251 strings, whose
+    // escapes each stand for a character alone: one is written as its events
+    // would write it. Those of UTF-8 strings come event by event.
+    bool TakesPlainLiterals() const { return options_.Encodings.Strings == codepage::Encoding::Cp1251; }
+    void PlainLiteral(std::string_view literal);
     // Forgets a literal left open, so that nothing of it reaches the next one.
     void DropOpenLiteral();
 
 private:
     void DecodeEscape(const LuaEscape& escape);
+    void DecodeCp1251Byte(unsigned char byte, std::string_view text);
     bool DecodePendingEscapes();
     void FlushPendingEscapes();
 

@@ -27,8 +27,9 @@ protected:
 
     // The first character of a literal that escaping changes, once per literal.
     virtual void Changes(const char*, std::size_t, char32_t) {}
-    // A plain string (LexerSink::PlainString), which escaping leaves as it
-    // stands: as its events would leave the mode.
+    // Plain strings (LexerSink::PlainString), which escaping leaves as they
+    // stand: one is written as its events would write it.
+    bool TakesPlainLiterals() const { return true; }
     void PlainLiteral(std::string_view literal) {
         literalChanged_ = false;
         EndCodeRun();

@@ -100,7 +100,7 @@ TEST(ReadLuaEscape, AnyCutWaitsOrAgrees) {
 // The escapes a check takes without reading them are those of one byte that
 // every Lua reads so, and as long as each reads them, cut anywhere: a
 // shorter look may say no, never yes where a Lua reads otherwise.
-TEST(OneByteEscapeLength, AgreesWithEveryLua) {
+TEST(ReadOneByteEscape, AgreesWithEveryLua) {
     std::vector<std::string> texts;
     for (const Row& row : Rows) texts.push_back(row.Text);
     for (const char* text : {"\\207", "\\2555", "\\256", "\\25'", "\\0a", "\\9", "\\n", "\\\"", "\\\\", "\\x41", "\\z", "\\"})
@@ -109,20 +109,20 @@ TEST(OneByteEscapeLength, AgreesWithEveryLua) {
         SCOPED_TRACE(text);
         for (std::size_t cut = 1; cut <= text.size(); ++cut) {
             const std::string_view part = std::string_view(text).substr(0, cut);
-            const std::size_t length = luasource::OneByteEscapeLength(part);
-            if (length == 0) continue;
+            const luasource::OneByteEscape read = luasource::ReadOneByteEscape(part);
+            if (read.Length == 0) continue;
             for (LuaVersion version : Versions) {
                 const LuaEscape escape = ReadLuaEscape(part, false, version, true);
                 EXPECT_EQ(escape.Kind, EscapeKind::Bytes);
-                EXPECT_EQ(escape.Count, 1);
-                EXPECT_EQ(escape.Text.size(), length) << "cut at " << cut;
+                EXPECT_EQ(escape.Value(), std::string(1, static_cast<char>(read.Byte))) << "cut at " << cut;
+                EXPECT_EQ(escape.Text.size(), read.Length) << "cut at " << cut;
             }
         }
     }
-    EXPECT_EQ(luasource::OneByteEscapeLength("\\207\\"), 4u);
-    EXPECT_EQ(luasource::OneByteEscapeLength("\\25'"), 3u);
-    EXPECT_EQ(luasource::OneByteEscapeLength("\\25"), 0u);  // a third digit may follow
-    EXPECT_EQ(luasource::OneByteEscapeLength("\\256"), 0u);
+    EXPECT_EQ(luasource::ReadOneByteEscape("\\207\\").Length, 4u);
+    EXPECT_EQ(luasource::ReadOneByteEscape("\\25'").Length, 3u);
+    EXPECT_EQ(luasource::ReadOneByteEscape("\\25").Length, 0u);  // a third digit may follow
+    EXPECT_EQ(luasource::ReadOneByteEscape("\\256").Length, 0u);
 }
 
 }  // namespace
