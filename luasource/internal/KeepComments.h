@@ -85,6 +85,17 @@ public:
     Finding TakeUnmatched() { return std::move(*std::exchange(unmatched_, std::nullopt)); }
     // A string or comment left open by the end of the text or of its line.
     void Unfinished() { inComment_ = false; }
+    // Lines known to hold no marker went by untold, up to a line break or a
+    // literal's opening: what the line holds so far is as code, with no
+    // comment a marker could be.
+    void Untold() {
+        lineHasCode_ = true;
+        inComment_ = false;
+        continued_ = false;
+        opening_ = false;
+        noMarker_ = true;
+        keeps_ = false;
+    }
 
     // Whether a literal that opens now is kept by a block.
     bool InBlock() const { return blockOpen_; }

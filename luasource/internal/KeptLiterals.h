@@ -48,6 +48,13 @@ protected:
     bool Keeping() const { return keeping_; }
 
     void Open(Region where, std::string_view delimiter) override {
+        if (passing_) {
+            if (where == Region::ShortString || ClosesInPass(delimiter)) {
+                Mode::Open(where, delimiter);
+                return;
+            }
+            EndPass();
+        }
         lines_.Other(false);
         if (lines_.InBlock()) {
             keeping_ = true;
@@ -70,6 +77,10 @@ protected:
         Guard([&] { Mode::Open(where, delimiter); });
     }
     void Close(Region where, std::string_view delimiter) override {
+        if (passing_) {
+            Mode::Close(where, delimiter);
+            return;
+        }
         lines_.Other(false);
         if (std::exchange(keeping_, false)) {
             this->out_.Append(delimiter);
@@ -92,6 +103,13 @@ protected:
     }
     // A literal's text is most of what comes, and is held: its path is short.
     void Text(Region where, std::string_view text) override {
+        if (passing_) {
+            if (where != Region::Code || text.data() + text.size() <= passTo_) {
+                Mode::Text(where, text);
+                return;
+            }
+            EndPass();
+        }
         if (keeping_) {
             this->out_.Append(text);
             return;
@@ -114,7 +132,9 @@ protected:
     [[gnu::noinline]] void OutsideText(Region where, std::string_view text) {
         if (where == Region::Code) {
             if (!failed_) Guard([&] { Mode::Text(where, text); });
-            lines_.Code(text, this->Lexer().LineStart(), [&](const KeepLines::LineEnd& end) { LineEnded(end); });
+            const char* const lineStart = this->Lexer().LineStart();
+            lines_.Code(text, lineStart, [&](const KeepLines::LineEnd& end) { LineEnded(end); });
+            if (lineStart > text.data() && lineStart <= text.data() + text.size()) Pass(lineStart);
             return;
         }
         if (where == Region::Comment) {
@@ -123,6 +143,13 @@ protected:
         }
     }
     void LineBreak(Region where, std::string_view text) override {
+        if (passing_) {
+            if (text.data() < passTo_) {
+                Mode::LineBreak(where, text);
+                return;
+            }
+            EndPass();
+        }
         if (keeping_) {
             this->out_.Append(text);
         } else if (where == Region::Code || where == Region::Comment) {
@@ -131,14 +158,23 @@ protected:
             Guard([&] { Mode::LineBreak(where, text); });
         }
         LineEnded(lines_.EndLine(where == Region::Comment));
+        Pass(text.data() + text.size());
     }
     void SkippedBreak(std::string_view text) override {
+        if (passing_) {
+            Mode::SkippedBreak(text);
+            return;
+        }
         lines_.Other(false);
         if (keeping_) this->out_.Append(text);
         else if (Holds(text) && !Last().Fault) Guard([&] { Mode::SkippedBreak(text); });
         LineEnded(lines_.EndLine(false));
     }
     void Escape(const LuaEscape& escape) override {
+        if (passing_) {
+            Mode::Escape(escape);
+            return;
+        }
         const std::string_view text = escape.Text;
         if (free_ && text.size() >= 2 && text[0] == '\\' && !IsLineBreak(text[1])) {
             if (!failed_) Guard([&] { Mode::Escape(escape); });
@@ -174,12 +210,18 @@ protected:
             LineEnded(lines_.EndLine(false));
         }
     }
-    void CommentOpens(bool longComment) override { lines_.Opens(longComment); }
+    void CommentOpens(bool longComment) override {
+        if (!passing_) lines_.Opens(longComment);
+    }
     void ByteOrderMark(std::string_view text) override {
         if (!failed_) Guard([&] { Mode::ByteOrderMark(text); });
     }
     // A kept literal left open is still left as written: Lua will say what it thinks of it.
     void Unfinished(std::string_view message, codepage::TextPlace start, std::size_t startOffset, const char* stop) override {
+        if (passing_) {
+            Mode::Unfinished(message, start, startOffset, stop);
+            return;
+        }
         lines_.Unfinished();
         if (std::exchange(keeping_, false)) return;
         if (std::exchange(free_, false)) {
@@ -222,6 +264,7 @@ protected:
     }
     // The rewrite stops: what waits is told, up to the fault.
     void Faulted() override {
+        ForgetPass();
         if (lines_.InBlock()) {
             if (std::optional<Finding> begin = lines_.Finish()) TellBegin(std::move(*begin));
         }
@@ -233,6 +276,66 @@ protected:
     }
 
 private:
+    // A pass: whole lines of the text being lexed, from a line's start, with
+    // no "vornelik" in them, which every keep comment holds, and no block
+    // open. Nothing on them can be kept, so each event goes to the mode
+    // as it comes, and the keep comments are not looked for. The pass ends
+    // where a line break starts, which the lexer tells in this text: no
+    // literal may be open across it, as its last line, after the pass, may
+    // keep it. A quoted one goes on past a line break only after a
+    // backslash, or \z and space; a long one is looked at as it opens.
+    void Pass(const char* at) {
+        if (count_ != 0 || failed_ || keeping_ || free_ || lines_.InBlock()) return;
+        if (markerAt_ == nullptr || at > markerAt_) PlanPass(at);
+        passing_ = at < passTo_;
+    }
+    void PlanPass(const char* at) {
+        const std::string_view text = this->Lexer().Lexed();
+        const char* const end = text.data() + text.size();
+        const std::string_view rest(at, static_cast<std::size_t>(end - at));
+        const std::size_t marker = rest.find(KeepCommentMark);
+        markerAt_ = marker == std::string_view::npos ? end : at + marker;
+        // A break at the very end of the text may pair with the next piece's first byte, and waits for it.
+        const char* const limit = marker == std::string_view::npos ? (rest.empty() ? at : end - 1) : markerAt_;
+        passTo_ = PassEnd(at, limit);
+    }
+    // The start of the last run of line breaks in [at, limit) that no quoted literal can be open across; at if none.
+    static const char* PassEnd(const char* at, const char* limit) {
+        for (;;) {
+            const char* q = limit;
+            while (q > at && !IsLineBreak(q[-1])) --q;
+            if (q == at) return at;
+            --q;
+            while (q > at && IsLineBreak(q[-1])) --q;
+            const char* space = q;
+            while (space > at && (IsSkippedSpace(space[-1]) || IsLineBreak(space[-1]))) --space;
+            if (q > at && q[-1] == '\\')
+                limit = q - 1;
+            else if (space - at >= 2 && space[-1] == 'z' && space[-2] == '\\')
+                limit = space - 2;
+            else
+                return q;
+        }
+    }
+    // Whether a long string that opens in the pass closes in it too: at the first bracket of its level.
+    bool ClosesInPass(std::string_view delimiter) const {
+        const char* const from = delimiter.data() + delimiter.size();
+        if (from >= passTo_) return false;
+        std::string closing(delimiter.size(), '=');
+        closing.front() = closing.back() = ']';
+        return std::string_view(from, static_cast<std::size_t>(passTo_ - from)).find(closing) != std::string_view::npos;
+    }
+    void EndPass() {
+        passing_ = false;
+        lines_.Untold();
+    }
+    // What was planned is of the text being lexed, which goes.
+    void ForgetPass() {
+        if (passing_) EndPass();
+        markerAt_ = passTo_ = nullptr;
+    }
+    static constexpr std::string_view KeepCommentMark = "vornelik";
+
     // Whether the line of a quoted literal that opens at 'at' can keep
     // nothing, so that the literal need not wait for its end: its line break
     // is in the text being lexed, the literal cannot go on past it (no
@@ -330,6 +433,7 @@ private:
         literal.SpanFrom = literal.SpanTo = nullptr;
     }
     void PieceRead() override {
+        ForgetPass();
         for (std::size_t i = 0; i < count_; ++i) TakeSpan(held_[i]);
         Mode::PieceRead();
     }
@@ -437,6 +541,9 @@ private:
     }
 
     KeepLines lines_;
+    bool passing_ = false;  // in a pass (see Pass), to passTo_, planned up to the first marker's markerAt_
+    const char* passTo_ = nullptr;
+    const char* markerAt_ = nullptr;
     bool keeping_ = false;  // the open literal is in a block
     bool open_ = false;     // the open literal is held
     bool free_ = false;     // the open literal is not held, its line keeping nothing (see LineKeepsNothing)
