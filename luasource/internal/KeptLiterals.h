@@ -47,7 +47,16 @@ protected:
     // is known only when the line ends.
     bool Keeping() const { return keeping_; }
 
+    // In a pass (see Pass) each event goes to the mode in a call that is all
+    // of this one; the rest of each is a call of its own.
     void Open(Region where, std::string_view delimiter) override {
+        if (passing_ && where == Region::ShortString) {
+            Mode::Open(where, delimiter);
+            return;
+        }
+        OpenHere(where, delimiter);
+    }
+    [[gnu::noinline]] void OpenHere(Region where, std::string_view delimiter) {
         if (passing_) {
             if (where == Region::ShortString || ClosesInPass(delimiter)) {
                 Mode::Open(where, delimiter);
@@ -81,6 +90,9 @@ protected:
             Mode::Close(where, delimiter);
             return;
         }
+        CloseHere(where, delimiter);
+    }
+    [[gnu::noinline]] void CloseHere(Region where, std::string_view delimiter) {
         lines_.Other(false);
         if (std::exchange(keeping_, false)) {
             this->out_.Append(delimiter);
@@ -101,15 +113,16 @@ protected:
         }
         EndHeld();
     }
-    // A literal's text is most of what comes, and is held: its path is short.
     void Text(Region where, std::string_view text) override {
-        if (passing_) {
-            if (where != Region::Code || text.data() + text.size() <= passTo_) {
-                Mode::Text(where, text);
-                return;
-            }
-            EndPass();
+        if (passing_ && (where != Region::Code || text.data() + text.size() <= passTo_)) {
+            Mode::Text(where, text);
+            return;
         }
+        TextHere(where, text);
+    }
+    // Out of a pass, a literal's text is most of what comes, and is held: its path is short.
+    [[gnu::noinline]] void TextHere(Region where, std::string_view text) {
+        if (passing_) EndPass();
         if (keeping_) {
             this->out_.Append(text);
             return;
@@ -143,13 +156,14 @@ protected:
         }
     }
     void LineBreak(Region where, std::string_view text) override {
-        if (passing_) {
-            if (text.data() < passTo_) {
-                Mode::LineBreak(where, text);
-                return;
-            }
-            EndPass();
+        if (passing_ && text.data() < passTo_) {
+            Mode::LineBreak(where, text);
+            return;
         }
+        LineBreakHere(where, text);
+    }
+    [[gnu::noinline]] void LineBreakHere(Region where, std::string_view text) {
+        if (passing_) EndPass();
         if (keeping_) {
             this->out_.Append(text);
         } else if (where == Region::Code || where == Region::Comment) {
@@ -175,6 +189,9 @@ protected:
             Mode::Escape(escape);
             return;
         }
+        EscapeHere(escape);
+    }
+    [[gnu::noinline]] void EscapeHere(const LuaEscape& escape) {
         const std::string_view text = escape.Text;
         if (free_ && text.size() >= 2 && text[0] == '\\' && !IsLineBreak(text[1])) {
             if (!failed_) Guard([&] { Mode::Escape(escape); });
