@@ -99,6 +99,11 @@ public:
 
     // Whether a literal that opens now is kept by a block.
     bool InBlock() const { return blockOpen_; }
+
+    // The word every marker holds, and where it first stands in text: no
+    // marker can start before it, or anywhere if it is not there (npos).
+    static constexpr std::string_view MarkerWord = "vornelik";
+    static std::size_t FindMarkerWord(std::string_view text);
     // A begin left without its end, told at the end of the script.
     std::optional<Finding> Finish();
 

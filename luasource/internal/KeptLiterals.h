@@ -310,7 +310,7 @@ private:
         const std::string_view text = this->Lexer().Lexed();
         const char* const end = text.data() + text.size();
         const std::string_view rest(at, static_cast<std::size_t>(end - at));
-        const std::size_t marker = rest.find(KeepCommentMark);
+        const std::size_t marker = KeepLines::FindMarkerWord(rest);
         markerAt_ = marker == std::string_view::npos ? end : at + marker;
         // A break at the very end of the text may pair with the next piece's first byte, and waits for it.
         const char* const limit = marker == std::string_view::npos ? (rest.empty() ? at : end - 1) : markerAt_;
@@ -351,7 +351,6 @@ private:
         if (passing_) EndPass();
         markerAt_ = passTo_ = nullptr;
     }
-    static constexpr std::string_view KeepCommentMark = "vornelik";
 
     // Whether the line of a quoted literal that opens at 'at' can keep
     // nothing, so that the literal need not wait for its end: its line break
@@ -374,7 +373,7 @@ private:
             // A break that ends the text waits for the next, which may pair with it.
             if (end + 1 >= rest.size()) return false;
             if (IsLineBreak(rest[end])) break;
-            marker = marker || rest.substr(end, 8) == "vornelik";
+            marker = marker || rest.substr(end, KeepLines::MarkerWord.size()) == KeepLines::MarkerWord;
         }
         const std::string_view line = rest.substr(0, end);
         judgedFrom_ = offset;
@@ -387,7 +386,8 @@ private:
         return lineFree_;
     }
 
-    // The first line break or 'v' from i on, sixteen bytes at a time where the processor compares so many at once.
+    // The first line break or first letter of the marker word from i on,
+    // sixteen bytes at a time where the processor compares so many at once.
     static std::size_t BreakOrMarkerFrom(std::string_view text, std::size_t i) {
         const char* const p = text.data();
         const std::size_t n = text.size();
@@ -396,12 +396,12 @@ private:
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
             const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(LineFeed)),
                                                            _mm_cmpeq_epi8(bytes, _mm_set1_epi8(CarriageReturn))),
-                                              _mm_cmpeq_epi8(bytes, _mm_set1_epi8('v')));
+                                              _mm_cmpeq_epi8(bytes, _mm_set1_epi8(KeepLines::MarkerWord.front())));
             const int mask = _mm_movemask_epi8(hits);
             if (mask != 0) return i + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(mask)));
         }
 #endif
-        while (i < n && !IsLineBreak(p[i]) && p[i] != 'v') ++i;
+        while (i < n && !IsLineBreak(p[i]) && p[i] != KeepLines::MarkerWord.front()) ++i;
         return i;
     }
 
