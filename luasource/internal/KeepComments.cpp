@@ -1,10 +1,5 @@
 #include "luasource/internal/KeepComments.h"
 
-#include <bit>
-#include <cstring>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace luasource {
 
@@ -19,32 +14,6 @@ constexpr std::size_t LongestMarker = 48;
 constexpr bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\v'; }
 
 }  // namespace
-
-// Scripts seldom hold the word, and are looked through for it whole: sixteen
-// places at a time, where the processor compares so many at once, by its
-// first and last letters, which seldom stand so far apart elsewhere.
-std::size_t KeepLines::FindMarkerWord(std::string_view text) {
-    constexpr std::size_t Last = MarkerWord.size() - 1;
-    if (text.size() < MarkerWord.size()) return std::string_view::npos;
-    const char* const p = text.data();
-    const std::size_t starts = text.size() - Last;  // the places the word may start at
-    std::size_t i = 0;
-#ifdef __SSE2__
-    const __m128i first = _mm_set1_epi8(MarkerWord.front());
-    const __m128i last = _mm_set1_epi8(MarkerWord.back());
-    for (; i + 16 <= starts; i += 16) {
-        const __m128i atFirst = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), first);
-        const __m128i atLast = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + Last)), last);
-        for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(atFirst, atLast))); mask != 0; mask &= mask - 1) {
-            const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(mask));
-            if (std::memcmp(p + at, MarkerWord.data(), MarkerWord.size()) == 0) return at;
-        }
-    }
-#endif
-    for (; i < starts; ++i)
-        if (p[i] == MarkerWord.front() && std::memcmp(p + i, MarkerWord.data(), MarkerWord.size()) == 0) return i;
-    return std::string_view::npos;
-}
 
 bool KeepLines::IsBlankText(std::string_view text) {
     for (const char c : text)

@@ -103,7 +103,8 @@ public:
     // The word every marker holds, and where it first stands in text: no
     // marker can start before it, or anywhere if it is not there (npos).
     static constexpr std::string_view MarkerWord = "vornelik";
-    static std::size_t FindMarkerWord(std::string_view text);
+    // The search is the library's, which looks at many bytes at a time.
+    static std::size_t FindMarkerWord(std::string_view text) { return text.find(MarkerWord); }
     // A begin left without its end, told at the end of the script.
     std::optional<Finding> Finish();
 

@@ -125,8 +125,8 @@ TEST(KeepComments, KeptBytesAreNotTranscoded) {
     EXPECT_EQ(Rewritten("a = '\xFF\\207' -- vornelik: keep\n-- \xFF", options), "a = '\xFF\\207' -- vornelik: keep\n-- я");
 }
 
-// The word is looked for many bytes at a time, by its first and last
-// letters: found wherever it stands among look-alikes, and nowhere else.
+// The word that lets lines go by unjudged where it is not: found wherever
+// it stands among look-alikes, and nowhere else.
 TEST(KeepComments, TheMarkerWordWhereverItStands) {
     const std::string noise = "vvvvvvvkkkkkkkk vornelIk-vorne_ik vornelík ";
     EXPECT_EQ(luasource::KeepLines::FindMarkerWord(noise + noise), std::string::npos);
