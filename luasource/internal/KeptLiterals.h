@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstddef>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -334,13 +335,20 @@ private:
                 return q;
         }
     }
-    // Whether a long string that opens in the pass closes in it too: at the first bracket of its level.
+    // Whether a long string that opens in the pass closes in it too: as the
+    // lexer reads it, at the first ']' that its level of '=' and a ']' follow.
     bool ClosesInPass(std::string_view delimiter) const {
-        const char* const from = delimiter.data() + delimiter.size();
-        if (from >= passTo_) return false;
-        std::string closing(delimiter.size(), '=');
-        closing.front() = closing.back() = ']';
-        return std::string_view(from, static_cast<std::size_t>(passTo_ - from)).find(closing) != std::string_view::npos;
+        const std::size_t level = delimiter.size() - 2;
+        const char* at = delimiter.data() + delimiter.size();
+        while (at < passTo_) {
+            at = static_cast<const char*>(std::memchr(at, ']', static_cast<std::size_t>(passTo_ - at)));
+            if (at == nullptr) return false;
+            const char* equals = at + 1;
+            while (equals < passTo_ && *equals == '=') ++equals;
+            if (equals < passTo_ && *equals == ']' && static_cast<std::size_t>(equals - at - 1) == level) return true;
+            at = equals;
+        }
+        return false;
     }
     void EndPass() {
         passing_ = false;

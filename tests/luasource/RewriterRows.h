@@ -94,6 +94,8 @@ inline const Row Rows[] = {
      "a = '\\223'\nb = '\\223'\r\n\nc = 'Я' -- vornelik: keep\n\rd = '\\223'", {}},
     {"a long string onto the kept line", Encode, "a = 'Я'\nb = [[Я\n\nЯ]] -- vornelik: keep\nc = [[Я\n]]",
      "a = '\\223'\nb = [[Я\n\nЯ]] -- vornelik: keep\nc = \"\\223\\\n\"", {}},
+    {"a long string onto the kept line past brackets of other levels", Encode, "a = 'Я'\nb = [==[Я]]]=]\n]==] -- vornelik: keep\nc = 'Я'",
+     "a = '\\223'\nb = [==[Я]]]=]\n]==] -- vornelik: keep\nc = '\\223'", {}},
     {"a long string that closes before the kept line", Encode, "a = [==[Я]]\n]==]\nb = 'Я' -- vornelik: keep",
      "a = \"\\223]]\\\n\"\nb = 'Я' -- vornelik: keep", {}},
     {"a quoted literal over a break onto the kept line", Encode, "a = 'Я'\nb = 'Я\\\r\nЯ' -- vornelik: keep\nc = 'Я'",
