@@ -85,9 +85,26 @@ public:
     Finding TakeUnmatched() { return std::move(*std::exchange(unmatched_, std::nullopt)); }
     // A string or comment left open by the end of the text or of its line.
     void Unfinished() { inComment_ = false; }
+    // Lines known to hold no marker went by untold, up to a line break or a
+    // literal's opening: what the line holds so far is as code, with no
+    // comment a marker could be.
+    void Untold() {
+        lineHasCode_ = true;
+        inComment_ = false;
+        continued_ = false;
+        opening_ = false;
+        noMarker_ = true;
+        keeps_ = false;
+    }
 
     // Whether a literal that opens now is kept by a block.
     bool InBlock() const { return blockOpen_; }
+
+    // The word every marker holds, and where it first stands in text: no
+    // marker can start before it, or anywhere if it is not there (npos).
+    static constexpr std::string_view MarkerWord = "vornelik";
+    // The search is the library's, which looks at many bytes at a time.
+    static std::size_t FindMarkerWord(std::string_view text) { return text.find(MarkerWord); }
     // A begin left without its end, told at the end of the script.
     std::optional<Finding> Finish();
 

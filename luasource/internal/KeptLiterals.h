@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstddef>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,7 +50,23 @@ protected:
     // is known only when the line ends.
     bool Keeping() const { return keeping_; }
 
+    // In a pass (see Pass) each event goes to the mode in a call that is all
+    // of this one; the rest of each is a call of its own.
     void Open(Region where, std::string_view delimiter) override {
+        if (passing_ && where == Region::ShortString) {
+            Mode::Open(where, delimiter);
+            return;
+        }
+        OpenHere(where, delimiter);
+    }
+    [[gnu::noinline]] void OpenHere(Region where, std::string_view delimiter) {
+        if (passing_) {
+            if (where == Region::ShortString || ClosesInPass(delimiter)) {
+                Mode::Open(where, delimiter);
+                return;
+            }
+            EndPass();
+        }
         lines_.Other(false);
         if (lines_.InBlock()) {
             keeping_ = true;
@@ -71,8 +88,13 @@ protected:
         Holds(delimiter);
         Guard([&] { Mode::Open(where, delimiter); });
     }
-    // A plain string on a line that keeps nothing goes to the mode whole, as a literal of its line would.
+    // A plain string in a pass, or on a line that keeps nothing, goes to the
+    // mode whole, as a literal of its line would.
     bool PlainString(std::string_view literal) override {
+        if (passing_) {
+            Mode::PlainLiteral(literal);
+            return true;
+        }
         if (failed_ || open_ || keeping_ || lines_.InBlock() || !LineKeepsNothing(literal.data())) return false;
         lines_.Other(false);
         takenTo_ = this->Lexer().OffsetOf(literal.data() + literal.size());
@@ -80,6 +102,13 @@ protected:
         return true;
     }
     void Close(Region where, std::string_view delimiter) override {
+        if (passing_) {
+            Mode::Close(where, delimiter);
+            return;
+        }
+        CloseHere(where, delimiter);
+    }
+    [[gnu::noinline]] void CloseHere(Region where, std::string_view delimiter) {
         lines_.Other(false);
         if (std::exchange(keeping_, false)) {
             this->out_.Append(delimiter);
@@ -100,8 +129,16 @@ protected:
         }
         EndHeld();
     }
-    // A literal's text is most of what comes, and is held: its path is short.
     void Text(Region where, std::string_view text) override {
+        if (passing_ && (where != Region::Code || text.data() + text.size() <= passTo_)) {
+            Mode::Text(where, text);
+            return;
+        }
+        TextHere(where, text);
+    }
+    // Out of a pass, a literal's text is most of what comes, and is held: its path is short.
+    [[gnu::noinline]] void TextHere(Region where, std::string_view text) {
+        if (passing_) EndPass();
         if (keeping_) {
             this->out_.Append(text);
             return;
@@ -124,7 +161,9 @@ protected:
     [[gnu::noinline]] void OutsideText(Region where, std::string_view text) {
         if (where == Region::Code) {
             if (!failed_) Guard([&] { Mode::Text(where, text); });
-            lines_.Code(text, this->Lexer().LineStart(), [&](const KeepLines::LineEnd& end) { LineEnded(end); });
+            const char* const lineStart = this->Lexer().LineStart();
+            lines_.Code(text, lineStart, [&](const KeepLines::LineEnd& end) { LineEnded(end); });
+            if (lineStart > text.data() && lineStart <= text.data() + text.size()) Pass(lineStart);
             return;
         }
         if (where == Region::Comment) {
@@ -133,6 +172,14 @@ protected:
         }
     }
     void LineBreak(Region where, std::string_view text) override {
+        if (passing_ && text.data() < passTo_) {
+            Mode::LineBreak(where, text);
+            return;
+        }
+        LineBreakHere(where, text);
+    }
+    [[gnu::noinline]] void LineBreakHere(Region where, std::string_view text) {
+        if (passing_) EndPass();
         if (keeping_) {
             this->out_.Append(text);
         } else if (where == Region::Code || where == Region::Comment) {
@@ -141,14 +188,26 @@ protected:
             Guard([&] { Mode::LineBreak(where, text); });
         }
         LineEnded(lines_.EndLine(where == Region::Comment));
+        Pass(text.data() + text.size());
     }
     void SkippedBreak(std::string_view text) override {
+        if (passing_) {
+            Mode::SkippedBreak(text);
+            return;
+        }
         lines_.Other(false);
         if (keeping_) this->out_.Append(text);
         else if (Holds(text) && !Last().Fault) Guard([&] { Mode::SkippedBreak(text); });
         LineEnded(lines_.EndLine(false));
     }
     void Escape(const LuaEscape& escape) override {
+        if (passing_) {
+            Mode::Escape(escape);
+            return;
+        }
+        EscapeHere(escape);
+    }
+    [[gnu::noinline]] void EscapeHere(const LuaEscape& escape) {
         const std::string_view text = escape.Text;
         if (free_ && text.size() >= 2 && text[0] == '\\' && !IsLineBreak(text[1])) {
             if (!failed_) Guard([&] { Mode::Escape(escape); });
@@ -184,12 +243,18 @@ protected:
             LineEnded(lines_.EndLine(false));
         }
     }
-    void CommentOpens(bool longComment) override { lines_.Opens(longComment); }
+    void CommentOpens(bool longComment) override {
+        if (!passing_) lines_.Opens(longComment);
+    }
     void ByteOrderMark(std::string_view text) override {
         if (!failed_) Guard([&] { Mode::ByteOrderMark(text); });
     }
     // A kept literal left open is still left as written: Lua will say what it thinks of it.
     void Unfinished(std::string_view message, codepage::TextPlace start, std::size_t startOffset, const char* stop) override {
+        if (passing_) {
+            Mode::Unfinished(message, start, startOffset, stop);
+            return;
+        }
         lines_.Unfinished();
         if (std::exchange(keeping_, false)) return;
         if (std::exchange(free_, false)) {
@@ -232,6 +297,7 @@ protected:
     }
     // The rewrite stops: what waits is told, up to the fault.
     void Faulted() override {
+        ForgetPass();
         if (lines_.InBlock()) {
             if (std::optional<Finding> begin = lines_.Finish()) TellBegin(std::move(*begin));
         }
@@ -243,6 +309,72 @@ protected:
     }
 
 private:
+    // A pass: whole lines of the text being lexed, from a line's start, with
+    // no "vornelik" in them, which every keep comment holds, and no block
+    // open. Nothing on them can be kept, so each event goes to the mode
+    // as it comes, and the keep comments are not looked for. The pass ends
+    // where a line break starts, which the lexer tells in this text: no
+    // literal may be open across it, as its last line, after the pass, may
+    // keep it. A quoted one goes on past a line break only after a
+    // backslash, or \z and space; a long one is looked at as it opens.
+    void Pass(const char* at) {
+        if (count_ != 0 || failed_ || keeping_ || free_ || lines_.InBlock()) return;
+        if (markerAt_ == nullptr || at > markerAt_) PlanPass(at);
+        passing_ = at < passTo_;
+    }
+    void PlanPass(const char* at) {
+        const std::string_view text = this->Lexer().Lexed();
+        const char* const end = text.data() + text.size();
+        const std::string_view rest(at, static_cast<std::size_t>(end - at));
+        const std::size_t marker = KeepLines::FindMarkerWord(rest);
+        markerAt_ = marker == std::string_view::npos ? end : at + marker;
+        // A break at the very end of the text may pair with the next piece's first byte, and waits for it.
+        const char* const limit = marker == std::string_view::npos ? (rest.empty() ? at : end - 1) : markerAt_;
+        passTo_ = PassEnd(at, limit);
+    }
+    // The start of the last run of line breaks in [at, limit) that no quoted literal can be open across; at if none.
+    static const char* PassEnd(const char* at, const char* limit) {
+        for (;;) {
+            const char* q = limit;
+            while (q > at && !IsLineBreak(q[-1])) --q;
+            if (q == at) return at;
+            --q;
+            while (q > at && IsLineBreak(q[-1])) --q;
+            const char* space = q;
+            while (space > at && (IsSkippedSpace(space[-1]) || IsLineBreak(space[-1]))) --space;
+            if (q > at && q[-1] == '\\')
+                limit = q - 1;
+            else if (space - at >= 2 && space[-1] == 'z' && space[-2] == '\\')
+                limit = space - 2;
+            else
+                return q;
+        }
+    }
+    // Whether a long string that opens in the pass closes in it too: as the
+    // lexer reads it, at the first ']' that its level of '=' and a ']' follow.
+    bool ClosesInPass(std::string_view delimiter) const {
+        const std::size_t level = delimiter.size() - 2;
+        const char* at = delimiter.data() + delimiter.size();
+        while (at < passTo_) {
+            at = static_cast<const char*>(std::memchr(at, ']', static_cast<std::size_t>(passTo_ - at)));
+            if (at == nullptr) return false;
+            const char* equals = at + 1;
+            while (equals < passTo_ && *equals == '=') ++equals;
+            if (equals < passTo_ && *equals == ']' && static_cast<std::size_t>(equals - at - 1) == level) return true;
+            at = equals;
+        }
+        return false;
+    }
+    void EndPass() {
+        passing_ = false;
+        lines_.Untold();
+    }
+    // What was planned is of the text being lexed, which goes.
+    void ForgetPass() {
+        if (passing_) EndPass();
+        markerAt_ = passTo_ = nullptr;
+    }
+
     // Whether the line of a quoted literal that opens at 'at' can keep
     // nothing, so that the literal need not wait for its end: its line break
     // is in the text being lexed, the literal cannot go on past it (no
@@ -264,7 +396,7 @@ private:
             // A break that ends the text waits for the next, which may pair with it.
             if (end + 1 >= rest.size()) return false;
             if (IsLineBreak(rest[end])) break;
-            marker = marker || rest.substr(end, 8) == "vornelik";
+            marker = marker || rest.substr(end, KeepLines::MarkerWord.size()) == KeepLines::MarkerWord;
         }
         const std::string_view line = rest.substr(0, end);
         judgedFrom_ = offset;
@@ -277,7 +409,8 @@ private:
         return lineFree_;
     }
 
-    // The first line break or 'v' from i on, sixteen bytes at a time where the processor compares so many at once.
+    // The first line break or first letter of the marker word from i on,
+    // sixteen bytes at a time where the processor compares so many at once.
     static std::size_t BreakOrMarkerFrom(std::string_view text, std::size_t i) {
         const char* const p = text.data();
         const std::size_t n = text.size();
@@ -286,12 +419,12 @@ private:
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
             const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(LineFeed)),
                                                            _mm_cmpeq_epi8(bytes, _mm_set1_epi8(CarriageReturn))),
-                                              _mm_cmpeq_epi8(bytes, _mm_set1_epi8('v')));
+                                              _mm_cmpeq_epi8(bytes, _mm_set1_epi8(KeepLines::MarkerWord.front())));
             const int mask = _mm_movemask_epi8(hits);
             if (mask != 0) return i + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(mask)));
         }
 #endif
-        while (i < n && !IsLineBreak(p[i]) && p[i] != 'v') ++i;
+        while (i < n && !IsLineBreak(p[i]) && p[i] != KeepLines::MarkerWord.front()) ++i;
         return i;
     }
 
@@ -340,6 +473,7 @@ private:
         literal.SpanFrom = literal.SpanTo = nullptr;
     }
     void PieceRead() override {
+        ForgetPass();
         for (std::size_t i = 0; i < count_; ++i) TakeSpan(held_[i]);
         Mode::PieceRead();
     }
@@ -447,6 +581,9 @@ private:
     }
 
     KeepLines lines_;
+    bool passing_ = false;  // in a pass (see Pass), to passTo_, planned up to the first marker's markerAt_
+    const char* passTo_ = nullptr;
+    const char* markerAt_ = nullptr;
     bool keeping_ = false;  // the open literal is in a block
     bool open_ = false;     // the open literal is held
     bool free_ = false;     // the open literal is not held, its line keeping nothing (see LineKeepsNothing)

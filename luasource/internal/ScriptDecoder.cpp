@@ -26,7 +26,24 @@ bool CanWrite(Encoding encoding, char32_t code) {
     return encoding == Encoding::Utf8 || codepage::Cp1251FromUnicode(code) >= 0;
 }
 
+DecodedBytes DecodedIn(Encoding to) {
+    DecodedBytes decoded{};
+    for (std::size_t byte = 0x80; byte < decoded.size(); ++byte) {
+        const char32_t code = codepage::Cp1251ToUnicode(static_cast<unsigned char>(byte));
+        if (!IsVisible(code) || !CanWrite(to, code)) continue;
+        if (to == Encoding::Utf8)
+            decoded[byte].Length = codepage::EncodeUtf8(code, decoded[byte].Bytes.data());
+        else
+            decoded[byte] = {{static_cast<char>(codepage::Cp1251FromUnicode(code))}, 1};
+    }
+    return decoded;
+}
+
+
 }  // namespace
+
+const DecodedBytes DecodedInUtf8 = DecodedIn(Encoding::Utf8);
+const DecodedBytes DecodedInCp1251 = DecodedIn(Encoding::Cp1251);
 
 void ScriptDecoder::Text(Region where, std::string_view text) {
     if (where == Region::ShortString) FlushPendingEscapes();
@@ -59,7 +76,7 @@ void ScriptDecoder::SkippedBreak(std::string_view text) { out_.Append(text); }
 
 // Lua 5.1 reads a backslash before a character it has no escape for as that
 // character: the backslash stays, and the character is written as any other.
-void ScriptDecoder::Escape(const LuaEscape& escape) {
+void ScriptDecoder::OtherEscape(const LuaEscape& escape) {
     const std::string_view text = escape.Text;
     if (escape.Kind == EscapeKind::Character) {
         FlushPendingEscapes();
@@ -96,11 +113,11 @@ void ScriptDecoder::DecodeEscape(const LuaEscape& escape) {
 
 // An escape past ASCII in a windows-1251 string stands for a character alone.
 void ScriptDecoder::DecodeCp1251Byte(unsigned char byte, std::string_view text) {
-    const char32_t code = codepage::Cp1251ToUnicode(byte);
-    if (IsVisible(code) && CanWrite(options_.Encodings.To, code))
-        AppendIn(options_.Encodings.To, code, text.data(), text.size());
-    else
+    const DecodedByte& decoded = (options_.Encodings.To == Encoding::Utf8 ? DecodedInUtf8 : DecodedInCp1251)[byte];
+    if (decoded.Length == 0)
         out_.Append(text);
+    else
+        out_.Append(decoded.Bytes.data(), decoded.Length);
 }
 
 // Its quotes and the text between its escapes are ASCII, and stay; so do
@@ -147,7 +164,7 @@ bool ScriptDecoder::DecodePendingEscapes() {
     return true;
 }
 
-void ScriptDecoder::FlushPendingEscapes() {
+void ScriptDecoder::WritePendingEscapes() {
     for (const std::string& escape : pendingEscapes_) out_.Append(escape);
     pendingEscapes_.clear();
     pendingBytes_.clear();

@@ -1,7 +1,9 @@
 // ScriptDecoder: a Lua script with the escapes of its string literals written as the characters they make.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +11,16 @@
 #include "luasource/internal/ScriptTranscoder.h"
 
 namespace luasource {
+
+// What the escape of each byte of a windows-1251 string becomes, written in
+// one encoding: its character's bytes, or none where it stays as written.
+struct DecodedByte {
+    std::array<char, 4> Bytes{};
+    std::size_t Length = 0;
+};
+using DecodedBytes = std::array<DecodedByte, 256>;
+extern const DecodedBytes DecodedInUtf8;
+extern const DecodedBytes DecodedInCp1251;
 
 // Escapes of non-ASCII bytes that make a character become that character,
 // where the output encoding has it and a reader can see it; every other
@@ -23,7 +35,22 @@ protected:
     void Open(Region where, std::string_view delimiter) override;
     void Close(Region where, std::string_view delimiter) override;
     void SkippedBreak(std::string_view text) override;
-    void Escape(const LuaEscape& escape) override;
+    // The escape of one byte of a windows-1251 string, such as most of an
+    // escaped script's: written from its table, here, so that a mode over
+    // this one writes it with no call.
+    void Escape(const LuaEscape& escape) override {
+        if (escape.Kind == EscapeKind::Bytes && escape.Count == 1 && !holding_ &&
+            options_.Encodings.Strings == codepage::Encoding::Cp1251) {
+            const DecodedByte& decoded = (options_.Encodings.To == codepage::Encoding::Utf8 ? DecodedInUtf8 : DecodedInCp1251)
+                [static_cast<unsigned char>(escape.Bytes[0])];
+            if (decoded.Length != 0) {
+                std::memcpy(out_.Room(decoded.Bytes.size()), decoded.Bytes.data(), decoded.Bytes.size());
+                out_.Took(decoded.Length);
+                return;
+            }
+        }
+        OtherEscape(escape);
+    }
     void Report(FindingKind, const char*, std::size_t, std::string) override {}
     std::size_t HeldFrom() const override { return holding_ ? heldFrom_ : NothingHeld; }
     void Shifted(std::size_t bytes, std::size_t) override { heldFrom_ -= holding_ ? bytes : 0; }
@@ -37,10 +64,15 @@ protected:
     void DropOpenLiteral();
 
 private:
+    void OtherEscape(const LuaEscape& escape);
     void DecodeEscape(const LuaEscape& escape);
     void DecodeCp1251Byte(unsigned char byte, std::string_view text);
     bool DecodePendingEscapes();
-    void FlushPendingEscapes();
+    // Most texts come with none pending: those cost no call.
+    void FlushPendingEscapes() {
+        if (!pendingEscapes_.empty()) WritePendingEscapes();
+    }
+    void WritePendingEscapes();
 
     // The escapes that may still become one UTF-8 character.
     std::string pendingBytes_;

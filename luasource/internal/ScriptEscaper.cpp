@@ -12,6 +12,14 @@ namespace luasource {
 
 using codepage::Encoding;
 
+namespace {
+
+// А..я, which windows-1251 holds in order from 0xC0: most of what a Russian script escapes.
+constexpr bool IsLetter(char32_t code) { return code >= 0x410 && code <= 0x44F; }
+constexpr unsigned char LetterByte(char32_t code) { return static_cast<unsigned char>(code - 0x410 + 0xC0); }
+
+}  // namespace
+
 void ScriptEscaper::Text(Region where, std::string_view text) {
     switch (where) {
         case Region::ShortString:
@@ -81,12 +89,16 @@ void ScriptEscaper::ShortStringText(std::string_view text) {
             length = CharacterAt(p, end, code);
             FirstChange(p, length, code);
         }
-        AppendEscaped(p, length, code);
-        p += length;
         // Russian words, the bulk of what is escaped, a letter at a time without a call.
-        if (options_.Encodings.Strings != Encoding::Cp1251 || options_.Encodings.From != Encoding::Utf8) continue;
-        while (TwoByteCharacter(p, end, code) && code >= 0x410 && code <= 0x44F) {
-            out_.AppendEscape(static_cast<unsigned char>(code - 0x410 + 0xC0));
+        const bool letters = options_.Encodings.Strings == Encoding::Cp1251 && options_.Encodings.From == Encoding::Utf8;
+        if (letters && IsLetter(code))
+            out_.AppendEscape(LetterByte(code));
+        else
+            AppendEscaped(p, length, code);
+        p += length;
+        if (!letters) continue;
+        while (TwoByteCharacter(p, end, code) && IsLetter(code)) {
+            out_.AppendEscape(LetterByte(code));
             p += 2;
         }
     }
@@ -101,8 +113,10 @@ void ScriptEscaper::LongStringText(std::string_view text) {
         while (p < end && IsKept(*p)) ++p;
         if (p == end) break;
         char32_t code = 0;
-        const std::size_t length = CharacterAt(p, end, code);
-        if (options_.Encodings.Strings == Encoding::Cp1251 && codepage::Cp1251FromUnicode(code) < 0)
+        // A letter of UTF-8 has its form in windows-1251, and is read with no call.
+        std::size_t length = options_.Encodings.From == Encoding::Utf8 ? TwoByteCharacter(p, end, code) : 0;
+        if (length == 0 || !IsLetter(code)) length = CharacterAt(p, end, code);
+        if (options_.Encodings.Strings == Encoding::Cp1251 && !IsLetter(code) && codepage::Cp1251FromUnicode(code) < 0)
             Fail(FindingKind::NoForm, p, length, NoForm(code));
         FirstChange(p, length, code);
         longNeedsEscape_ = true;
@@ -148,7 +162,11 @@ void ScriptEscaper::CloseLongString(std::string_view delimiter) {
         } else {
             char32_t code = 0;
             const std::size_t length = CharacterAt(p, end, code);
-            AppendEscaped(p, length, code);
+            if (length == 2 && IsLetter(code) && options_.Encodings.Strings == Encoding::Cp1251 &&
+                options_.Encodings.From == Encoding::Utf8)
+                out_.AppendEscape(LetterByte(code));
+            else
+                AppendEscaped(p, length, code);
             p += length;
         }
     }

@@ -9,6 +9,7 @@
 #include "luasource/KeepEdit.h"
 #include "luasource/ScriptFindings.h"
 #include "luasource/ScriptRewriter.h"
+#include "luasource/internal/KeepComments.h"
 
 namespace {
 
@@ -122,6 +123,18 @@ TEST(KeepComments, KeptBytesAreNotTranscoded) {
     options.Encodings = {.From = Encoding::Cp1251, .To = Encoding::Utf8, .Strings = Encoding::Cp1251};
     options.Mode = ScriptMode::Decode;
     EXPECT_EQ(Rewritten("a = '\xFF\\207' -- vornelik: keep\n-- \xFF", options), "a = '\xFF\\207' -- vornelik: keep\n-- я");
+}
+
+// The word that lets lines go by unjudged where it is not: found wherever
+// it stands among look-alikes, and nowhere else.
+TEST(KeepComments, TheMarkerWordWhereverItStands) {
+    const std::string noise = "vvvvvvvkkkkkkkk vornelIk-vorne_ik vornelík ";
+    EXPECT_EQ(luasource::KeepLines::FindMarkerWord(noise + noise), std::string::npos);
+    for (std::size_t at = 0; at <= 40; ++at) {
+        const std::string text = noise.substr(0, at) + "vornelik" + noise.substr(0, 40 - at);
+        EXPECT_EQ(luasource::KeepLines::FindMarkerWord(text), at);
+        EXPECT_EQ(luasource::KeepLines::FindMarkerWord(text.substr(0, at + 7)), std::string::npos);
+    }
 }
 
 // The edit an editor offers: the words at the end of the literal's last line,
