@@ -216,8 +216,12 @@ protected:
         }
         if (where == Region::Comment) {
             if (!fresh.empty()) lines_.Comment(fresh, [&] { return Place(fresh.data()); });
-            if ((!ascii || runOpen_) && !TellsNothingMore(text, fresh)) Take(fresh, true);
-            Each([&](auto& mode) { mode.Text(where, text); });
+            // Most comments of a UTF-8 script are text that can only be the
+            // UTF-8 it is (see MayReadOtherwise), whole characters all.
+            const bool plainly = Utf8() && !ascii && fresh.size() == text.size() && !MayReadOtherwise(text);
+            if ((!ascii || runOpen_) && !(plainly && TellsNothingMore(text))) Take(fresh, true);
+            if (plainly && !decoding_) escaping_.SameComment(text);
+            else Each([&](auto& mode) { mode.Text(where, text); });
             return;
         }
         if (!ascii || runOpen_) Take(fresh, false);
@@ -741,16 +745,16 @@ private:
         run_.End = Place(text.data() + last);
         pendingAscii_.assign(text.substr(last));
     }
-    // Whether the comment text ends a line whose only run it is, a run that
-    // can only be the UTF-8 it is (see MayReadOtherwise), when such a run was
+    // Whether the comment text that can only be the UTF-8 it is (see
+    // MayReadOtherwise) ends a line whose only run it is, when such a run was
     // told before: all such a run tells of the script is told already, and it
     // is never read with others of its line, as the line has none. Most
     // comments of a UTF-8 script are such, and are not gathered at all.
-    bool TellsNothingMore(std::string_view text, std::string_view fresh) {
-        if (!Utf8() || !shortComment_ || runOpen_ || !lineRuns_.empty() || fresh.size() != text.size()) return false;
+    bool TellsNothingMore(std::string_view text) {
+        if (!shortComment_ || runOpen_ || !lineRuns_.empty()) return false;
         const std::string_view lexed = lexer_.Lexed();
         const char* const end = text.data() + text.size();
-        if (end == lexed.data() + lexed.size() || !IsLineBreak(*end) || MayReadOtherwise(text)) return false;
+        if (end == lexed.data() + lexed.size() || !IsLineBreak(*end)) return false;
         return std::exchange(utf8RunTold_, true);
     }
     void EndRunLine() {
