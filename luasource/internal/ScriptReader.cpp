@@ -107,12 +107,12 @@ bool MayHoldMisreadText(std::string_view text) {
     return false;
 }
 
-
 // Whether a run may read as anything but the UTF-8 it is, a cheap look
 // before the repair's own reading: a run of valid UTF-8 with two Cyrillic
-// letters is certainly text (one alone is too little to tell), and undone from windows-1251 it is UTF-8 again
-// only where a letter is followed by a character that windows-1251 stores
-// as 80..BF (no ASCII, no letter А..я), which any such pair here stands for.
+// letters is certainly text (one alone is too little to tell), and undone
+// from windows-1251 it is UTF-8 again only where a letter is followed by a
+// character that windows-1251 stores as 80..BF (no ASCII, no letter А..я),
+// which any such pair here stands for.
 // U+FFFD, invalid bytes, and text without a Cyrillic letter (Latin, Greek,
 // signs), which may read both ways, are read by the repair.
 bool MayReadOtherwise(std::string_view run) {
@@ -288,8 +288,8 @@ protected:
         else if (!keeping_) Each([&](auto& mode) { mode.Close(where, delimiter); });
         EndLiteral(delimiter, delimiter.data() + delimiter.size(), false);
     }
-    // Most of a check's literals, taken whole: as Open, Close and the
-    // events between leave the reading of a plain literal (see TellPlain), when
+    // Most of a check's literals, taken whole: as Open, Close and the events
+    // between leave the reading of a plain literal (see TellPlain), where
     // nothing else waits on its bytes: no run of text, no U+FFFD or
     // misreading to join, no block that keeps it, no byte already taken.
     bool PlainString(std::string_view literal) override {
