@@ -91,8 +91,20 @@ public:
     // Code the reader knows to be ASCII: the escaping modes write it as it
     // stands and tell nothing of it, and the reader drops what they write of code.
     void AsciiCode(std::string_view text) {
-        if constexpr (Escaping()) Mode::PassAsciiCode(text);
+        if constexpr (Escaping()) Mode::PassAsWritten(text);
         else Text(Region::Code, text);
+    }
+    // A comment's text the reader knows to be whole characters of the
+    // script's encoding, where the escaping modes write it in the same: they
+    // would write it as it stands and tell nothing of it.
+    void SameComment(std::string_view text) {
+        if constexpr (Escaping()) {
+            if (this->options_.Encodings.From == this->options_.Encodings.To) {
+                Mode::PassAsWritten(text);
+                return;
+            }
+        }
+        Text(Region::Comment, text);
     }
     void LineBreak(Region where, std::string_view text) override {
         Mode::LineBreak(where, text);

@@ -117,7 +117,8 @@ struct OneByteEscape {
     std::size_t Length = 0;
     unsigned char Byte = 0;
 };
-constexpr OneByteEscape ReadOneByteEscape(std::string_view text) {
+// Inline wherever it is read: it is asked of every escape of most literals.
+[[gnu::always_inline]] constexpr OneByteEscape ReadOneByteEscape(std::string_view text) {
     if (text.size() < 2) return {};
     // Three digits are most of them: a byte past 127, as escaping writes it.
     if (text.size() >= 4 && IsDigit(text[1]) && IsDigit(text[2]) && IsDigit(text[3])) {

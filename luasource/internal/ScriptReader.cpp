@@ -107,12 +107,12 @@ bool MayHoldMisreadText(std::string_view text) {
     return false;
 }
 
-
 // Whether a run may read as anything but the UTF-8 it is, a cheap look
 // before the repair's own reading: a run of valid UTF-8 with two Cyrillic
-// letters is certainly text (one alone is too little to tell), and undone from windows-1251 it is UTF-8 again
-// only where a letter is followed by a character that windows-1251 stores
-// as 80..BF (no ASCII, no letter А..я), which any such pair here stands for.
+// letters is certainly text (one alone is too little to tell), and undone
+// from windows-1251 it is UTF-8 again only where a letter is followed by a
+// character that windows-1251 stores as 80..BF (no ASCII, no letter А..я),
+// which any such pair here stands for.
 // U+FFFD, invalid bytes, and text without a Cyrillic letter (Latin, Greek,
 // signs), which may read both ways, are read by the repair.
 bool MayReadOtherwise(std::string_view run) {
@@ -216,8 +216,12 @@ protected:
         }
         if (where == Region::Comment) {
             if (!fresh.empty()) lines_.Comment(fresh, [&] { return Place(fresh.data()); });
-            if ((!ascii || runOpen_) && !TellsNothingMore(text, fresh)) Take(fresh, true);
-            Each([&](auto& mode) { mode.Text(where, text); });
+            // Most comments of a UTF-8 script are text that can only be the
+            // UTF-8 it is (see MayReadOtherwise), whole characters all.
+            const bool plainly = Utf8() && !ascii && fresh.size() == text.size() && !MayReadOtherwise(text);
+            if ((!ascii || runOpen_) && !(plainly && TellsNothingMore(text))) Take(fresh, true);
+            if (plainly && !decoding_) escaping_.SameComment(text);
+            else Each([&](auto& mode) { mode.Text(where, text); });
             return;
         }
         if (!ascii || runOpen_) Take(fresh, false);
@@ -284,8 +288,8 @@ protected:
         else if (!keeping_) Each([&](auto& mode) { mode.Close(where, delimiter); });
         EndLiteral(delimiter, delimiter.data() + delimiter.size(), false);
     }
-    // Most of a check's literals, taken whole: as Open, Close and the
-    // events between leave the reading of a plain literal (see TellPlain), when
+    // Most of a check's literals, taken whole: as Open, Close and the events
+    // between leave the reading of a plain literal (see TellPlain), where
     // nothing else waits on its bytes: no run of text, no U+FFFD or
     // misreading to join, no block that keeps it, no byte already taken.
     bool PlainString(std::string_view literal) override {
@@ -741,16 +745,16 @@ private:
         run_.End = Place(text.data() + last);
         pendingAscii_.assign(text.substr(last));
     }
-    // Whether the comment text ends a line whose only run it is, a run that
-    // can only be the UTF-8 it is (see MayReadOtherwise), when such a run was
+    // Whether the comment text that can only be the UTF-8 it is (see
+    // MayReadOtherwise) ends a line whose only run it is, when such a run was
     // told before: all such a run tells of the script is told already, and it
     // is never read with others of its line, as the line has none. Most
     // comments of a UTF-8 script are such, and are not gathered at all.
-    bool TellsNothingMore(std::string_view text, std::string_view fresh) {
-        if (!Utf8() || !shortComment_ || runOpen_ || !lineRuns_.empty() || fresh.size() != text.size()) return false;
+    bool TellsNothingMore(std::string_view text) {
+        if (!shortComment_ || runOpen_ || !lineRuns_.empty()) return false;
         const std::string_view lexed = lexer_.Lexed();
         const char* const end = text.data() + text.size();
-        if (end == lexed.data() + lexed.size() || !IsLineBreak(*end) || MayReadOtherwise(text)) return false;
+        if (end == lexed.data() + lexed.size() || !IsLineBreak(*end)) return false;
         return std::exchange(utf8RunTold_, true);
     }
     void EndRunLine() {

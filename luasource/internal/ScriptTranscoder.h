@@ -116,9 +116,11 @@ protected:
         out_.Clear();
     }
     void WriteAsWritten(std::string_view bytes) { out_.Append(bytes); }
-    // Code of ASCII alone, which a reader of literals would drop as soon as
-    // written: as CodeText and DropWritten leave things, with no bytes copied.
-    void PassAsciiCode(std::string_view text) {
+    // Text outside the strings that is written as it stands and tells
+    // nothing (code of ASCII alone, a comment of whole characters in the
+    // encoding it is written in), which a reader of literals would drop as
+    // soon as written: as Text and DropWritten leave things, with no bytes copied.
+    void PassAsWritten(std::string_view text) {
         if (text.empty()) return DropWritten();
         inNonAsciiCode_ = false;
         out_.Clear();
