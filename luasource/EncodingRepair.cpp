@@ -256,6 +256,17 @@ private:
                        std::nullopt);
             return std::nullopt;
         }
+        // Misread text whose repair, written in to, a repair of the repair
+        // would read as other text (Р» in windows-1251 is D0 BB, the UTF-8 л)
+        // cannot be put right in to for good: it stays as written, and is said.
+        if (misread && *after != bytes && !ReadsAgainAsWritten(*after)) {
+            Report(findings, judged, FindingKind::DoubleEncoding,
+                   std::string("UTF-8 read as windows-1251 and saved ") + Times(reading.Misreadings) + ": " +
+                       Quoted(bytes) + " is " + Quoted(meant) + ", which in " + NameOf(to_) +
+                       " reads as other text again; left as written",
+                   std::nullopt);
+            return std::nullopt;
+        }
         if (misread) {
             Report(findings, judged, FindingKind::DoubleEncoding,
                    std::string("UTF-8 read as windows-1251 and saved ") + Times(reading.Misreadings) + ": " +
