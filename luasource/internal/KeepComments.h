@@ -105,6 +105,7 @@ public:
     static constexpr std::string_view MarkerWord = "vornelik";
     // The search is the library's, which looks at many bytes at a time.
     static std::size_t FindMarkerWord(std::string_view text) { return text.find(MarkerWord); }
+
     // A begin left without its end, told at the end of the script.
     std::optional<Finding> Finish();
 
