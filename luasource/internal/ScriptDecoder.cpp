@@ -39,7 +39,6 @@ DecodedBytes DecodedIn(Encoding to) {
     return decoded;
 }
 
-
 }  // namespace
 
 const DecodedBytes DecodedInUtf8 = DecodedIn(Encoding::Utf8);
@@ -111,15 +110,6 @@ void ScriptDecoder::DecodeEscape(const LuaEscape& escape) {
     }
 }
 
-// An escape past ASCII in a windows-1251 string stands for a character alone.
-void ScriptDecoder::DecodeCp1251Byte(unsigned char byte, std::string_view text) {
-    const DecodedByte& decoded = (options_.Encodings.To == Encoding::Utf8 ? DecodedInUtf8 : DecodedInCp1251)[byte];
-    if (decoded.Length == 0)
-        out_.Append(text);
-    else
-        out_.Append(decoded.Bytes.data(), decoded.Length);
-}
-
 // Its quotes and the text between its escapes are ASCII, and stay; so do
 // its escapes of ASCII. Lua 5.1 reads none of them as text: nothing is held.
 void ScriptDecoder::PlainLiteral(std::string_view literal) {
@@ -132,9 +122,7 @@ void ScriptDecoder::PlainLiteral(std::string_view literal) {
         out_.Append(run, static_cast<std::size_t>(p - run));
         if (p == end) break;
         const OneByteEscape escape = ReadOneByteEscape({p, static_cast<std::size_t>(end - p)});
-        const std::string_view text(p, escape.Length);
-        if (escape.Byte < 0x80) out_.Append(text);
-        else DecodeCp1251Byte(escape.Byte, text);
+        DecodeCp1251Byte(escape.Byte, {p, escape.Length});
         p += escape.Length;
     }
 }

@@ -36,18 +36,12 @@ protected:
     void Close(Region where, std::string_view delimiter) override;
     void SkippedBreak(std::string_view text) override;
     // The escape of one byte of a windows-1251 string, such as most of an
-    // escaped script's: written from its table, here, so that a mode over
-    // this one writes it with no call.
+    // escaped script's: written here, so that a mode over this one writes it with no call.
     void Escape(const LuaEscape& escape) override {
         if (escape.Kind == EscapeKind::Bytes && escape.Count == 1 && !holding_ &&
             options_.Encodings.Strings == codepage::Encoding::Cp1251) {
-            const DecodedByte& decoded = (options_.Encodings.To == codepage::Encoding::Utf8 ? DecodedInUtf8 : DecodedInCp1251)
-                [static_cast<unsigned char>(escape.Bytes[0])];
-            if (decoded.Length != 0) {
-                std::memcpy(out_.Room(decoded.Bytes.size()), decoded.Bytes.data(), decoded.Bytes.size());
-                out_.Took(decoded.Length);
-                return;
-            }
+            DecodeCp1251Byte(static_cast<unsigned char>(escape.Bytes[0]), escape.Text);
+            return;
         }
         OtherEscape(escape);
     }
@@ -66,7 +60,18 @@ protected:
 private:
     void OtherEscape(const LuaEscape& escape);
     void DecodeEscape(const LuaEscape& escape);
-    void DecodeCp1251Byte(unsigned char byte, std::string_view text);
+    // The escape of a byte of a windows-1251 string, text, becomes its
+    // character from the table of the output's encoding, or stays as written;
+    // none is pending there, as each byte is a character alone.
+    void DecodeCp1251Byte(unsigned char byte, std::string_view text) {
+        const DecodedByte& decoded = (options_.Encodings.To == codepage::Encoding::Utf8 ? DecodedInUtf8 : DecodedInCp1251)[byte];
+        if (decoded.Length == 0) {
+            out_.Append(text);
+            return;
+        }
+        std::memcpy(out_.Room(decoded.Bytes.size()), decoded.Bytes.data(), decoded.Bytes.size());
+        out_.Took(decoded.Length);
+    }
     bool DecodePendingEscapes();
     // Most texts come with none pending: those cost no call.
     void FlushPendingEscapes() {

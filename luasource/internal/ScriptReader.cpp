@@ -270,7 +270,7 @@ protected:
         literal.Kept = keeping_;
         foundAtOpen_ = escaping_.Findings().size();
         // A check's quoted literal is told to the escaping only once it shows
-        // something that escaping may change or judge (see Plain).
+        // something that escaping may change or judge (see TellPlain).
         if (!decoding_ && !keeping_ && where == Region::ShortString) {
             plain_ = true;
             plainTo_ = literal.Begin.Offset + delimiter.size();
